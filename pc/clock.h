@@ -1,0 +1,29 @@
+// The machine's one clock: the host's local time, or the virtual clock of the
+// scripted machine. DOS date/time, the BIOS tick counter and sleeps all read it.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+struct LocalTime {
+  uint16_t year;
+  uint8_t month, day, dayOfWeek;  // dayOfWeek 0 = Sunday
+  uint32_t msOfDay;               // ms since local midnight
+};
+
+LocalTime clock_now();
+// BIOS ticks since midnight: msOfDay * 1193180 / 65536 / 1000, 0 again at midnight.
+uint32_t clock_ticks();
+// Milliseconds on a steady scale (not reset at midnight).
+uint64_t clock_steady_ms();
+
+// Virtual clock for tests: fixed date and time of day that only advance when told.
+void clock_use_virtual(uint16_t year, uint8_t month, uint8_t day, uint32_t msOfDay);
+void clock_use_real();
+bool clock_is_virtual();
+void clock_advance_ms(uint64_t ms);  // virtual clock only; rolls the date at midnight
+void clock_set_time_of_day(uint32_t msOfDay);
+void clock_set_date(uint16_t year, uint8_t month, uint8_t day);
+
+}  // namespace pc
