@@ -1,0 +1,59 @@
+// What the service program keeps for the whole run, grouped in one record.
+#pragma once
+
+#include <cstdint>
+
+#include "mgr/shell/settings.h"
+#include "textui/screen.h"
+
+struct DayDate {
+  uint16_t year;
+  uint8_t day;
+  uint8_t month;
+};
+struct DayTime {
+  uint8_t hour, minute, second;
+};
+
+// The log viewer's range; kept between openings, not saved.
+struct ViewerState {
+  DayDate startDate{};  // day 0: not yet set
+  DayDate endDate{};
+  DayTime startTime{0, 0, 0};
+  DayTime endTime{24, 0, 0};
+  uint8_t entryMinute = 0, entryHour = 0, entryHundredths = 0, entrySecond = 0;
+  int focus = 1, lastFocus = 1;
+};
+
+struct MgrState {
+  Settings settings{};
+  NetStatus net{};
+  ViewerState viewer{};
+
+  // Paths, built once from the program's own DOS path.
+  char programPath[128] = {};
+  char programDir[82] = {};     // ends in '\'
+  char settingsPath[128] = {};
+  char netStatusPath[128] = {};
+  char dayFilePath[82] = {};    // current day-file path, shared with the log viewer
+
+  uint16_t residentPresent = 0;
+  int currentItem = 2;
+  int active = 0;
+  const uint8_t* font8x8 = nullptr;
+
+  // The four screen areas.
+  TextWindow background, menuBar, mainArea, statusLine;
+
+  // Tick deadlines: slot 0 table refresh / LAN client poll, slot 1 LAN server flush.
+  uint32_t deadline[2] = {0, 0};
+  uint32_t lastArmed = 0;
+
+  // Live reading.
+  char lastReading[32] = {};
+  char lastClock[64] = {};
+};
+
+extern MgrState mgr;
+
+void mgr_reset();

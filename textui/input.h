@@ -1,0 +1,55 @@
+// Keyboard, mouse and the calibrated delay.
+#pragma once
+
+#include <cstdint>
+
+struct TextWindow;
+
+// BIOS key words (scan << 8 | character).
+enum : uint16_t {
+  KEY_ESC = 0x011B, KEY_ENTER = 0x1C0D, KEY_BACKSPACE = 0x0E08, KEY_TAB = 0x0F09,
+  KEY_SHIFT_TAB = 0x0F00, KEY_F1 = 0x3B00, KEY_F2 = 0x3C00, KEY_F3 = 0x3D00, KEY_F4 = 0x3E00,
+  KEY_ALT_X = 0x2D00, KEY_HOME = 0x4700, KEY_UP = 0x4800, KEY_PGUP = 0x4900, KEY_LEFT = 0x4B00,
+  KEY_RIGHT = 0x4D00, KEY_END = 0x4F00, KEY_DOWN = 0x5000, KEY_PGDN = 0x5100, KEY_INS = 0x5200,
+  KEY_DEL = 0x5300, KEY_CTRL_LEFT = 0x7300, KEY_CTRL_RIGHT = 0x7400, KEY_CTRL_END = 0x7500,
+  KEY_CTRL_PGDN = 0x7600, KEY_CTRL_HOME = 0x7700, KEY_CTRL_PGUP = 0x8400,
+};
+// Scan codes as they appear in exit-scan-code lists.
+enum : uint8_t {
+  SCAN_F1 = 0x3B, SCAN_F2 = 0x3C, SCAN_F3 = 0x3D, SCAN_F4 = 0x3E, SCAN_HOME = 0x47, SCAN_UP = 0x48,
+  SCAN_PGUP = 0x49, SCAN_LEFT = 0x4B, SCAN_RIGHT = 0x4D, SCAN_END = 0x4F, SCAN_DOWN = 0x50,
+  SCAN_PGDN = 0x51, SCAN_INS = 0x52, SCAN_DEL = 0x53, SCAN_SHIFT_TAB = 0x0F, SCAN_CTRL_PGUP = 0x84,
+};
+
+// Dialog results besides the normal ones (>= 0).
+constexpr int RESULT_CLICK_OUTSIDE = -512;  // FE00h
+inline constexpr int exit_char_result(int i) { return -(i + 1); }
+inline constexpr int exit_scan_result(int i) { return -(256 + i); }
+
+struct Hotspot {
+  uint16_t row, col, height, width;  // height/width 0 count as 1
+};
+
+struct MouseState {
+  int present = 0;  // 0 untested, 1 found, -1 absent
+  int buttons = 2;
+  int visible = 0;
+  int shown = 0;
+  int clickPending = 0;
+  int clickRow = 0, clickCol = 0;
+  int clickButton = 0;
+  int clickOuterRow = 0, clickOuterCol = 0;
+  int clickInnerRow = 0, clickInnerCol = 0;
+};
+
+struct KeyboardState {
+  void (*helpHook)() = nullptr;  // help_hook
+  uint8_t helpBusy = 0;
+  uint32_t loopsPerMs = 0;
+};
+
+uint16_t kbd_read();
+uint16_t kbd_peek();
+int mouse_control(int command);
+int mouse_hit(int mode, TextWindow* w, const Hotspot* hotspots, int count);
+void delay_ms(uint32_t n);

@@ -1,0 +1,15 @@
+// The one-line text editor and the input dialog around it.
+#pragma once
+
+#include <cstdint>
+
+struct TextWindow;
+
+struct EditState {
+  int overwriteMode = 0;
+};
+
+int line_edit(TextWindow* w, int row, int x0, int x1, char* buffer, int size, uint8_t terminator,
+              uint8_t attr, const char* initial, const char* exitChars, const char* exitScans,
+              int initialAttr);
+int input_dialog(char* buffer, int size, const char* initial, const char* title);

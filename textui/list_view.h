@@ -1,0 +1,12 @@
+// Paging through lines of text, and the operator instructions.
+#pragma once
+
+#include <cstdint>
+
+#include "textui/pick_list.h"
+
+struct TextWindow;
+
+int list_view(TextWindow* w, TextWindow* arrowsWindow, int count, uint8_t attr, int* outTop,
+              int initialTop, ItemTextFn textFn, const char* exitChars, const char* exitScans);
+void instructions_window();

@@ -1,0 +1,70 @@
+// Text screen and overlapping windows that save what they cover.
+#pragma once
+
+#include <cstdint>
+
+// Screen geometry and adapter, filled by scr_init.
+struct ScreenInfo {
+  uint16_t videoSegment = 0xB800;
+  uint16_t pageOffset = 0;
+  uint16_t rows = 25;
+  uint16_t columns = 80;
+  uint16_t lastRow = 24;
+  uint16_t lastColumn = 79;
+  uint16_t bytesPerRow = 160;
+  bool monochrome = false;
+  uint8_t adapterClass = 0;  // 2 VGA, 1 EGA, 0 CGA, FFh none
+  int currentCell = 0;       // index of the cell last addressed
+  int16_t cursorMode = 0;    // remembered cursor mode
+};
+
+struct TextWindow {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  int height = 0, width = 0;
+  int curRow = 0, curCol = 0;
+  int innerHeight = 0, innerWidth = 0;
+  uint8_t attr = 0;
+  uint8_t* saveBuf = nullptr;  // height*width*2 + 2 bytes, or null
+  const char* title = nullptr;
+  uint8_t titleAttr = 0;
+  const char* footer = nullptr;  // list_arrows writes into it: point it at a writable buffer then
+  uint8_t footerAttr = 0;
+  uint16_t frameStyle = 0;       // 0 none, 1-4
+  uint8_t frameAttr = 0;
+  uint16_t shown = 0;
+};
+
+// Text control codes inside texts written with win_write.
+constexpr char TEXT_SET_ATTR = '\x01';  // next byte is the attribute
+constexpr char TEXT_RESET_ATTR = '\x02';
+
+void scr_init();
+void scr_put_cell(uint8_t ch, uint8_t attr, int row, int col);
+uint16_t scr_read_cell(int row, int col);
+void scr_set_cursor(int row, int col);
+uint16_t scr_get_cursor();
+void scr_cursor_shape(int mode, int temporary);
+void scr_set_blink(int flag);
+uint8_t scr_mono_attr(uint8_t attr);  // the monochrome attribute rule
+
+int win_init(TextWindow* w, int wantSave, int height, int width, uint8_t attr, int frameStyle,
+             uint8_t frameAttr, const char* title, uint8_t titleAttr, const char* footer,
+             uint8_t footerAttr);
+void win_open(TextWindow* w, int row, int col);
+void win_hide(TextWindow* w);
+void win_move(TextWindow* w, int row, int col);
+void win_show(TextWindow* w);
+void win_close(TextWindow* w);
+void win_draw_frame(TextWindow* w);
+void win_goto(TextWindow* w, int row, int col);
+void win_write(TextWindow* w, const char* text, uint8_t attr);
+void win_write_at(TextWindow* w, int row, int col, const char* text, uint8_t attr);
+void win_put_char(TextWindow* w, int row, int col, uint8_t ch, uint8_t attr);
+uint16_t win_read_cell(TextWindow* w, int row, int col);
+void win_set_cell_attr(TextWindow* w, int row, int col, uint8_t attr);
+void win_highlight_row(TextWindow* w, int row, uint8_t attr, uint8_t* saved);
+void win_restore_row(TextWindow* w, int row, const uint8_t* attrs, uint8_t* saved);
+void win_scroll_up(TextWindow* w, int n);
+void win_scroll_down(TextWindow* w, int n);
+void win_shift_row(TextWindow* w, int row, int n);
+uint16_t visible_length(const char* text);
