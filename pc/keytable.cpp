@@ -1,5 +1,7 @@
 #include "pc/keytable.h"
 
+#include <cstddef>
+
 namespace pc {
 namespace {
 

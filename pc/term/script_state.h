@@ -1,0 +1,40 @@
+// The scripted machine: keys, clicks, pauses and calls that reach the program in
+// order, on a virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+namespace pc::term {
+
+struct ScriptEvent {
+  enum Kind : uint8_t { Key, Click, Wait, Call } kind = Key;
+  uint16_t word = 0;           // Key
+  int row = 0, col = 0;        // Click
+  int button = 0;              // Click
+  uint32_t ms = 0;             // Wait
+  void (*fn)(void*) = nullptr; // Call
+  void* arg = nullptr;
+};
+
+struct ScriptState {
+  std::deque<ScriptEvent> events;
+  bool waitStarted = false;  // the front Wait is running
+  uint64_t holdUntil = 0;    // machine ms at which it ends
+  uint64_t nowMs = 0;        // ms since the machine started
+  bool exhausted = false;
+  int dryReads = 0;          // kbd_read calls answered with Esc after the script ran dry
+};
+
+ScriptState& script_state();
+void script_state_reset();
+
+// Moves the virtual clock on (the scripted machine's time and the DOS/BIOS clock).
+void script_advance(uint64_t ms);
+// Hands over every event that is due: keys while the keyboard buffer has room; a click
+// only once the keys before it have been read, and nothing after it in the same pass.
+void script_deliver();
+
+constexpr int kDryReadLimit = 10000;
+
+}  // namespace pc::term
