@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "pc/mux.h"
+
 // Function codes.
 enum : uint8_t {
   RES_INSTALLED = 0x00, RES_READING_CALIBRATED = 0x01, RES_READING_BUFFERED = 0x02, RES_FLUSH = 0x03,
@@ -12,6 +14,9 @@ enum : uint8_t {
   RES_RECORDING_ON = 0x1B, RES_STATUS = 0x1C, RES_GET_LOWER = 0x1D, RES_SET_LOWER = 0x1E,
   RES_GET_NOISE_CUT = 0x1F, RES_SET_NOISE_CUT = 0x20,
 };
+
+// One INT 2Fh call, AH = D8h (or the test hook of mgr when set).
+void res_call(mux::Regs& r);
 
 uint16_t res_check();
 void res_flush();

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "mgr/shell/settings.h"
+#include "pc/mux.h"
+#include "textui/input.h"
 #include "textui/screen.h"
 
 struct DayDate {
@@ -44,6 +46,10 @@ struct MgrState {
 
   // The four screen areas.
   TextWindow background, menuBar, mainArea, statusLine;
+  Hotspot menuItems[4] = {};
+
+  // Answers the multiplex calls in place of the recorder when set (tests).
+  void (*muxHook)(mux::Regs&) = nullptr;
 
   // Tick deadlines: slot 0 table refresh / LAN client poll, slot 1 LAN server flush.
   uint32_t deadline[2] = {0, 0};
@@ -57,3 +63,7 @@ struct MgrState {
 extern MgrState mgr;
 
 void mgr_reset();
+
+// The three roles in a local network; tested with the current values every time.
+inline bool lan_client() { return mgr.settings.lanSupport != 0 && mgr.residentPresent == 0; }
+inline bool lan_server() { return mgr.settings.lanSupport != 0 && mgr.residentPresent != 0; }

@@ -5,3 +5,9 @@
 int path_split(const char* path, char* dir, char* name);
 // Replaces the extension of the file name in place.
 void path_set_ext(char* path, const char* ext);
+
+// Fills the program's paths in mgr (directory, settings, network status, day files) from
+// its full DOS path.
+void paths_build(const char* programPath);
+// The settings file beside the program: its directory + "TIRVA_.INI".
+void settings_path_build(const char* programPath, char* out, int size);

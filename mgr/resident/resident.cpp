@@ -1,0 +1,95 @@
+// The recorder link: detection, parameter transfer, flush and recording on/off.
+#include "mgr/resident/resident.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "mgr/shell/mgr_state.h"
+#include "pc/cp866.h"
+#include "textui/msg_box.h"
+
+namespace {
+
+constexpr uint8_t kAnswered = 0xFF;
+constexpr uint16_t kNoValue = 0xFFFF;
+constexpr uint16_t kStatusRecordingOff = 0x0001;
+
+// The seven parameter words in transfer order, with their get and set functions.
+struct ParamWord {
+  uint8_t get, set;
+  size_t offset;
+};
+constexpr ParamWord kParams[] = {
+    {RES_GET_DEVIATION, RES_SET_DEVIATION, offsetof(Settings, deviationUs)},
+    {RES_GET_UPPER, RES_SET_UPPER, offsetof(Settings, upperThrPeriod)},
+    {RES_GET_LOWER, RES_SET_LOWER, offsetof(Settings, lowerThrPeriod)},
+    {RES_GET_RATE_OUT, RES_SET_RATE_OUT, offsetof(Settings, rateOutCycles)},
+    {RES_GET_RATE_IN, RES_SET_RATE_IN, offsetof(Settings, rateInCycles)},
+    {RES_GET_CALIBRATION, RES_SET_CALIBRATION, offsetof(Settings, calibrationUs)},
+    {RES_GET_NOISE_CUT, RES_SET_NOISE_CUT, offsetof(Settings, noiseCutUs)},
+};
+
+mux::Regs call(uint8_t function, uint16_t bx = 0) {
+  mux::Regs r;
+  r.al = function;
+  r.bx = bx;
+  res_call(r);
+  return r;
+}
+
+void set_recording(bool on) { call(on ? RES_RECORDING_ON : RES_RECORDING_OFF); }
+
+}  // namespace
+
+void res_call(mux::Regs& r) {
+  if (mgr.muxHook) mgr.muxHook(r);
+  else mux::int2f_d8(r);
+}
+
+uint16_t res_check() {
+  uint16_t result = 0;
+  if (call(RES_INSTALLED).al == kAnswered) {
+    mgr.residentPresent = call(RES_READING_CALIBRATED).cx == kNoValue ? 0 : 1;
+    call(RES_FLUSH);
+  } else if (mgr.settings.lanSupport == 0) {
+    result = uint16_t(msg_box(MSG_WARNING | MSG_CONTINUE_CANCEL, "%s",
+                              "Для регистрации частоты необходимо\n"
+                              "загрузить резидентную программу TIRVATSR.COM"_cp));
+  }
+  if (mgr.residentPresent == 1 && (call(RES_STATUS).bx & kStatusRecordingOff)) {
+    set_recording(recorder_prompt(1) == 0);
+    result = 0;
+  }
+  return result;
+}
+
+void res_flush() {
+  if (mgr.residentPresent == 1) call(RES_FLUSH);
+}
+
+void res_read_params() {
+  if (mgr.residentPresent != 1) return;
+  auto* bytes = reinterpret_cast<uint8_t*>(&mgr.settings);
+  for (const ParamWord& p : kParams) {
+    uint16_t v = call(p.get).bx;
+    std::memcpy(bytes + p.offset, &v, sizeof v);
+  }
+}
+
+void res_write_params() {
+  if (mgr.residentPresent != 1) return;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&mgr.settings);
+  for (const ParamWord& p : kParams) {
+    uint16_t v;
+    std::memcpy(&v, bytes + p.offset, sizeof v);
+    call(p.set, v);
+  }
+}
+
+int exit_prompt() {
+  if (lan_client()) return 0;
+  int answer = recorder_prompt(0);
+  if (answer < 0) return 1;  // Esc: the operator stays
+  set_recording(answer == 0);  // sent whether or not a recorder listens
+  return 0;
+}

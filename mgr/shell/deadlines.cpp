@@ -1,0 +1,18 @@
+// Deadlines on the BIOS tick counter, which starts again from 0 at midnight.
+#include "mgr/shell/helpers.h"
+#include "mgr/shell/mgr_state.h"
+#include "pc/bios.h"
+
+void deadline_arm(uint32_t ticks, int slot) {
+  if (slot < 0 || slot > 1) return;
+  uint32_t now = bios::ticks();
+  mgr.lastArmed = now;
+  mgr.deadline[slot] = now + ticks;
+}
+
+int deadline_passed(int slot) {
+  if (slot < 0 || slot > 1) return -1;
+  uint32_t now = bios::ticks();
+  if (now < mgr.lastArmed) return -1;  // midnight came in between
+  return now > mgr.deadline[slot] ? -1 : 0;
+}

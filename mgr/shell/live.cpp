@@ -1,0 +1,126 @@
+// The live reading: the large frequency and its clock line, redrawn only where they change.
+#include <cstdio>
+#include <cstring>
+
+#include "mgr/resident/resident.h"
+#include "mgr/shell/helpers.h"
+#include "mgr/shell/live.h"
+#include "mgr/shell/mgr_state.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
+#include "textui/textui_state.h"
+
+namespace {
+
+constexpr int kReadingRow = 12, kReadingRows = 8;
+constexpr int kClockRow = 9, kClockCol = 24;
+constexpr uint8_t kReadingAttr = 0x0E;
+constexpr uint8_t kNoInputFirstByte = 0x8D;  // "Н" of "Нет Uвх "
+constexpr int kTicksPerSecond = 18;
+
+// LAN client: the server's record, at most once every netPollTicks. False: nothing new.
+bool poll_network_status() {
+  if (!deadline_passed(0)) return false;
+  deadline_arm(mgr.settings.netPollTicks, 0);
+  int h = dos::dos_open(mgr.netStatusPath, dos::OPEN_READ | dos::SHARE_DENY_NONE);
+  if (h < 0) return false;
+  uint8_t buf[sizeof(NetStatus)];
+  int32_t n = dos::dos_read(h, buf, sizeof buf);
+  dos::dos_close(h);
+  if (n <= 0) {
+    live_clear();
+    return false;
+  }
+  std::memcpy(&mgr.net, buf, size_t(n));
+  return true;
+}
+
+// This computer's recorder and clock. False: no reading to show.
+bool read_resident() {
+  if (mgr.residentPresent == 0) return false;
+  dos::Date d = dos::dos_get_date();
+  dos::Time t = dos::dos_get_time();
+  mgr.net.year = d.year;
+  mgr.net.month = d.month;
+  mgr.net.day = d.day;
+  mgr.net.hour = t.hour;
+  mgr.net.minute = t.minute;
+  mgr.net.second = t.second;
+  mgr.net.hundredths = t.hundredths;
+  mux::Regs r;
+  r.al = RES_STATUS;
+  res_call(r);
+  if (r.al != 0xFF) return false;
+  mgr.net.status = r.bx;
+  mux::Regs q;
+  q.al = RES_READING_BUFFERED;
+  res_call(q);
+  mgr.net.period = q.bx;
+  mgr.net.noInput = q.cx;
+  return true;
+}
+
+void live_pass() {
+  bool have = lan_client() ? poll_network_status() : read_resident();
+  if (!have) return;
+
+  char text[sizeof mgr.lastReading];
+  int col = 0;
+  if (!reading_text(mgr.net, text, sizeof text, &col)) return;
+  bool changed = false;
+  if (std::strcmp(text, mgr.lastReading) != 0) {
+    if (static_cast<uint8_t>(mgr.lastReading[0]) == kNoInputFirstByte) live_clear();
+    big_text(kReadingRow, col, text, mgr.lastReading, kReadingAttr);
+    std::snprintf(mgr.lastReading, sizeof mgr.lastReading, "%s", text);
+    changed = true;
+  }
+
+  char clock[sizeof mgr.lastClock];
+  std::snprintf(clock, sizeof clock, "%2d:%02d:%02d         %2d-%02d-%04d\n", mgr.net.hour,
+                mgr.net.minute, mgr.net.second, mgr.net.day, mgr.net.month, mgr.net.year);
+  if (std::strcmp(clock, mgr.lastClock) != 0) {
+    win_write_at(&mgr.mainArea, kClockRow, kClockCol, clock, kReadingAttr);
+    std::snprintf(mgr.lastClock, sizeof mgr.lastClock, "%s", clock);
+  }
+
+  if (changed && lan_server()) {
+    if (deadline_passed(1)) {
+      res_flush();
+      deadline_arm(uint32_t(mgr.settings.tableRefreshSec) * kTicksPerSecond, 1);
+    }
+    net_status_write(mgr.net);
+  }
+}
+
+}  // namespace
+
+void live_update() {
+  uint16_t mode = tui.msgBoxMode;
+  tui.msgBoxMode = 1;  // a disk error here fails silently instead of stopping the screen
+  live_pass();
+  tui.msgBoxMode = mode;
+}
+
+void live_clear() {
+  for (int r = 0; r < kReadingRows; ++r) win_shift_row(&mgr.mainArea, kReadingRow + r, 0);
+  mgr.lastReading[0] = '\0';
+}
+
+int net_status_write(const NetStatus& n) {
+  int h = dos::dos_open(mgr.netStatusPath, dos::OPEN_READWRITE | dos::SHARE_DENY_NONE);
+  if (h < 0) h = dos::dos_create(mgr.netStatusPath, 0);
+  if (h < 0) return -1;
+  int32_t w = dos::dos_write(h, &n, sizeof n);
+  int c = dos::dos_close(h);
+  return (w == int32_t(sizeof n) && c == 0) ? 0 : -1;
+}
+
+void network_start() { deadline_arm(uint32_t(mgr.settings.tableRefreshSec) * kTicksPerSecond, 1); }
+
+void network_end() {
+  if (!lan_server()) return;
+  NetStatus last = mgr.net;
+  last.period = 0xFFFF;
+  last.noInput = 0xFFFF;
+  net_status_write(last);
+}

@@ -1,0 +1,28 @@
+// Small questions to the operator: Esc typed ahead, yes or no.
+#include <cstring>
+
+#include "mgr/shell/helpers.h"
+#include "pc/cp866.h"
+#include "pc/bios.h"
+#include "textui/line_edit.h"
+
+int yes_no_letter(char c) {
+  if (c == '\0') return -1;
+  if (std::strchr("ДдYy"_cp, c)) return 0;
+  if (std::strchr("НнNn"_cp, c)) return 1;
+  return -1;
+}
+
+int esc_pending() {
+  if (bios::kbd_buffer_empty()) return 0;
+  uint16_t first = bios::kbd_buffer_first();
+  bios::kbd_buffer_flush();  // everything typed ahead goes
+  return (first & 0xFF) == 0x1B ? 1 : 0;
+}
+
+int ask_yes_no(const char* question) {
+  char answer[2];
+  int r = input_dialog(answer, sizeof answer, "Y", question);
+  if (r <= 0) return r;  // Esc, a click outside, or an emptied field taken as yes
+  return yes_no_letter(answer[0]);
+}

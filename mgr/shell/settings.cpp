@@ -1,0 +1,60 @@
+#include "mgr/shell/settings.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+#include "mgr/shell/mgr_state.h"
+#include "mgr/shell/paths.h"
+#include "pc/dos.h"
+
+// The file is the record's bytes as they lie in memory.
+static_assert(std::endian::native == std::endian::little);
+
+void settings_defaults(Settings* s) {
+  *s = Settings{};
+  s->upperThrPeriod = 20000;   // 50.000 Hz
+  s->lowerThrPeriod = 20325;   // 49.200 Hz
+  s->linesPerSheet = 60;
+  s->tableRefreshSec = 30;
+  s->spare1 = 7;
+  s->spare3 = 2;
+  s->spare4 = 12;
+  s->filterMaxPeriod = 21278;  // 47.00 Hz
+  s->filterMinPeriod = 20000;  // 50.00 Hz
+}
+
+void settings_load() {
+  int h = dos::dos_open(mgr.settingsPath, dos::OPEN_READ | dos::SHARE_DENY_NONE);
+  if (h < 0) return;
+  uint8_t buf[sizeof(Settings)];
+  int32_t n = dos::dos_read(h, buf, sizeof buf);
+  if (n > 0) std::memcpy(&mgr.settings, buf, size_t(n));  // a short file keeps the defaults behind it
+  dos::dos_close(h);
+}
+
+void settings_save() {
+  if (lan_client()) return;  // the server owns the file
+  settings_path_build(mgr.programPath, mgr.settingsPath, sizeof mgr.settingsPath);
+
+  // Written beside the old file and renamed over it, so a full disk or a crash in the
+  // middle never leaves a cut settings file.
+  char temp[sizeof mgr.settingsPath];
+  std::snprintf(temp, sizeof temp, "%s", mgr.settingsPath);
+  char* ext = std::strrchr(temp, '.');
+  if (!ext) return;
+  std::strcpy(ext, ".$$$");
+
+  int h = dos::dos_create(temp, dos::ATTR_ARCHIVE);
+  if (h < 0) return;
+  int32_t n = dos::dos_write(h, &mgr.settings, sizeof(Settings));
+  int closed = dos::dos_close(h);
+  if (n != int32_t(sizeof(Settings)) || closed != 0) {
+    dos::dos_delete(temp);
+    return;
+  }
+  if (dos::dos_rename(temp, mgr.settingsPath) == 0) return;
+  // DOS does not rename over an existing file.
+  dos::dos_delete(mgr.settingsPath);
+  dos::dos_rename(temp, mgr.settingsPath);  // on failure the new settings stay in TIRVA_.$$$
+}

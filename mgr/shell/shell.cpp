@@ -1,0 +1,164 @@
+// Start-up, the main loop and the exit sequence of the service program.
+#include "mgr/shell/shell.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "mgr/logview/log_viewer.h"
+#include "mgr/resident/params_window.h"
+#include "mgr/resident/resident.h"
+#include "mgr/shell/help_pages.h"
+#include "mgr/shell/helpers.h"
+#include "mgr/shell/live.h"
+#include "mgr/shell/mgr_state.h"
+#include "mgr/shell/paths.h"
+#include "mgr/shell/settings.h"
+#include "pc/bios.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
+#include "textui/input.h"
+#include "textui/list_view.h"
+#include "textui/screen.h"
+#include "textui/text_view.h"
+#include "textui/textui_state.h"
+
+namespace {
+
+constexpr uint8_t kAreaAttr = 0x1F, kBarAttr = 0x70;
+constexpr int kStatusTextCol = 50;
+constexpr uint32_t kExitPauseMs = 100;
+
+void (*const kItemActions[MENU_ITEMS])() = {params_window, choose_day_file, run_log_viewer,
+                                             instructions_window};
+
+void print_stdout(const char* text) { dos::dos_write(1, text, uint32_t(std::strlen(text))); }
+
+// The four screen areas; false when one of them gets no memory.
+bool init_areas() {
+  int rows = tui.screen.rows, cols = tui.screen.columns;
+  struct Area {
+    TextWindow* w;
+    int height;
+    uint8_t attr;
+  };
+  const Area areas[] = {{&mgr.background, rows, kAreaAttr},
+                        {&mgr.menuBar, 1, kBarAttr},
+                        {&mgr.mainArea, rows - 2, kAreaAttr},
+                        {&mgr.statusLine, 1, kBarAttr}};
+  for (size_t i = 0; i < sizeof areas / sizeof areas[0]; ++i) {
+    if (win_init(areas[i].w, 1, areas[i].height, cols, areas[i].attr, 0, 0, nullptr, 0, nullptr, 0) != 0) {
+      while (i-- > 0) win_close(areas[i].w);
+      return false;
+    }
+  }
+  return true;
+}
+
+void open_areas() {
+  win_open(&mgr.background, 0, 0);
+  win_open(&mgr.menuBar, 0, 0);
+  win_open(&mgr.mainArea, 1, 0);
+  win_open(&mgr.statusLine, tui.screen.lastRow, 0);
+  win_write_at(&mgr.statusLine, 0, kStatusTextCol, "F1 - Справка, Esc - Выход"_cp, kBarAttr);
+  for (int i = 0; i < MENU_ITEMS; ++i) menu_draw_item(i, MENU_ATTR);
+  menu_draw_item(mgr.currentItem, MENU_CURRENT_ATTR);
+}
+
+// From the flush on: everything the program leaves behind is put in order.
+void finish() {
+  res_flush();
+  delay_ms(kExitPauseMs);
+  mouse_control(-1);
+  win_close(&mgr.statusLine);
+  win_close(&mgr.menuBar);
+  win_close(&mgr.mainArea);
+  win_close(&mgr.background);  // gives back the screen from before the start
+  scr_cursor_shape(1, 0);
+  settings_save();
+  error_handling_off();
+  network_end();
+}
+
+enum class Idle { RunItem, Exit };
+
+// Polls the keyboard and the mouse, with the live reading in between, until an item
+// is to run or the operator asks to leave.
+Idle idle_loop() {
+  for (;;) {
+    live_update();
+    if (kbd_peek()) {
+      MenuKey k = menu_key(kbd_read());
+      switch (k) {
+        case MENU_KEY_RUN: mgr.active = 1; return Idle::RunItem;
+        case MENU_KEY_EXIT: return Idle::Exit;
+        case MENU_KEY_IGNORED: break;
+        default: menu_select(menu_item_after(mgr.currentItem, k)); break;
+      }
+      continue;
+    }
+    int hit = mouse_hit(3, &mgr.menuBar, mgr.menuItems, MENU_ITEMS);
+    if (hit == -1) continue;
+    if (hit >= 0) {
+      menu_select(hit);
+      mgr.active = 1;
+      return Idle::RunItem;
+    }
+    // Not on an item: the status line ends the program like Esc, anything else is dropped.
+    if (mouse_hit(0, &mgr.statusLine, nullptr, 0) != -2) return Idle::Exit;
+    mouse_control(-4);
+  }
+}
+
+void main_loop() {
+  for (;;) {
+    tui.helpText = MAIN_HELP_PAGE;
+    scr_cursor_shape(-1, 0);
+    if (mgr.active) {
+      live_clear();  // the action covers the reading: draw it afresh afterwards
+      mouse_control(-4);
+      kItemActions[mgr.currentItem]();
+      mgr.active = 0;
+      continue;
+    }
+    if (idle_loop() == Idle::Exit && exit_prompt() == 0) return;
+  }
+}
+
+}  // namespace
+
+int tirvamgr_run(const char* programPath, int argc, char** /*argv*/) {
+  if (argc > 1) {
+    print_stdout(MAIN_HELP_PAGE);
+    return 0;
+  }
+  scr_init();
+  mgr.font8x8 = bios::video_font8x8();
+  paths_build(programPath);
+  settings_defaults(&mgr.settings);
+  menu_layout();
+
+  settings_load();
+  error_handling_on();
+  tui.kbd.helpHook = help_window;
+  std::snprintf(tui.programDir, sizeof tui.programDir, "%s", mgr.programDir);
+
+  if (!init_areas()) {
+    print_stdout("Нет памяти\n"_cp);
+    return 1;
+  }
+  scr_set_blink(1);
+  open_areas();
+  main_screen_draw();
+  mouse_control(0);
+
+  if (res_check() == 0) {
+    network_start();
+    main_loop();
+  }
+  finish();
+  return 0;
+}
+
+int tirvamgr_main(int argc, char** argv) {
+  return tirvamgr_run(dos::dos_program_path().c_str(), argc, argv);
+}
