@@ -1,0 +1,231 @@
+#include "pc/term/key_decoder.h"
+
+#include <termkey.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/cp866.h"
+#include "pc/keytable.h"
+
+namespace pc::term {
+namespace {
+
+// With key_mouse in the terminfo entry libtermkey reads SGR reports as old-style
+// three-byte reports and emits junk keys; its own CSI parser handles SGR correctly.
+const char* drop_key_mouse(const char* name, const char* value, void*) {
+  return std::strcmp(name, "key_mouse") == 0 ? nullptr : value;
+}
+
+struct SymKey {
+  TermKeySym sym;
+  PhysKey key;
+};
+
+constexpr SymKey kSymKeys[] = {
+    {TERMKEY_SYM_BACKSPACE, PhysKey::Backspace}, {TERMKEY_SYM_DEL, PhysKey::Backspace},
+    {TERMKEY_SYM_TAB, PhysKey::Tab},             {TERMKEY_SYM_ENTER, PhysKey::Enter},
+    {TERMKEY_SYM_ESCAPE, PhysKey::Esc},          {TERMKEY_SYM_SPACE, PhysKey::Space},
+    {TERMKEY_SYM_UP, PhysKey::Up},               {TERMKEY_SYM_DOWN, PhysKey::Down},
+    {TERMKEY_SYM_LEFT, PhysKey::Left},           {TERMKEY_SYM_RIGHT, PhysKey::Right},
+    {TERMKEY_SYM_INSERT, PhysKey::Insert},
+    {TERMKEY_SYM_DELETE, PhysKey::Delete},       {TERMKEY_SYM_HOME, PhysKey::Home},
+    {TERMKEY_SYM_END, PhysKey::End},             {TERMKEY_SYM_PAGEUP, PhysKey::PageUp},
+    {TERMKEY_SYM_PAGEDOWN, PhysKey::PageDown},
+    // xterm's terminfo names CSI 1~ and CSI 4~ Find and Select: the keys in those places.
+    {TERMKEY_SYM_FIND, PhysKey::Home},           {TERMKEY_SYM_SELECT, PhysKey::End},
+    {TERMKEY_SYM_KP0, PhysKey::Kp0},             {TERMKEY_SYM_KP1, PhysKey::Kp1},
+    {TERMKEY_SYM_KP2, PhysKey::Kp2},             {TERMKEY_SYM_KP3, PhysKey::Kp3},
+    {TERMKEY_SYM_KP4, PhysKey::Kp4},             {TERMKEY_SYM_KP5, PhysKey::Kp5},
+    {TERMKEY_SYM_KP6, PhysKey::Kp6},             {TERMKEY_SYM_KP7, PhysKey::Kp7},
+    {TERMKEY_SYM_KP8, PhysKey::Kp8},             {TERMKEY_SYM_KP9, PhysKey::Kp9},
+    {TERMKEY_SYM_KPENTER, PhysKey::KpEnter},     {TERMKEY_SYM_KPPLUS, PhysKey::KpPlus},
+    {TERMKEY_SYM_KPMINUS, PhysKey::KpMinus},     {TERMKEY_SYM_KPMULT, PhysKey::KpMultiply},
+    {TERMKEY_SYM_KPDIV, PhysKey::KpDivide},      {TERMKEY_SYM_KPCOMMA, PhysKey::KpDecimal},
+    {TERMKEY_SYM_KPPERIOD, PhysKey::KpDecimal},  {TERMKEY_SYM_KPEQUALS, PhysKey::Equals},
+};
+
+constexpr PhysKey kFunctionKeys[] = {PhysKey::F1, PhysKey::F2, PhysKey::F3,  PhysKey::F4,
+                                     PhysKey::F5, PhysKey::F6, PhysKey::F7,  PhysKey::F8,
+                                     PhysKey::F9, PhysKey::F10, PhysKey::F11, PhysKey::F12};
+
+unsigned mods_of(const TermKeyKey& k) {
+  unsigned m = 0;
+  if (k.modifiers & TERMKEY_KEYMOD_SHIFT) m |= MOD_SHIFT;
+  if (k.modifiers & TERMKEY_KEYMOD_CTRL) m |= MOD_CTRL;
+  if (k.modifiers & TERMKEY_KEYMOD_ALT) m |= MOD_ALT;
+  return m;
+}
+
+// A typed character (libtermkey gives Ctrl+letter as the letter with Ctrl).
+uint16_t unicode_word(const TermKeyKey& k, bool* suspend) {
+  const char32_t cp = static_cast<char32_t>(k.code.codepoint);
+  const unsigned mods = mods_of(k) & ~MOD_SHIFT;
+  if (cp < 0x80) {
+    bool shifted = false;
+    const uint8_t c = static_cast<uint8_t>(cp);
+    PhysKey key = key_for_ascii(c, &shifted);
+    if (key == PhysKey::None) return 0;
+    if (mods == MOD_CTRL && key == PhysKey::Z) {
+      *suspend = true;
+      return 0;
+    }
+    if (mods == 0) return char_key_word(c);
+    // Terminals send 08h for Backspace too; the programs have no use for Ctrl+H.
+    if (mods == MOD_CTRL && key == PhysKey::H) return key_word(PhysKey::Backspace, 0);
+    // Alt and Ctrl act on the key, whatever its case.
+    return key_word(key, mods);
+  }
+  const int b = cp866::from_unicode(cp);
+  if (b < 0x80) return 0;  // not in code page 866, or a screen glyph nobody types
+  if (mods == 0) return char_key_word(static_cast<uint8_t>(b));
+  return key_word(key_for_cyrillic(static_cast<uint8_t>(b), nullptr), mods);
+}
+
+uint16_t keysym_word(const TermKeyKey& k) {
+  // Keypad 5 with NumLock off: the word of its cursor-key side.
+  if (k.code.sym == TERMKEY_SYM_BEGIN) return key_word(PhysKey::Kp5, MOD_SHIFT);
+  for (const auto& s : kSymKeys)
+    if (s.sym == k.code.sym) return key_word(s.key, mods_of(k));
+  return 0;
+}
+
+// CSI 1;m P..S: F1..F4 with modifiers, which libtermkey leaves undecoded.
+uint16_t unknown_csi_word(TermKey* tk, const TermKeyKey& k) {
+  long args[4];
+  size_t nargs = 4;
+  unsigned long cmd = 0;
+  if (termkey_interpret_csi(tk, &k, args, &nargs, &cmd) != TERMKEY_RES_KEY) return 0;
+  if (cmd < 'P' || cmd > 'S' || nargs < 2 || args[1] < 1) return 0;
+  const long m = args[1] - 1;  // xterm: 1 Shift, 2 Alt, 4 Ctrl
+  unsigned mods = 0;
+  if (m & 1) mods |= MOD_SHIFT;
+  if (m & 2) mods |= MOD_ALT;
+  if (m & 4) mods |= MOD_CTRL;
+  return key_word(kFunctionKeys[cmd - 'P'], mods);
+}
+
+// terminfo numbers modified function keys on: F13-F24 Shift, F25-F36 Ctrl,
+// F37-F48 Ctrl+Shift, F49-F60 Alt, F61-F72 Alt+Shift.
+constexpr unsigned kFunctionGroupMods[] = {MOD_NONE, MOD_SHIFT, MOD_CTRL, MOD_CTRL | MOD_SHIFT,
+                                           MOD_ALT, MOD_ALT | MOD_SHIFT};
+
+uint16_t function_word(const TermKeyKey& k) {
+  const int n = k.code.number;
+  if (n < 1 || n > 72) return 0;
+  return key_word(kFunctionKeys[(n - 1) % 12], mods_of(k) | kFunctionGroupMods[(n - 1) / 12]);
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(const char* term, int waitMs) : waitMs_(waitMs) {
+  if (!term) term = std::getenv("TERM");
+  if (!term || !*term) term = "xterm";
+  tk_ = termkey_new_abstract(term, TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CTRLC | TERMKEY_FLAG_NOSTART);
+  if (!tk_) return;
+  termkey_hook_terminfo_getstr(tk_, drop_key_mouse, nullptr);
+  termkey_set_canonflags(tk_, 0);
+  if (!termkey_start(tk_)) {
+    termkey_destroy(tk_);
+    tk_ = nullptr;
+  }
+}
+
+KeyDecoder::~KeyDecoder() {
+  if (tk_) termkey_destroy(tk_);
+}
+
+void KeyDecoder::push(const char* bytes, size_t n, uint64_t nowMs) {
+  if (!tk_ || n == 0) return;
+  while (n > 0) {
+    const size_t took = termkey_push_bytes(tk_, bytes, n);
+    if (took == 0 || took == static_cast<size_t>(-1)) {
+      // The buffer is full of something that never completes (pasted junk): start over.
+      std::vector<InputEvent> discard;
+      decode(nowMs + static_cast<uint64_t>(waitMs_), &discard);
+      if (termkey_push_bytes(tk_, bytes, 1) == 0) return;
+      ++bytes;
+      --n;
+      continue;
+    }
+    bytes += took;
+    n -= took;
+  }
+  lastPushMs_ = nowMs;
+}
+
+void KeyDecoder::decode(uint64_t nowMs, std::vector<InputEvent>* out) {
+  if (!tk_) return;
+  prefixWaiting_ = false;
+  for (;;) {
+    TermKeyKey key;
+    TermKeyResult r = termkey_getkey(tk_, &key);
+    if (r == TERMKEY_RES_AGAIN) {
+      if (nowMs < lastPushMs_ + static_cast<uint64_t>(waitMs_)) {
+        prefixWaiting_ = true;
+        return;
+      }
+      r = termkey_getkey_force(tk_, &key);
+    }
+    if (r != TERMKEY_RES_KEY) return;
+    InputEvent e;
+    bool suspend = false;
+    switch (key.type) {
+      case TERMKEY_TYPE_UNICODE:
+        e.word = unicode_word(key, &suspend);
+        break;
+      case TERMKEY_TYPE_KEYSYM:
+        e.word = keysym_word(key);
+        break;
+      case TERMKEY_TYPE_FUNCTION:
+        e.word = function_word(key);
+        break;
+      case TERMKEY_TYPE_UNKNOWN_CSI:
+        e.word = unknown_csi_word(tk_, key);
+        break;
+      case TERMKEY_TYPE_MOUSE: {
+        TermKeyMouseEvent ev;
+        int button = 0, line = 0, col = 0;
+        if (termkey_interpret_mouse(tk_, &key, &ev, &button, &line, &col) != TERMKEY_RES_KEY) break;
+        // libtermkey numbers buttons 1 left, 2 middle, 3 right; 4 and up are the wheel.
+        static constexpr int kDriverButton[] = {-1, 0, 2, 1};
+        InputEvent m;
+        m.kind = InputEvent::MouseMove;
+        m.row = line - 1;  // reports count from 1
+        m.col = col - 1;
+        out->push_back(m);
+        if (ev == TERMKEY_MOUSE_PRESS || ev == TERMKEY_MOUSE_RELEASE) {
+          if (button >= 1 && button <= 3) {
+            m.kind = ev == TERMKEY_MOUSE_PRESS ? InputEvent::MouseDown : InputEvent::MouseUp;
+            m.button = kDriverButton[button];
+            out->push_back(m);
+          } else if (ev == TERMKEY_MOUSE_RELEASE && button == 0) {
+            // A release that does not say which button: every button is up.
+            m.kind = InputEvent::MouseUp;
+            for (int b = 0; b < 3; ++b) {
+              m.button = b;
+              out->push_back(m);
+            }
+          }
+        }
+        continue;
+      }
+      default:
+        break;  // unknown sequences, position and mode reports
+    }
+    if (suspend) {
+      e.kind = InputEvent::Suspend;
+      out->push_back(e);
+    } else if (e.word != 0) {
+      out->push_back(e);
+    }
+  }
+}
+
+int KeyDecoder::settle_in(uint64_t nowMs) const {
+  if (!prefixWaiting_) return -1;
+  const uint64_t due = lastPushMs_ + static_cast<uint64_t>(waitMs_);
+  return nowMs >= due ? 0 : static_cast<int>(due - nowMs);
+}
+
+}  // namespace pc::term

@@ -1,0 +1,46 @@
+// Terminal input to BIOS key words and mouse events.
+//
+// Bytes are pushed with the time they arrived and decoded by libtermkey (an abstract
+// instance: it never touches the terminal). Time is passed in, never read, so the
+// Esc-versus-Alt decision can be tested from byte strings and elapsed milliseconds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+typedef struct TermKey TermKey;
+
+namespace pc::term {
+
+struct InputEvent {
+  enum Kind : uint8_t { Key, MouseDown, MouseUp, MouseMove, Suspend } kind = Key;
+  uint16_t word = 0;     // Key: scan << 8 | character
+  int button = 0;        // Mouse: 0 left, 1 right, 2 middle
+  int row = 0, col = 0;  // Mouse: text cell, from 0
+};
+
+class KeyDecoder {
+ public:
+  // term: the terminfo name (null: $TERM). waitMs: how long a lone Esc may wait for the
+  // rest of a sequence before it counts as the Esc key.
+  explicit KeyDecoder(const char* term = nullptr, int waitMs = 25);
+  ~KeyDecoder();
+  KeyDecoder(const KeyDecoder&) = delete;
+  KeyDecoder& operator=(const KeyDecoder&) = delete;
+
+  void push(const char* bytes, size_t n, uint64_t nowMs);
+  // Appends every event that is complete at nowMs.
+  void decode(uint64_t nowMs, std::vector<InputEvent>* out);
+  // Milliseconds until decode() should be called again to settle a waiting prefix; -1 if none.
+  int settle_in(uint64_t nowMs) const;
+  bool ok() const { return tk_ != nullptr; }
+
+ private:
+  TermKey* tk_ = nullptr;
+  int waitMs_;
+  uint64_t lastPushMs_ = 0;
+  bool prefixWaiting_ = false;
+};
+
+}  // namespace pc::term
