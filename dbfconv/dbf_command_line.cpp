@@ -1,0 +1,18 @@
+#include <string>
+
+#include "dbfconv/dbf_console.h"
+#include "dbfconv/dbf_convert.h"
+
+int tirvaexp_run(int argc, const char* const* argv) {
+  if (argc != 2 && argc != 3) {
+    dbf_usage();
+    return 1;
+  }
+  std::string input, output;
+  // A name that code page 866 cannot spell matches no day file; its '?' stand-ins
+  // must not become wildcards.
+  if (!dbf_arg_to_path(argv[1], &input)) return 0;
+  if (argc == 2) return dbf_convert_day_files(input, nullptr);
+  bool outputSpellable = dbf_arg_to_path(argv[2], &output);
+  return dbf_convert_day_files(input, &output, outputSpellable);
+}

@@ -1,0 +1,96 @@
+#include "dbfconv/dbf_rows.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "common/freq_record.h"
+#include "dbfconv/dbf_table.h"
+
+namespace {
+
+struct DigitPairs {
+  char pair[100][2];
+  constexpr DigitPairs() : pair() {
+    for (int i = 0; i < 100; ++i) {
+      pair[i][0] = char('0' + i / 10);
+      pair[i][1] = char('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kPairs;
+
+// Copies the first `width` bytes of text, 0-padded, as the fixed-width fields want.
+void put_field(const char* text, size_t len, char* out, size_t width) {
+  size_t n = len < width ? len : width;
+  std::memcpy(out, text, n);
+  std::memset(out + n, 0, width - n);
+}
+
+}  // namespace
+
+uint32_t dbf_ticks_to_seconds(uint32_t ticks) {
+  // (ticks × 65536 / 1193180 + 0.5) truncated, exactly: a half never occurs and
+  // no value comes close enough to one for the floating-point form to differ.
+  return uint32_t((uint64_t(ticks) * 131072u + 1193180u) / 2386360u);
+}
+
+void dbf_time_text(uint32_t ticks, char out[8]) {
+  uint32_t s = dbf_ticks_to_seconds(ticks);
+  uint32_t h = s / 3600, m = s % 3600 / 60, sec = s % 60;
+  if (h < 100) {
+    std::memcpy(out, kPairs.pair[h], 2);
+    out[2] = ':';
+    std::memcpy(out + 3, kPairs.pair[m], 2);
+    out[5] = ':';
+    std::memcpy(out + 6, kPairs.pair[sec], 2);
+    return;
+  }
+  // Ticks far past the end of a day (a damaged file): three or more hour digits,
+  // cut to the column's width.
+  char buf[32];
+  int len = std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", unsigned(h), unsigned(m), unsigned(sec));
+  put_field(buf, size_t(len), out, 8);
+}
+
+void dbf_freq_text(uint16_t periodUs, char out[6]) {
+  // Millihertz rounded as printf rounds: to nearest, an exact half to even (the
+  // halves that occur, 1024, 5120 and 25600 µs, are exact in binary too).
+  uint64_t milli = 99999;
+  if (periodUs != 0) {
+    uint64_t q = 1000000000u / periodUs, r = 1000000000u % periodUs;
+    if (2 * r > periodUs || (2 * r == periodUs && (q & 1))) ++q;
+    milli = q;
+  }
+  char buf[16];
+  char* p = buf + sizeof buf;
+  uint64_t frac = milli % 1000, whole = milli / 1000;
+  *--p = char('0' + frac % 10);
+  *--p = char('0' + frac / 10 % 10);
+  *--p = char('0' + frac / 100);
+  *--p = '.';
+  do {
+    *--p = char('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  put_field(p, size_t(buf + sizeof buf - p), out, 6);
+}
+
+const FreqTextTable& freq_text_table() {
+  static const std::unique_ptr<FreqTextTable> table = [] {
+    auto t = std::make_unique<FreqTextTable>();
+    for (uint32_t p = 0; p < 65536; ++p) dbf_freq_text(uint16_t(p), t->text[p]);
+    return t;
+  }();
+  return *table;
+}
+
+void dbf_format_rows(const uint8_t* records, uint32_t n, uint8_t* out) {
+  const FreqTextTable& freq = freq_text_table();
+  for (uint32_t i = 0; i < n; ++i, records += sizeof(FreqRecord), out += DBF_RECORD_SIZE) {
+    FreqRecord r = freq_record_from_bytes(records);
+    out[0] = ' ';  // not deleted
+    dbf_time_text(r.ticks, reinterpret_cast<char*>(out + DBF_TIME_OFFSET));
+    std::memcpy(out + DBF_FREQ_OFFSET, freq.text[r.periodUs], 6);
+  }
+}
