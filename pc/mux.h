@@ -1,6 +1,21 @@
 // The multiplex interrupt (INT 2Fh) as far as the recorder uses it: AH = D8h.
 // A call reaches the recorder stand-in over a local socket in the installation
 // folder; an absent or dead recorder looks like an unanswered interrupt (AL unchanged).
+//
+// The link: an AF_UNIX stream socket kSocketName in the installation folder, readable
+// and writable by the recorder's user and group only. Each call is one exchange of two
+// fixed 8-byte frames, little-endian:
+//
+//   request  D8h 51h ('Q')  seq  AL  BX(lo hi)  CX(lo hi)
+//   reply    D8h 52h ('R')  seq  AL  BX(lo hi)  CX(lo hi)
+//
+// The request carries the registers as the caller set them; the reply carries them as
+// the interrupt leaves them (a function the recorder does not know comes back as it
+// went). seq is echoed so that a reply always belongs to its request. Any other byte
+// pattern ends the connection. A reply must come within kReplyTimeoutMs; otherwise the
+// call counts as unanswered and the link drops the connection. While the recorder is
+// absent the link tries to connect again at most every kReconnectMs, so an idle loop
+// calling it all the time costs next to nothing.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +35,19 @@ void int2f_d8(Regs& r);
 void set_socket_dir(const char* hostDir);
 // Name of the socket file inside that folder.
 constexpr const char* kSocketName = ".tirvatsr.sock";
+
+constexpr int kFrameSize = 8;
+constexpr uint8_t kFrameMagic = 0xD8;
+constexpr uint8_t kFrameRequest = 'Q';
+constexpr uint8_t kFrameReply = 'R';
+constexpr int kReplyTimeoutMs = 100;
+constexpr int kReconnectMs = 500;
+
+// Answers calls in this process instead of over the socket (tests; nullptr ends it).
+using LocalHandler = void (*)(void* ctx, Regs& r);
+void set_local_handler(LocalHandler fn, void* ctx);
+
+// Drops the connection and forgets the folder, the handler and the retry timer (tests).
+void link_reset();
 
 }  // namespace mux

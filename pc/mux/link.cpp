@@ -1,0 +1,154 @@
+// The caller's end of the multiplex link: INT 2Fh AH = D8h as a socket exchange.
+#include <errno.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "pc/mux.h"
+#include "pc/mux/frame.h"
+#include "pc/mux/socket_addr.h"
+#include "pc/platform_config.h"
+
+namespace mux {
+namespace {
+
+struct LinkState {
+  int fd = -1;
+  std::string dir;
+  bool dirSet = false;
+  uint64_t nextAttemptMs = 0;  // no connection attempt before this (steady ms)
+  uint8_t seq = 0;
+  LocalHandler handler = nullptr;
+  void* handlerCtx = nullptr;
+};
+LinkState g_link;
+
+// Real time, also under the scripted machine's virtual clock: the time-outs are the OS's.
+uint64_t steady_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
+
+void drop_connection() {
+  if (g_link.fd >= 0) close(g_link.fd);
+  g_link.fd = -1;
+}
+
+bool try_connect() {
+  uint64_t now = steady_ms();
+  if (now < g_link.nextAttemptMs) return false;
+  g_link.nextAttemptMs = now + kReconnectMs;
+  SocketAddr a;
+  if (socket_addr_make(g_link.dirSet ? g_link.dir : pc::host_program_dir(), a) != 0) return false;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  bool ok = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&a.addr), a.len) == 0;
+  socket_addr_release(a);
+  // Only a recorder of our own user or group may answer for the resident.
+  if (ok) ok = peer_allowed_fd(fd);
+  if (!ok) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  g_link.fd = fd;
+  g_link.nextAttemptMs = 0;
+  return true;
+}
+
+enum class Exchange { Done, PeerGone, TimedOut };
+
+// Waits for fd to be ready for events until deadline; false on time-out or error.
+bool wait_ready(int fd, short events, uint64_t deadline) {
+  for (;;) {
+    uint64_t now = steady_ms();
+    if (now >= deadline) return false;
+    pollfd p{fd, events, 0};
+    int n = poll(&p, 1, int(deadline - now));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
+}
+
+Exchange exchange(Regs& r) {
+  Frame req{kFrameRequest, ++g_link.seq, r};
+  uint8_t out[kFrameSize], in[kFrameSize];
+  frame_encode(req, out);
+  uint64_t deadline = steady_ms() + kReplyTimeoutMs;
+  int sent = 0;
+  while (sent < kFrameSize) {
+    ssize_t n = send(g_link.fd, out + sent, size_t(kFrameSize - sent), MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += int(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (!wait_ready(g_link.fd, POLLOUT, deadline)) return Exchange::TimedOut;
+    } else {
+      return Exchange::PeerGone;
+    }
+  }
+  int got = 0;
+  while (got < kFrameSize) {
+    ssize_t n = recv(g_link.fd, in + got, size_t(kFrameSize - got), 0);
+    if (n > 0) {
+      got += int(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (!wait_ready(g_link.fd, POLLIN, deadline)) return Exchange::TimedOut;
+    } else {
+      return Exchange::PeerGone;
+    }
+  }
+  Frame rep;
+  if (frame_decode(in, kFrameReply, rep) != 0 || rep.seq != req.seq) return Exchange::TimedOut;
+  r = rep.regs;
+  return Exchange::Done;
+}
+
+}  // namespace
+
+void int2f_d8(Regs& r) {
+  if (g_link.handler) {
+    g_link.handler(g_link.handlerCtx, r);
+    return;
+  }
+  if (g_link.fd < 0 && !try_connect()) return;
+  Regs work = r;
+  Exchange e = exchange(work);
+  if (e == Exchange::PeerGone) {
+    // The recorder went away since the last call; if it is back already, ask the new one.
+    drop_connection();
+    g_link.nextAttemptMs = 0;
+    if (try_connect()) {
+      work = r;
+      e = exchange(work);
+    }
+  }
+  if (e == Exchange::Done) {
+    r = work;
+    return;
+  }
+  // A recorder that does not answer in time gets a fresh connection later; a late
+  // reply on this one could be taken for the answer to the next call.
+  drop_connection();
+  g_link.nextAttemptMs = steady_ms() + kReconnectMs;
+}
+
+void set_socket_dir(const char* hostDir) {
+  drop_connection();
+  g_link.dir = hostDir ? hostDir : "";
+  g_link.dirSet = hostDir != nullptr;
+  g_link.nextAttemptMs = 0;
+}
+
+void set_local_handler(LocalHandler fn, void* ctx) {
+  g_link.handler = fn;
+  g_link.handlerCtx = ctx;
+}
+
+void link_reset() {
+  drop_connection();
+  g_link = LinkState{};
+}
+
+}  // namespace mux

@@ -1,0 +1,186 @@
+#include "pc/mux/server.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "pc/mux/frame.h"
+#include "pc/mux/socket_addr.h"
+
+namespace mux {
+namespace {
+
+constexpr int kFramesPerWake = 64;  // per client, so one chatty client cannot starve others
+
+uint64_t steady_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
+
+void drop_client(ServerClient& c) {
+  if (c.fd >= 0) close(c.fd);
+  c = ServerClient{};
+}
+
+// True when something accepts connections on the socket of dir.
+bool socket_answers(const std::string& dir, pid_t* pid) {
+  SocketAddr a;
+  if (socket_addr_make(dir, a) != 0) return false;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  bool ok = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&a.addr), a.len) == 0;
+  socket_addr_release(a);
+  if (ok && pid) {
+    ucred c{};
+    socklen_t n = sizeof c;
+    *pid = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &c, &n) == 0 ? c.pid : 0;
+  }
+  if (fd >= 0) close(fd);
+  return ok;
+}
+
+ServerClient* free_slot(Server& s) {
+  ServerClient* quietest = &s.clients[0];
+  for (ServerClient& c : s.clients) {
+    if (c.fd < 0) return &c;
+    if (c.lastActiveMs < quietest->lastActiveMs) quietest = &c;
+  }
+  drop_client(*quietest);
+  ++s.stats.evicted;
+  return quietest;
+}
+
+void accept_clients(Server& s, uint64_t now) {
+  for (int i = 0; i < kMaxClients; ++i) {
+    int fd = accept4(s.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (!peer_allowed_fd(fd)) {
+      close(fd);
+      ++s.stats.refused;
+      continue;
+    }
+    ServerClient* c = free_slot(s);
+    c->fd = fd;
+    c->lastActiveMs = now;
+  }
+}
+
+// Reads what the client sent and answers every whole frame; false when it must go.
+bool serve_client(Server& s, ServerClient& c, ServerHandler fn, void* ctx, int& served) {
+  uint8_t buf[kFrameSize * kFramesPerWake];
+  int have = c.have;
+  for (int i = 0; i < have; ++i) buf[i] = c.pending[i];
+  ssize_t n = recv(c.fd, buf + have, sizeof buf - size_t(have), 0);
+  if (n == 0) return false;
+  if (n < 0) return errno == EAGAIN || errno == EINTR;
+  have += int(n);
+  int used = 0;
+  for (; have - used >= kFrameSize; used += kFrameSize) {
+    Frame f;
+    if (frame_decode(buf + used, kFrameRequest, f) != 0) {
+      ++s.stats.malformed;
+      return false;
+    }
+    fn(ctx, f.regs);
+    f.kind = kFrameReply;
+    uint8_t out[kFrameSize];
+    frame_encode(f, out);
+    // A caller waits for each reply; one that lets them pile up is not a caller.
+    if (send(c.fd, out, kFrameSize, MSG_NOSIGNAL | MSG_DONTWAIT) != kFrameSize) return false;
+    ++s.stats.served;
+    ++served;
+  }
+  c.have = have - used;
+  for (int i = 0; i < c.have; ++i) c.pending[i] = buf[used + i];
+  return true;
+}
+
+}  // namespace
+
+int server_open(Server& s, const std::string& dir) {
+  s = Server{};
+  s.dir = dir;
+  s.lockFd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (s.lockFd < 0) return SERVER_ERROR;
+  if (flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    server_forget(s);
+    errno = e;
+    return e == EWOULDBLOCK ? SERVER_BUSY : SERVER_ERROR;
+  }
+  std::string path = socket_path(dir);
+  if (socket_answers(dir, nullptr)) {
+    server_forget(s);
+    return SERVER_BUSY;
+  }
+  unlink(path.c_str());  // left behind by a recorder that died
+  SocketAddr a;
+  if (socket_addr_make(dir, a) != 0) {
+    server_forget(s);
+    return SERVER_ERROR;
+  }
+  s.listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  // Created without access for others from the first moment; chmod for a wider umask.
+  mode_t old = umask(0117);
+  bool ok = s.listenFd >= 0 && bind(s.listenFd, reinterpret_cast<const sockaddr*>(&a.addr), a.len) == 0;
+  umask(old);
+  socket_addr_release(a);
+  ok = ok && chmod(path.c_str(), 0660) == 0 && listen(s.listenFd, 64) == 0;
+  if (!ok) {
+    int e = errno;
+    if (s.listenFd >= 0) unlink(path.c_str());
+    server_forget(s);
+    errno = e;
+    return SERVER_ERROR;
+  }
+  return SERVER_OK;
+}
+
+int server_wait(Server& s, int timeoutMs, ServerHandler fn, void* ctx) {
+  pollfd pfd[1 + kMaxClients];
+  int slot[1 + kMaxClients];
+  int n = 0;
+  pfd[n++] = {s.listenFd, POLLIN, 0};
+  for (int i = 0; i < kMaxClients; ++i)
+    if (s.clients[i].fd >= 0) {
+      slot[n] = i;
+      pfd[n++] = {s.clients[i].fd, POLLIN, 0};
+    }
+  int r = poll(pfd, nfds_t(n), timeoutMs < 0 ? 0 : timeoutMs);
+  if (r < 0) return errno == EINTR ? -1 : 0;
+  uint64_t now = steady_ms();
+  int served = 0;
+  for (int k = 1; k < n; ++k) {
+    if (!pfd[k].revents) continue;
+    ServerClient& c = s.clients[slot[k]];
+    if (c.fd != pfd[k].fd) continue;
+    c.lastActiveMs = now;
+    if (!(pfd[k].revents & POLLIN) || !serve_client(s, c, fn, ctx, served)) drop_client(c);
+  }
+  if (pfd[0].revents & POLLIN) accept_clients(s, now);
+  return served;
+}
+
+void server_forget(Server& s) {
+  for (ServerClient& c : s.clients) drop_client(c);
+  if (s.listenFd >= 0) close(s.listenFd);
+  if (s.lockFd >= 0) close(s.lockFd);
+  s.listenFd = s.lockFd = -1;
+}
+
+void server_close(Server& s) {
+  if (s.listenFd >= 0) unlink(socket_path(s.dir).c_str());
+  server_forget(s);
+}
+
+int server_pid(const std::string& dir) {
+  pid_t pid = 0;
+  return socket_answers(dir, &pid) ? int(pid) : 0;
+}
+
+}  // namespace mux

@@ -1,0 +1,28 @@
+// Simulated history for demonstrations: whole day files as the recorder would have
+// written them, quickly and the same for the same seed, parameters and dates.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tsr/day_file.h"
+#include "tsr/params.h"
+
+namespace tsr {
+
+constexpr int kMaxHistoryDays = 3660;
+
+struct CivilDate {
+  uint16_t year;
+  uint8_t month, day;
+};
+// The day n days after (n < 0: before) the given one.
+CivilDate date_add_days(CivilDate d, int n);
+
+// Writes the day files of the `days` days that end the day before `today`, one
+// continuous simulated mains from the first midnight on, recorded with params.
+// Files already there for those days are replaced. 0, or -1 with a message.
+int history_make(const std::string& dDir, int days, CivilDate today, uint64_t seed, const ResidentParams& params,
+                 std::string* err);
+
+}  // namespace tsr

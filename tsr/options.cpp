@@ -1,0 +1,125 @@
+#include "tsr/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "tsr/history.h"
+
+namespace tsr {
+namespace {
+
+bool parse_number(const char* t, long lo, long hi, int base, long& out) {
+  if (!*t) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(t, &end, base);
+  if (errno || *end || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+// "FN" or "FN:BX", both hexadecimal as in the interrupt's register notation.
+bool parse_call(const std::string& t, Options& o) {
+  size_t colon = t.find(':');
+  long fn, bx = 0;
+  if (!parse_number(t.substr(0, colon).c_str(), 0, 0xFF, 16, fn)) return false;
+  if (colon != std::string::npos && !parse_number(t.substr(colon + 1).c_str(), 0, 0xFFFF, 16, bx)) return false;
+  o.callFunction = uint8_t(fn);
+  o.callBx = uint16_t(bx);
+  return true;
+}
+
+}  // namespace
+
+int options_parse(int argc, const char* const* argv, Options& o, std::string* err) {
+  o = Options{};
+  int modes = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto need = [&](const char* what) {
+      if (!value) *err = a + " needs " + what;
+      return value != nullptr;
+    };
+    long n;
+    if (a == "--help" || a == "-h") {
+      o.mode = Options::HELP;
+      return 0;
+    } else if (a == "--dir") {
+      if (!need("a folder")) return -1;
+      o.dir = value, ++i;
+    } else if (a == "--source") {
+      if (!need("sim[:SEED] or replay:FILE[:SPEED]")) return -1;
+      o.source = value, ++i;
+    } else if (a == "--pidfile") {
+      if (!need("a file")) return -1;
+      o.pidfile = value, ++i;
+    } else if (a == "--flush-ms") {
+      if (!need("milliseconds")) return -1;
+      if (!parse_number(value, kMinFlushMs, kMaxFlushMs, 10, n)) {
+        *err = "--flush-ms takes " + std::to_string(kMinFlushMs) + " to " + std::to_string(kMaxFlushMs);
+        return -1;
+      }
+      o.flushMs = int(n), ++i;
+    } else if (a == "--detach") {
+      o.detach = true;
+    } else if (a == "--stop") {
+      o.mode = Options::STOP, ++modes;
+    } else if (a == "--make-history") {
+      if (!need("a number of days")) return -1;
+      if (!parse_number(value, 1, kMaxHistoryDays, 10, n)) {
+        *err = "--make-history takes 1 to " + std::to_string(kMaxHistoryDays) + " days";
+        return -1;
+      }
+      o.mode = Options::MAKE_HISTORY, o.historyDays = int(n), ++modes, ++i;
+    } else if (a == "--call") {
+      if (!need("FN[:BX] in hexadecimal")) return -1;
+      if (!parse_call(value, o)) {
+        *err = "--call takes FN[:BX] in hexadecimal, e.g. 1C or 13:4E20";
+        return -1;
+      }
+      o.mode = Options::CALL, ++modes, ++i;
+    } else {
+      *err = "unknown argument: " + a;
+      return -1;
+    }
+  }
+  if (modes > 1) {
+    *err = "--stop, --make-history and --call exclude each other";
+    return -1;
+  }
+  if (o.detach && o.mode != Options::RUN) {
+    *err = "--detach goes with running the recorder only";
+    return -1;
+  }
+  return 0;
+}
+
+const char* options_usage() {
+  return "usage: tirvatsr [--dir DIR] [--source SOURCE] [--detach] [--pidfile FILE] [--flush-ms MS]\n"
+         "       tirvatsr --stop [--dir DIR] [--pidfile FILE]\n"
+         "       tirvatsr --make-history DAYS [--dir DIR] [--source sim[:SEED]]\n"
+         "       tirvatsr --call FN[:BX] [--dir DIR]\n"
+         "\n"
+         "The recorder stand-in: measures the mains period every 20 ms cycle, records the\n"
+         "readings in DIR/D/yyyymmdd.frq and answers the programs' multiplex calls through\n"
+         "the socket DIR/.tirvatsr.sock. Its parameters come from DIR/TIRVA_.INI when there.\n"
+         "\n"
+         "  --dir DIR            installation folder (default: the folder of this program)\n"
+         "  --source sim[:SEED]  simulated mains, the same for the same seed (default sim:1)\n"
+         "  --source replay:FILE[:SPEED]\n"
+         "                       replays a day file, SPEED times real time (default 1)\n"
+         "  --detach             runs in the background once the socket is ready\n"
+         "  --pidfile FILE       writes the process id there while running\n"
+         "  --flush-ms MS        writes the buffered readings out every MS (default 2000)\n"
+         "  --stop               stops the recorder serving DIR (or the one in --pidfile)\n"
+         "  --make-history DAYS  writes DAYS simulated day files ending yesterday, then exits\n"
+         "  --call FN[:BX]       one multiplex call (hexadecimal), prints AL BX CX\n"
+         "  --help               this text\n"
+         "\n"
+         "Exit status: 0 done, 1 another recorder serves DIR / none to stop / call unanswered,\n"
+         "2 wrong command line or the recorder could not start.\n";
+}
+
+}  // namespace tsr

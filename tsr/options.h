@@ -1,0 +1,28 @@
+// The command line of tirvatsr.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tsr {
+
+struct Options {
+  enum Mode { RUN, STOP, MAKE_HISTORY, CALL, HELP } mode = RUN;
+  std::string dir;  // installation folder; empty: the program's own
+  std::string source = "sim";
+  bool detach = false;
+  std::string pidfile;
+  int flushMs = 2000;
+  int historyDays = 0;
+  uint8_t callFunction = 0;
+  uint16_t callBx = 0;
+};
+
+constexpr int kMinFlushMs = 20;
+constexpr int kMaxFlushMs = 60000;
+
+// 0 and the options, or -1 with a message for a command line that does not parse.
+int options_parse(int argc, const char* const* argv, Options& o, std::string* err);
+const char* options_usage();
+
+}  // namespace tsr

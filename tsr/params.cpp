@@ -1,0 +1,82 @@
+#include "tsr/params.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace tsr {
+namespace {
+
+// Word order of the multiplex parameter set and of the settings file.
+constexpr size_t kWordOffset[kParamWords] = {
+    offsetof(ResidentParams, deviationUs),   offsetof(ResidentParams, upperThrPeriod),
+    offsetof(ResidentParams, lowerThrPeriod), offsetof(ResidentParams, rateOutCycles),
+    offsetof(ResidentParams, rateInCycles),  offsetof(ResidentParams, calibrationUs),
+    offsetof(ResidentParams, noiseCutUs)};
+
+constexpr const char* kIniName = "TIRVA_.INI";
+
+std::string find_ini(const std::string& dir) {
+  std::string folder = dir.empty() ? "." : dir;
+  std::string exact = folder + "/" + kIniName;
+  if (access(exact.c_str(), F_OK) == 0) return exact;
+  // DOS names know no case: tirvamgr's file may have come over in another spelling.
+  DIR* d = opendir(folder.c_str());
+  if (!d) return "";
+  std::string found;
+  while (dirent* e = readdir(d))
+    if (strcasecmp(e->d_name, kIniName) == 0) {
+      found = folder + "/" + e->d_name;
+      break;
+    }
+  closedir(d);
+  return found;
+}
+
+}  // namespace
+
+uint16_t params_word(const ResidentParams& p, int word) {
+  uint16_t v;
+  std::memcpy(&v, reinterpret_cast<const char*>(&p) + kWordOffset[word], 2);
+  return v;
+}
+
+void params_set_word(ResidentParams& p, int word, uint16_t value) {
+  std::memcpy(reinterpret_cast<char*>(&p) + kWordOffset[word], &value, 2);
+}
+
+ResidentParams params_from_ini(const uint8_t* bytes, size_t n, const ResidentParams& base) {
+  uint8_t image[kParamBytes];
+  for (int w = 0; w < kParamWords; ++w) {
+    uint16_t v = params_word(base, w);
+    image[2 * w] = uint8_t(v);
+    image[2 * w + 1] = uint8_t(v >> 8);
+  }
+  std::memcpy(image, bytes, n < kParamBytes ? n : kParamBytes);
+  ResidentParams p = base;
+  for (int w = 0; w < kParamWords; ++w) params_set_word(p, w, uint16_t(image[2 * w] | image[2 * w + 1] << 8));
+  return p;
+}
+
+int params_load(const std::string& installDir, const ResidentParams& base, ResidentParams& params) {
+  params = base;
+  std::string path = find_ini(installDir);
+  if (path.empty()) return -1;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  uint8_t buf[kParamBytes];
+  size_t have = 0;
+  while (have < sizeof buf) {
+    ssize_t n = read(fd, buf + have, sizeof buf - have);
+    if (n <= 0) break;
+    have += size_t(n);
+  }
+  close(fd);
+  params = params_from_ini(buf, have, base);
+  return 0;
+}
+
+}  // namespace tsr

@@ -1,0 +1,39 @@
+// The recorder's seven working parameters, as the multiplex functions and the first
+// seven words of TIRVA_.INI carry them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tsr {
+
+struct ResidentParams {
+  uint16_t deviationUs;     // smallest change against the last recorded reading
+  uint16_t upperThrPeriod;  // upper frequency threshold as a period (the smaller period)
+  uint16_t lowerThrPeriod;  // lower frequency threshold as a period
+  uint16_t rateOutCycles;   // recording interval outside the thresholds, 20 ms cycles
+  uint16_t rateInCycles;    // recording interval inside the thresholds
+  int16_t calibrationUs;    // added to every measured period
+  uint16_t noiseCutUs;      // changes of the period below this are noise
+};
+
+constexpr int kParamWords = 7;
+constexpr size_t kParamBytes = 2 * kParamWords;
+
+// What the recorder works with when TIRVA_.INI does not say otherwise: thresholds
+// 50.000 and 49.200 Hz, a reading a second outside them and every five seconds inside,
+// at least about 0.01 Hz of change, 2 us of noise.
+constexpr ResidentParams kDefaultParams = {4, 20000, 20325, 50, 250, 0, 2};
+
+uint16_t params_word(const ResidentParams& p, int word);
+void params_set_word(ResidentParams& p, int word, uint16_t value);
+
+// The parameters from the start of a settings file image: as many bytes as there are
+// (up to 14) replace those of base, from offset 0 on, little-endian.
+ResidentParams params_from_ini(const uint8_t* bytes, size_t n, const ResidentParams& base);
+// TIRVA_.INI of the installation folder (found whatever the case of its name).
+// 0 and the parameters when the file was read, -1 (params = base) when there is none.
+int params_load(const std::string& installDir, const ResidentParams& base, ResidentParams& params);
+
+}  // namespace tsr

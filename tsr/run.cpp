@@ -1,0 +1,200 @@
+#include "tsr/run.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/mux.h"
+#include "pc/mux/server.h"
+#include "pc/platform_config.h"
+#include "tsr/daemon.h"
+#include "tsr/functions.h"
+#include "tsr/history.h"
+#include "tsr/recorder.h"
+#include "tsr/source.h"
+
+namespace tsr {
+namespace {
+
+constexpr uint64_t kCycleMs = 20;
+constexpr int kMaxCatchUpCycles = 50;  // after a longer stall the missed cycles are skipped
+
+volatile sig_atomic_t g_stopSignal = 0;
+void on_stop_signal(int sig) { g_stopSignal = sig; }
+
+void say(const std::string& text) { std::fprintf(stderr, "tirvatsr: %s\n", text.c_str()); }
+
+uint64_t steady_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
+
+// The installation folder as an absolute path without a trailing '/'; "" when missing.
+std::string install_dir(const Options& o) {
+  std::string d = o.dir.empty() ? pc::host_program_dir() : o.dir;
+  char* real = realpath(d.c_str(), nullptr);
+  if (!real) return "";
+  std::string r = real;
+  free(real);
+  struct stat st{};
+  if (stat(r.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  return r;
+}
+
+void install_signals() {
+  struct sigaction sa{};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: the wait for the next cycle ends at once
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void flush_and_report(Recorder& rec) {
+  bool failedBefore = rec.writeFailed;
+  if (recorder_flush(rec) != 0 && !failedBefore)
+    say("cannot write to " + rec.dDir + " (" + std::strerror(errno) + "); readings are kept until it works");
+  else if (failedBefore && !rec.writeFailed)
+    say("writing to " + rec.dDir + " works again");
+}
+
+void record_loop(Recorder& rec, Source& src, mux::Server& server, int flushMs) {
+  uint64_t nextCycle = steady_ms();
+  uint64_t nextFlush = nextCycle + uint64_t(flushMs);
+  while (!g_stopSignal) {
+    uint64_t now = steady_ms();
+    for (int n = 0; nextCycle <= now && n < kMaxCatchUpCycles; ++n, nextCycle += kCycleMs)
+      recorder_cycle(rec, source_next(src), stamp_of(pc::clock_now()));
+    if (nextCycle + 1000 < now) nextCycle = now;
+    if (recorder_wants_flush(rec) || now >= nextFlush) {
+      flush_and_report(rec);
+      nextFlush = now + uint64_t(flushMs);
+    }
+    now = steady_ms();
+    int wait = nextCycle > now ? int(nextCycle - now) : 0;
+    mux::server_wait(server, wait, recorder_answer_cb, &rec);
+  }
+}
+
+}  // namespace
+
+int run_recorder(const Options& o) {
+  std::string dir = install_dir(o);
+  if (dir.empty()) {
+    say("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
+    return 2;
+  }
+  SourceSpec spec;
+  if (source_parse(o.source, spec) != 0) {
+    say("unknown source " + o.source + " (sim[:SEED] or replay:FILE[:SPEED])");
+    return 2;
+  }
+  Source src;
+  std::string err;
+  if (source_open(src, spec, &err) != 0) {
+    say(err);
+    return 2;
+  }
+  ResidentParams params;
+  bool fromIni = params_load(dir, kDefaultParams, params) == 0;
+
+  int readyFd = -1;
+  if (o.detach) {
+    int parentStatus = detach_begin(&readyFd);
+    if (parentStatus >= 0) return parentStatus;
+  }
+  mux::Server server;
+  int opened = mux::server_open(server, dir);
+  if (opened != mux::SERVER_OK) {
+    if (opened == mux::SERVER_BUSY) {
+      int other = mux::server_pid(dir);
+      say("another recorder already serves " + dir + (other > 0 ? " (pid " + std::to_string(other) + ")" : ""));
+    } else {
+      say("cannot open the socket in " + dir + ": " + std::strerror(errno));
+    }
+    int status = opened == mux::SERVER_BUSY ? 1 : 2;
+    detach_report(readyFd, status);
+    return status;
+  }
+  int pid = int(getpid());
+  if (!o.pidfile.empty() && pidfile_write(o.pidfile, pid) != 0) {
+    say("cannot write the pid file " + o.pidfile + ": " + std::strerror(errno));
+    mux::server_close(server);
+    detach_report(readyFd, 2);
+    return 2;
+  }
+  Recorder rec;
+  recorder_init(rec, dir + "/D", params);
+  install_signals();
+  say("recording into " + rec.dDir + " from " + source_describe(spec) + ", parameters " +
+      (fromIni ? "from TIRVA_.INI" : "built in") + (o.detach ? "; pid " + std::to_string(pid) : "; Ctrl+C ends"));
+  // The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
+  recorder_cycle(rec, source_next(src), stamp_of(pc::clock_now()));
+  detach_report(readyFd, 0);
+
+  record_loop(rec, src, server, o.flushMs);
+
+  flush_and_report(rec);
+  mux::server_close(server);
+  pidfile_remove(o.pidfile, pid);
+  say("stopped; " + std::to_string(rec.recordsWritten) + " readings written" +
+      (rec.buffer.empty() ? "" : ", " + std::to_string(rec.buffer.size()) + " could not be written"));
+  return 0;
+}
+
+int run_stop(const Options& o) {
+  std::string dir = install_dir(o);
+  if (dir.empty()) dir = o.dir.empty() ? pc::host_program_dir() : o.dir;
+  std::string msg;
+  int r = stop_recorder(dir, o.pidfile, &msg);
+  say(msg);
+  return r;
+}
+
+int run_make_history(const Options& o) {
+  std::string dir = install_dir(o);
+  if (dir.empty()) {
+    say("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
+    return 2;
+  }
+  SourceSpec spec;
+  if (source_parse(o.source, spec) != 0 || spec.kind != SourceSpec::SIM) {
+    say("history is simulated: --source sim[:SEED]");
+    return 2;
+  }
+  ResidentParams params;
+  params_load(dir, kDefaultParams, params);
+  pc::LocalTime now = pc::clock_now();
+  std::string err;
+  if (history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, spec.seed, params, &err) != 0) {
+    say(err);
+    return 2;
+  }
+  say("wrote " + std::to_string(o.historyDays) + " days of simulated history into " + dir + "/D");
+  return 0;
+}
+
+int run_call(const Options& o) {
+  std::string dir = install_dir(o);
+  if (dir.empty()) dir = o.dir.empty() ? pc::host_program_dir() : o.dir;
+  mux::set_socket_dir(dir.c_str());
+  mux::Regs r;
+  r.al = o.callFunction;
+  r.bx = o.callBx;
+  mux::int2f_d8(r);
+  std::printf("AL=%02X BX=%04X CX=%04X\n", r.al, r.bx, r.cx);
+  return r.al == 0xFF ? 0 : 1;
+}
+
+}  // namespace tsr
