@@ -22,6 +22,17 @@ struct TextUiState {
   // and the critical-error handler the file picker installs.
   char programDir[82] = {};
   dos::CritHandler critHandler = nullptr;
+
+  // Nesting of drawing operations that keep the mouse pointer hidden.
+  int pointerHideDepth = 0;
+  // The help line source: the text being shown and its current line.
+  const char* helpSrcText = nullptr;
+  uint32_t helpSrcLength = 0;
+  const char* helpSrcLine = nullptr;
+  int helpSrcFrameInner = 0;  // innerHeight of the help window
+  // The operator instructions while they are shown: line starts of the loaded file.
+  char** instrLines = nullptr;
+  int instrLineCount = 0;
 };
 
 extern TextUiState tui;

@@ -1,0 +1,157 @@
+// Keyboard with the help hook, the mouse click bookkeeping, and the delay.
+#include "pc/bios.h"
+#include "tests/textui/textui_fixture.h"
+#include "textui/input.h"
+
+namespace {
+
+class InputTest : public TextUiTest {
+ protected:
+  void SetUp() override {
+    TextUiTest::SetUp();
+    ASSERT_EQ(mouse_control(0), 0);
+  }
+  // Lets the scripted machine deliver what the script holds (one click per poll).
+  static void deliver(int polls = 1) {
+    for (int i = 0; i < polls; ++i) kbd_peek();
+  }
+};
+
+int g_hookRuns = 0;
+uint16_t g_keyInsideHook = 0;
+void count_hook() {
+  ++g_hookRuns;
+  g_keyInsideHook = kbd_read();  // F1 here is a normal key: the help is already running
+}
+
+TEST_F(InputTest, F1RunsTheHookFromPeekAndRead) {
+  g_hookRuns = 0;
+  tui.kbd.helpHook = count_hook;
+  pc::script::keys({KEY_F1, KEY_F1, 'a', KEY_F1, KEY_ESC, 'b'});
+  EXPECT_EQ(kbd_peek(), 'a');
+  EXPECT_EQ(g_hookRuns, 1);
+  EXPECT_EQ(g_keyInsideHook, KEY_F1);
+  EXPECT_EQ(kbd_read(), 'a');
+  EXPECT_EQ(kbd_read(), 'b');
+  EXPECT_EQ(g_hookRuns, 2);
+  EXPECT_EQ(g_keyInsideHook, KEY_ESC);
+  tui.kbd.helpHook = nullptr;
+  pc::script::keys({KEY_F1});
+  EXPECT_EQ(kbd_read(), KEY_F1);
+  EXPECT_EQ(kbd_peek(), 0);
+}
+
+TEST_F(InputTest, MouseHitResults) {
+  TextWindow w;  // outer rows 5..10, columns 10..29; inner 4 x 18 from (6, 11)
+  ASSERT_EQ(win_init(&w, 0, 6, 20, 0x17, 1, 0x1F, nullptr, 0, nullptr, 0), 0);
+  win_open(&w, 5, 10);
+  const Hotspot whole[] = {{0, 0, 4, 18}};
+  const Hotspot spots[] = {{2, 3, 0, 0}, {1, 5, 2, 4}, {2, 6, 1, 1}};
+  struct Case {
+    int row, col;
+    const Hotspot* list;
+    int count;
+    int result;
+    int innerRow, innerCol;
+  } cases[] = {
+      {5, 15, whole, 1, -4, 0, 5},      // top frame row, though the hotspot covers the inner area
+      {10, 29, whole, 1, -4, 5, 19},    // bottom-right corner
+      {7, 10, whole, 1, -4, 2, 0},      // left frame column
+      {6, 11, whole, 1, 0, 0, 0},
+      {8, 14, spots, 3, 0, 2, 3},       // height and width 0 count as 1
+      {8, 15, spots, 3, -3, 2, 4},
+      {9, 14, spots, 3, -3, 3, 3},
+      {8, 17, spots, 3, 1, 2, 6},       // overlapping: the first listed wins
+      {7, 19, spots, 3, 1, 1, 8},
+      {7, 20, spots, 3, -3, 1, 9},
+      {7, 20, nullptr, 0, -3, 1, 9},
+  };
+  for (const Case& k : cases) {
+    pc::script::click(k.row, k.col);
+    deliver();
+    EXPECT_EQ(mouse_hit(2, &w, k.list, k.count), k.result) << k.row << "," << k.col;
+    EXPECT_EQ(tui.mouse.clickInnerRow, k.innerRow) << k.row << "," << k.col;
+    EXPECT_EQ(tui.mouse.clickInnerCol, k.innerCol) << k.row << "," << k.col;
+    EXPECT_EQ(tui.mouse.clickOuterRow, k.row - 5);
+    EXPECT_EQ(tui.mouse.clickPending, 0);
+  }
+  // Outside: -2, the relative positions stay as the last hit left them.
+  pc::script::click(20, 50);
+  deliver();
+  EXPECT_EQ(mouse_hit(3, &w, whole, 1), -2);
+  EXPECT_EQ(tui.mouse.clickInnerRow, 1);
+  EXPECT_EQ(tui.mouse.clickPending, 1);  // mode 3 leaves it pending
+  EXPECT_EQ(mouse_hit(1, &w, whole, 1), -2);
+  EXPECT_EQ(mouse_hit(0, &w, whole, 1), -2);
+  EXPECT_EQ(mouse_hit(0, &w, whole, 1), -1);
+  EXPECT_EQ(mouse_hit(2, &w, whole, 1), -1);
+}
+
+TEST_F(InputTest, LeftAndRightReleasedInOnePollAreOneLeftClick) {
+  TextWindow w;
+  ASSERT_EQ(win_init(&w, 0, 25, 80, 0x07, 0, 0, nullptr, 0, nullptr, 0), 0);
+  pc::script::click(3, 4, 1);
+  pc::script::click(6, 7, 0);
+  deliver(2);
+  EXPECT_EQ(mouse_hit(2, &w, nullptr, 0), -3);
+  EXPECT_EQ(tui.mouse.clickButton, 0);
+  EXPECT_EQ(mouse_hit(2, &w, nullptr, 0), -1);
+  pc::script::click(3, 4, 1);
+  deliver();
+  EXPECT_EQ(mouse_hit(3, &w, nullptr, 0), -3);
+  EXPECT_EQ(tui.mouse.clickButton, 1);
+  EXPECT_EQ(tui.mouse.clickRow, 3);
+  EXPECT_EQ(tui.mouse.clickCol, 4);
+  mouse_control(-4);
+  EXPECT_EQ(mouse_hit(1, &w, nullptr, 0), -1);
+}
+
+TEST_F(InputTest, PointerHiddenWhileDrawingAndOffForGood) {
+  EXPECT_EQ(tui.mouse.visible, 1);
+  mouse_control(-2);
+  EXPECT_EQ(tui.mouse.shown, 0);
+  pc::script::click(1, 1);
+  deliver();
+  TextWindow w;
+  ASSERT_EQ(win_init(&w, 0, 25, 80, 0x07, 0, 0, nullptr, 0, nullptr, 0), 0);
+  EXPECT_EQ(mouse_hit(2, &w, nullptr, 0), -1);  // no polling while the pointer is hidden
+  mouse_control(-3);
+  EXPECT_EQ(mouse_hit(2, &w, nullptr, 0), -3);
+  win_open(&w, 0, 0);  // drawing hides and shows again
+  EXPECT_EQ(tui.mouse.shown, 1);
+  mouse_control(-1);
+  EXPECT_EQ(tui.mouse.visible, 0);
+  win_close(&w);
+  EXPECT_EQ(tui.mouse.shown, 0);
+}
+
+TEST(MouseAbsent, EverythingAnswersNoClick) {
+  pc::machine_start_scripted();
+  textui_reset();
+  pc::script::set_mouse_present(false);
+  scr_init();
+  EXPECT_EQ(mouse_control(0), -1);
+  EXPECT_EQ(tui.mouse.present, -1);
+  pc::script::click(1, 1);
+  kbd_peek();
+  TextWindow w;
+  ASSERT_EQ(win_init(&w, 0, 25, 80, 0x07, 0, 0, nullptr, 0, nullptr, 0), 0);
+  EXPECT_EQ(mouse_hit(2, &w, nullptr, 0), -1);
+  EXPECT_EQ(mouse_control(1), 0);
+}
+
+TEST_F(InputTest, FirstDelayCalibratesLaterOnesWait) {
+  const uint64_t t0 = pc::script::now_ms();
+  delay_ms(100);
+  const uint64_t first = pc::script::now_ms() - t0;
+  EXPECT_GE(first, 3 * 54u);  // three ticks at least, whatever was asked
+  EXPECT_LE(first, 4 * 55u + 1);
+  EXPECT_NE(tui.kbd.loopsPerMs, 0u);
+  const uint64_t t1 = pc::script::now_ms();
+  delay_ms(100);
+  EXPECT_EQ(pc::script::now_ms() - t1, 100u);
+  delay_ms(7);
+  EXPECT_EQ(pc::script::now_ms() - t1, 107u);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// Exit-key lists of the dialogs, and the wait for a key or a click.
+#pragma once
+
+#include <cstdint>
+
+struct TextWindow;
+struct Hotspot;
+
+namespace textui {
+
+// Index of ch in the NUL-terminated list, or -1. With skipOnes the bytes 1 are not counted.
+int exit_char_index(const char* list, uint8_t ch, bool skipOnes = false);
+// Index of the scan code in the list, or -1.
+int exit_scan_index(const char* list, uint8_t scan);
+
+// What ended a wait: a key still in the buffer (key != 0), or the mouse_hit result.
+struct InputEvent {
+  uint16_t key = 0;
+  int hit = -1;
+};
+// Alternates kbd_peek and mouse_hit mode 3 on w until a key waits or a click is there.
+InputEvent wait_input(TextWindow* w, const Hotspot* hotspots, int count);
+
+inline uint8_t key_char(uint16_t key) { return static_cast<uint8_t>(key & 0xFF); }
+inline uint8_t key_scan(uint16_t key) { return static_cast<uint8_t>(key >> 8); }
+
+}  // namespace textui

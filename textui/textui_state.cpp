@@ -1,0 +1,5 @@
+#include "textui/textui_state.h"
+
+TextUiState tui;
+
+void textui_reset() { tui = TextUiState{}; }
