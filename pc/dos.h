@@ -26,6 +26,7 @@ enum Error : uint16_t {
   ERR_INVALID_HANDLE = 6,
   ERR_INVALID_ACCESS = 12,
   ERR_INVALID_DRIVE = 15,
+  ERR_NOT_SAME_DEVICE = 17,
   ERR_NO_MORE_FILES = 18,
   ERR_WRITE_PROTECT = 19,
   ERR_NOT_READY = 21,
@@ -34,11 +35,13 @@ enum Error : uint16_t {
   ERR_GENERAL_FAILURE = 31,
   ERR_SHARING_VIOLATION = 32,
   ERR_DISK_FULL = 39,
+  ERR_FAIL_ON_INT24 = 83,   // the critical-error handler answered fail (59h keeps the error itself)
+  ERR_NEGATIVE_SEEK = 131,  // a seek before the start of the file (the position stays)
 };
 
 // 59h error class and locus values used here.
 enum ErrorClass : uint8_t { CLASS_OUT_OF_RESOURCE = 1, CLASS_HARDWARE = 4, CLASS_SYSTEM = 5,
-                            CLASS_AUTH = 3, CLASS_NOT_FOUND = 8, CLASS_BAD_FORMAT = 9,
+                            CLASS_AUTH = 3, CLASS_APP_ERROR = 7, CLASS_NOT_FOUND = 8, CLASS_BAD_FORMAT = 9,
                             CLASS_LOCKED = 10, CLASS_MEDIA = 11, CLASS_UNKNOWN = 13 };
 enum ErrorLocus : uint8_t { LOCUS_UNKNOWN = 1, LOCUS_BLOCK = 2, LOCUS_NETWORK = 3,
                             LOCUS_SERIAL = 4, LOCUS_MEMORY = 5 };
@@ -118,6 +121,8 @@ bool dos_host_path(const char* dosPath, std::string* hostPath);
 std::string dos_program_path();
 
 // Runs a program with an argument vector and waits (what COMSPEC /c did). -1 if it could not start.
+// argv is NULL-terminated and starts with the program's name (as execv takes it); the
+// child runs in the current directory of the current drive.
 int dos_exec(const char* programDosPath, const char* const* argv);
 
 // Fixed point of the design: the critical-error hook (INT 24h).

@@ -1,0 +1,92 @@
+// The whole state of the DOS layer, in one place, with its reset for tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pc/dos.h"
+#include "pc/dos/printer_device.h"
+#include "pc/dos/read_cache.h"
+#include "pc/dos/short_names.h"
+
+namespace dos {
+
+
+
+struct Drive {
+  bool present = false;
+  std::string hostDir;            // no trailing '/' except for "/"
+  bool removable = false;
+  bool remote = false;
+  std::vector<std::string> cwd;   // current directory, DOS names
+};
+
+enum class HandleKind : uint8_t { Free, File, StdIn, StdOut, Null, Printer };
+
+struct Handle {
+  HandleKind kind = HandleKind::Free;
+  int fd = -1;
+  uint8_t access = 0;  // OPEN_READ / OPEN_WRITE / OPEN_READWRITE
+  uint8_t share = 0;   // SHARE_* bits
+  int drive = -1;
+  int64_t pos = 0;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool toStderr = false;
+  bool seekable = true;  // a regular file (positions kept here, pread/pwrite)
+  ReadCache cache;
+  std::unique_ptr<PrinterStream> printer;
+};
+
+struct CachedDir {
+  ino_t ino = 0;
+  int64_t mtimeNs = 0;
+  std::vector<DirEntry> entries;
+};
+
+struct Search {
+  uint32_t id = 0;
+  std::vector<FindData> entries;
+};
+
+enum class ConsoleCharset : uint8_t { Unknown, Utf8, Iconv, Raw };
+
+struct BiosPrinterPort {
+  std::unique_ptr<PrinterStream> stream;
+  bool failed = false;     // the target failed; bytes answer failStatus until the next init
+  uint8_t failStatus = 0;
+  uint32_t recent = 0;     // the last three bytes sent
+};
+
+struct DosState {
+  bool initialised = false;
+  std::array<Drive, 26> drives;
+  int current = 2;
+  std::vector<Handle> handles;
+  std::vector<Search> searches;  // newest last
+  uint32_t nextSearchId = 1;
+  CritHandler crit = nullptr;
+  bool inCrit = false;
+  uint16_t lastError = 0;
+  ExtError ext;
+  std::unordered_map<std::string, CachedDir> dirs;
+  ConsoleCharset charset = ConsoleCharset::Unknown;
+  void* iconvDesc = nullptr;
+  int printerTimeoutMs = 5000;
+  BiosPrinterPort lpt1;
+};
+
+// The state, set up from the platform settings on first use.
+DosState& dos_state();
+
+// Records a failed call: the code and its 59h record. Returns -1 for tail calls.
+int fail(uint16_t code, uint8_t locus = LOCUS_BLOCK);
+Handle* handle_of(int h);  // nullptr (and error 6) for a handle that is not open
+
+}  // namespace dos

@@ -1,0 +1,80 @@
+// Date and time, the program's own path, running programs and ending.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "pc/clock.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
+#include "pc/dos/dos_state.h"
+#include "pc/dos/resolve.h"
+#include "pc/dos/spawn.h"
+
+namespace dos {
+
+Date dos_get_date() {
+  pc::LocalTime t = pc::clock_now();
+  return Date{t.year, t.month, t.day, t.dayOfWeek};
+}
+
+Time dos_get_time() {
+  uint32_t ms = pc::clock_now().msOfDay;
+  return Time{uint8_t(ms / 3'600'000), uint8_t(ms / 60'000 % 60), uint8_t(ms / 1000 % 60), uint8_t(ms / 10 % 100)};
+}
+
+std::string dos_path_from_host(const std::string& hostPath) {
+  WalkResult w;
+  if (walk_dos_path(hostPath, &w, WALK_LENIENT) != 0) return "";
+  return format_dos_path(w.drive, w.dosParts);
+}
+
+bool dos_host_path(const char* dosPath, std::string* hostPath) {
+  WalkResult w;
+  if (walk_dos_path(dosPath ? dosPath : "", &w) != 0) return false;
+  *hostPath = w.hostPath;
+  return true;
+}
+
+std::string dos_program_path() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  return dos_path_from_host(std::string(buf, size_t(n)));
+}
+
+int dos_exec(const char* programDosPath, const char* const* argv) {
+  std::string host;
+  if (!dos_host_path(programDosPath, &host)) return -1;
+  std::vector<std::string> args;
+  if (argv && argv[0]) {
+    for (const char* const* a = argv; *a; ++a) args.push_back(cp866::to_utf8(*a));
+  } else {
+    args.push_back(host);
+  }
+  // The child runs in the current directory of the current drive, as under DOS.
+  DosState& s = dos_state();
+  std::string cwdHost;
+  std::string cwd = format_dos_path(s.current, s.drives[s.current].cwd);
+  SpawnOptions opt;
+  opt.searchPath = false;
+  opt.program = host;  // argv[0] stays as given
+  if (dos_host_path(cwd.c_str(), &cwdHost)) opt.cwd = cwdHost;
+  pid_t pid = spawn_program(args, opt, nullptr);
+  if (pid < 0) return -1;
+  int status = -1;
+  if (!wait_child(pid, -1, &status)) return -1;
+  return status;
+}
+
+[[noreturn]] void dos_exit(int status) {
+  DosState& s = dos_state();
+  for (size_t i = 5; i < s.handles.size(); ++i)
+    if (s.handles[i].kind != HandleKind::Free) dos_close(int(i));
+  s.lpt1.stream.reset();  // ends a print job on the parallel port
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+}  // namespace dos
