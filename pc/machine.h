@@ -11,8 +11,10 @@
 namespace pc {
 
 // Real terminal: alternate screen, raw input, mouse reporting; restored on exit,
-// on SIGINT/SIGTERM/SIGHUP and after a crash. Returns false with a message on
-// stderr when the terminal cannot be used (not a tty, smaller than 80 x 25).
+// on SIGINT/SIGTERM/SIGHUP and after a crash. The screen has 80 columns and as many
+// rows as the terminal at start (25 to 50); while the terminal is smaller than that a
+// message asks for a bigger window and input still reaches the program. Returns false
+// with a message on stderr when the terminal cannot be used (not a tty, no 8x8 font).
 bool machine_start_terminal();
 // Gives the terminal back as it was (also done at exit); machine_resume_terminal takes it again
 // with a full redraw (used around running another program).

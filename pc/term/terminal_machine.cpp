@@ -1,0 +1,269 @@
+// The real terminal as the machine: video memory drawn as frames, input decoded into
+// the BIOS keyboard buffer and the mouse driver.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/font8x8.h"
+#include "pc/machine.h"
+#include "pc/platform_config.h"
+#include "pc/term/display_buffer.h"
+#include "pc/term/kbd_buffer.h"
+#include "pc/term/key_decoder.h"
+#include "pc/term/machine_backend.h"
+#include "pc/term/mouse_driver.h"
+#include "pc/term/too_small.h"
+#include "pc/term/tty_session.h"
+#include "pc/term/video_state.h"
+
+namespace pc::term {
+namespace {
+
+constexpr int kMinRows = 25, kMaxRows = 50, kColumns = 80;
+constexpr int kIdlePollMs = 5;   // an empty keyboard poll waits this long for input
+constexpr int kEscWaitMs = 25;   // a lone Esc waits this long for the rest of a sequence
+
+uint64_t monotonic_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+struct TerminalState {
+  bool started = false;
+  bool handedOver = false;  // machine_suspend_terminal: another program has the terminal
+  std::unique_ptr<KeyDecoder> decoder;
+  ShownScreen shown;
+  TermStyle style;
+  int termRows = 0, termCols = 0;
+  bool tooSmallShown = false;
+  std::string pending;  // bytes for the next frame (bells)
+  std::vector<InputEvent> events;
+};
+
+TerminalState& state() {
+  static TerminalState s;
+  return s;
+}
+
+void query_size(TerminalState& s) {
+  struct winsize ws {};
+  if (ioctl(tty().out, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    s.termRows = ws.ws_row;
+    s.termCols = ws.ws_col;
+  } else {
+    s.termRows = kMinRows;
+    s.termCols = kColumns;
+  }
+}
+
+[[noreturn]] void terminal_lost() {
+  tty_leave();
+  std::exit(1);
+}
+
+void send(const std::string& bytes) {
+  if (bytes.empty()) return;
+  if (!write_all(tty().out, bytes.data(), bytes.size())) terminal_lost();
+}
+
+void present() {
+  TerminalState& s = state();
+  if (!s.started || s.handedOver || !tty().entered) return;
+  TtySession& t = tty();
+  if (t.resized) {
+    t.resized = 0;
+    query_size(s);
+    s.shown.valid = false;
+    s.tooSmallShown = false;
+  }
+  if (t.redraw) {
+    t.redraw = 0;
+    s.shown.valid = false;
+    s.tooSmallShown = false;
+  }
+  const VideoState& v = video();
+  std::string out;
+  out.swap(s.pending);
+  if (s.termRows < v.rows || s.termCols < v.columns) {
+    if (!s.tooSmallShown) {
+      append_too_small_message(s.termRows, s.termCols, v.rows, v.columns, &out);
+      s.tooSmallShown = true;
+      s.shown.valid = false;
+    }
+    send(out);
+    return;
+  }
+  s.style.blink = v.blink;
+  CursorView cursor{v.cursorRow, v.cursorCol, cursor_shape(v.cursorStart, v.cursorEnd)};
+  render_frame(s.shown, v.cells.data(), v.rows, v.columns, cursor, s.style, &out);
+  send(out);
+}
+
+void dispatch(const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Key:
+      if (!kbd_push(kbd(), e.word)) state().pending += '\a';  // the BIOS beeps at a full buffer
+      break;
+    case InputEvent::MouseMove:
+      mouse_feed_move(e.row, e.col);
+      break;
+    case InputEvent::MouseDown:
+    case InputEvent::MouseUp:
+      mouse_feed_move(e.row, e.col);
+      mouse_feed_button(e.button, e.kind == InputEvent::MouseDown);
+      break;
+    case InputEvent::Suspend:
+      present();
+      kill(getpid(), SIGTSTP);  // the handler leaves, stops, and comes back with a redraw
+      break;
+  }
+}
+
+// Waits up to timeoutMs for input, then decodes what has come.
+void pump(int timeoutMs) {
+  TerminalState& s = state();
+  const int settle = s.decoder->settle_in(monotonic_ms());
+  if (settle >= 0) timeoutMs = timeoutMs < 0 ? settle : std::min(timeoutMs, settle);
+  struct pollfd p = {tty().in, POLLIN, 0};
+  const int r = poll(&p, 1, timeoutMs);
+  if (r > 0) {
+    if (p.revents & POLLIN) {
+      char buf[4096];
+      const ssize_t n = read(tty().in, buf, sizeof buf);
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminal_lost();
+      if (n > 0) s.decoder->push(buf, static_cast<size_t>(n), monotonic_ms());
+    } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      terminal_lost();
+    }
+  }
+  s.events.clear();
+  s.decoder->decode(monotonic_ms(), &s.events);
+  for (const auto& e : s.events) dispatch(e);
+}
+
+class TerminalBackend final : public MachineBackend {
+ public:
+  void poll_input(bool wait) override {
+    present();
+    if (state().handedOver) return;
+    pump(wait ? kIdlePollMs : 0);
+  }
+
+  bool wait_for_key() override {
+    while (kbd_empty(kbd())) {
+      present();
+      if (state().handedOver) return false;
+      pump(1000);  // signals (resize, continue) cut the wait short
+    }
+    return true;
+  }
+
+  void sleep(uint32_t ms) override {
+    const uint64_t end = monotonic_ms() + ms;
+    for (;;) {
+      present();
+      const uint64_t now = monotonic_ms();
+      if (now >= end) break;
+      if (state().handedOver) {
+        usleep(static_cast<useconds_t>((end - now) * 1000));
+        break;
+      }
+      pump(static_cast<int>(end - now));
+    }
+  }
+
+  void bell() override { state().pending += '\a'; }
+};
+
+TerminalBackend g_terminal;
+
+void stop_at_exit() {
+  TerminalState& s = state();
+  if (!s.started) return;
+  if (!s.handedOver) tty_leave_and_drain();
+  tty_remove_signal_handlers();
+  s.started = false;
+}
+
+}  // namespace
+}  // namespace pc::term
+
+namespace pc {
+
+bool machine_start_terminal() {
+  using namespace pc::term;
+  TerminalState& s = state();
+  if (s.started) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "The program needs a terminal (standard input and output).\n");
+    return false;
+  }
+  if (!pc::font8x8()) {
+    std::fprintf(stderr, "%s\n", pc::font8x8_error().c_str());
+    return false;
+  }
+  s.decoder = std::make_unique<KeyDecoder>(nullptr, kEscWaitMs);
+  if (!s.decoder->ok()) {
+    std::fprintf(stderr, "Terminal input cannot be set up for TERM=%s.\n",
+                 std::getenv("TERM") ? std::getenv("TERM") : "");
+    return false;
+  }
+  const bool insideTmux = std::getenv("TMUX") != nullptr;
+  if (!tty_prepare(STDIN_FILENO, STDOUT_FILENO, insideTmux)) {
+    std::fprintf(stderr, "The terminal settings cannot be read.\n");
+    return false;
+  }
+  query_size(s);
+  const int rows = std::clamp(s.termRows, kMinRows, kMaxRows);
+  const bool mono = pc::platform_config().monochrome;
+  video_reset(rows, kColumns, mono);
+  kbd_reset();
+  mouse_state_reset(true, rows, kColumns);
+  const char* colorterm = std::getenv("COLORTERM");
+  s.style.truecolor = colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit"));
+  s.style.monochrome = mono;
+  s.shown = ShownScreen{};
+  tty_install_signal_handlers();
+  tty_enter();
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    std::atexit(stop_at_exit);
+  }
+  s.started = true;
+  set_backend(&g_terminal);
+  present();
+  return true;
+}
+
+void machine_suspend_terminal() {
+  using namespace pc::term;
+  TerminalState& s = state();
+  if (!s.started || s.handedOver) return;
+  present();
+  tty_leave_and_drain();
+  s.handedOver = true;
+}
+
+void machine_resume_terminal() {
+  using namespace pc::term;
+  TerminalState& s = state();
+  if (!s.started || !s.handedOver) return;
+  s.handedOver = false;
+  query_size(s);
+  tty_enter();  // asks for a full redraw
+  present();
+}
+
+}  // namespace pc
