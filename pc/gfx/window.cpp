@@ -1,0 +1,126 @@
+// The SDL window that shows the framebuffer, scaled by a whole factor, and feeds the keys.
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "pc/font8x8.h"
+#include "pc/gfx/gfx_state.h"
+#include "pc/gfx/sdl_keys.h"
+
+namespace gfx {
+
+namespace {
+
+constexpr uint32_t SERVICE_INTERVAL_MS = 40;
+constexpr int TITLE_BAR_ALLOWANCE = 40;  // window decorations are not part of the usable area
+
+struct WindowState {
+  bool sdlUp = false;
+  bool offscreen = false;
+  SDL_Window* window = nullptr;
+  SDL_Surface* frame = nullptr;  // 640 x 480, 32 bits, converted from the palette indices
+  int scale = 1;
+  uint32_t lastService = 0;
+  SdlKeyState keys;
+};
+WindowState g_win;
+
+int fitting_scale() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0) return 1;
+  int s = std::min(usable.w / WIDTH, (usable.h - TITLE_BAR_ALLOWANCE) / HEIGHT);
+  return std::max(1, s);
+}
+
+void handle_event(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      gfx_queue_key(0x011B);  // the close button acts as Esc
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+        g_gfx.dirty = true;
+      break;
+    default:
+      sdl_key_event(e, &g_win.keys);
+      break;
+  }
+}
+
+}  // namespace
+
+int gfx_open_window(const char* title) {
+  gfx_close();
+  gfx_reset();
+  if (!pc::font8x8()) return GFX_ERROR;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return GFX_ERROR;
+  g_win.sdlUp = true;
+  g_win.scale = fitting_scale();
+  g_win.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  WIDTH * g_win.scale, HEIGHT * g_win.scale, SDL_WINDOW_SHOWN);
+  g_win.frame = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!g_win.window || !g_win.frame) {
+    gfx_close();
+    return GFX_ERROR;
+  }
+  SDL_StartTextInput();
+  gfx_present();
+  return GFX_OK;
+}
+
+int gfx_open_offscreen() {
+  gfx_close();
+  gfx_reset();
+  if (!pc::font8x8()) return GFX_ERROR;
+  g_win.offscreen = true;
+  return GFX_OK;
+}
+
+void gfx_close() {
+  if (g_win.frame) SDL_FreeSurface(g_win.frame);
+  if (g_win.window) SDL_DestroyWindow(g_win.window);
+  if (g_win.sdlUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_win = WindowState{};
+}
+
+bool gfx_has_window() { return g_win.window != nullptr; }
+
+void gfx_present() {
+  if (!g_win.window || !g_gfx.dirty) return;
+  g_gfx.dirty = false;
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) {
+    const Rgb& c = palette_rgb(uint8_t(i));
+    colours[i] = SDL_MapRGB(g_win.frame->format, c.r, c.g, c.b);
+  }
+  auto* base = static_cast<uint8_t*>(g_win.frame->pixels);
+  for (int y = 0; y < HEIGHT; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(base + y * g_win.frame->pitch);
+    for (int x = 0; x < WIDTH; ++x) row[x] = colours[g_gfx.pixels[y][x] & 15];
+  }
+  SDL_Surface* target = SDL_GetWindowSurface(g_win.window);
+  if (!target) return;
+  SDL_Rect dst{0, 0, WIDTH * g_win.scale, HEIGHT * g_win.scale};
+  if (g_win.scale == 1)
+    SDL_BlitSurface(g_win.frame, nullptr, target, &dst);
+  else
+    SDL_BlitScaled(g_win.frame, nullptr, target, &dst);
+  SDL_UpdateWindowSurface(g_win.window);
+}
+
+void window_pump(int waitMs) {
+  if (!g_win.window) return;
+  gfx_present();
+  SDL_Event e;
+  if (waitMs > 0 && g_gfx.keyCount == 0 && SDL_WaitEventTimeout(&e, waitMs)) handle_event(e);
+  while (SDL_PollEvent(&e)) handle_event(e);
+  g_win.lastService = SDL_GetTicks();
+}
+
+void gfx_service() {
+  if (!g_win.window) return;
+  if (SDL_GetTicks() - g_win.lastService < SERVICE_INTERVAL_MS) return;
+  window_pump(0);
+}
+
+}  // namespace gfx
