@@ -1,0 +1,188 @@
+#include "mgr/logview/day_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "mgr/logview/logview_state.h"
+#include "mgr/resident/resident.h"
+#include "mgr/shell/helpers.h"
+#include "mgr/shell/mgr_state.h"
+#include "mgr/shell/paths.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
+#include "textui/msg_box.h"
+
+namespace {
+
+constexpr int64_t REC = 6;
+constexpr int WAIT_ROW = 21, WAIT_COL = 30;
+
+// "Ждите..." while a fetch has to look at many records.
+void wait_notice_show() {
+  if (lv.waitShown) return;
+  lv.waitShown = true;
+  if (lv.viewer.shown) win_write_at(&lv.viewer, WAIT_ROW, WAIT_COL, "Ждите..."_cp, 0x8E);
+}
+
+void wait_notice_erase() {
+  lv.waitShown = false;
+  if (lv.viewer.shown) win_write_at(&lv.viewer, WAIT_ROW, WAIT_COL, "        ", 0x00);
+}
+
+// Reads the record at off and applies the filter: 1 passes, 0 does not, -1 no record there.
+int examine(int64_t off) {
+  ++lv.examined;
+  int h = lv.cursor.handle;
+  if (off < 0 || off > INT32_MAX || dos::dos_seek(h, int32_t(off), dos::SEEK_FROM_START) < 0) return -1;
+  uint8_t b[REC];
+  if (dos::dos_read(h, b, REC) != REC) return -1;
+  lv.record = freq_record_from_bytes(b);
+  return record_passes(lv.filter, lv.record) ? 1 : 0;
+}
+
+// The n-th passing record forward from the current one (the current one is number 0).
+int64_t scan_forward(int32_t n) {
+  const int64_t cur = lv.cursor.offset, len = lv.cursor.length;
+  if (cur + REC * n >= len) return -1;
+  int32_t k = 0;
+  for (int64_t i = 0;; ++i) {
+    int64_t off = cur + REC * i;
+    if (off > len) return -1;
+    int e = examine(off);
+    if (e < 0) return -1;
+    if (e && k++ == n) return off;
+    if (i == 0) wait_notice_show();
+  }
+}
+
+// The n-th passing record backward (n < 0); from offset 0 it wraps to the last record.
+int64_t scan_backward(int32_t n) {
+  DayFileCursor& c = lv.cursor;
+  const int64_t need = -REC * int64_t(n);
+  if (need > c.offset) {
+    if (c.offset != 0) return -1;
+    int64_t end = dos::dos_seek(c.handle, 0, dos::SEEK_FROM_END);
+    if (end < REC) return -1;
+    c.offset = uint32_t(end - REC);
+    if (need > c.offset) return -1;
+  }
+  const int64_t cur = c.offset;
+  int32_t k = 0;
+  for (int64_t i = 0;; ++i) {
+    if (REC * i > cur || i >= c.count) return -1;
+    int64_t off = cur - REC * i;
+    int e = examine(off);
+    if (e < 0) return -1;
+    if (e && k-- == n) return off;
+    if (i == 0) wait_notice_show();
+  }
+}
+
+// The n-th passing record (n <= 0) counted back from the end of the file.
+int64_t scan_from_end(int32_t n, int32_t* position) {
+  DayFileCursor& c = lv.cursor;
+  if (REC * (1 - int64_t(n)) > c.length) return -1;
+  wait_notice_show();
+  int32_t k = 0;
+  for (int64_t i = 0;; ++i) {
+    if (i >= c.count) {
+      if (position) *position = 0;
+      return -1;
+    }
+    int64_t off = int64_t(c.length) - REC - REC * i;
+    c.offset = uint32_t(off);
+    int e = examine(off);
+    if (e < 0) return -1;
+    if (!e) continue;
+    if (off > c.lastMatch) c.lastMatch = uint32_t(off);
+    if (k-- == n) return off;
+  }
+}
+
+// The first passing record from record index n on (backward when n is negative).
+int64_t scan_from_start(int32_t n) {
+  if (lv.cursor.length == 0) return -1;
+  wait_notice_show();
+  const int64_t step = n < 0 ? -1 : 1;
+  for (int64_t idx = n;; idx += step) {
+    int e = examine(REC * idx);
+    if (e < 0) return -1;
+    if (e) return REC * idx;
+  }
+}
+
+int32_t position_value(int64_t off) {
+  const DayFileCursor& c = lv.cursor;
+  int64_t d = c.lastMatch > 0 ? int64_t(c.lastMatch) + REC : int64_t(c.length);
+  if (d <= 0) d = off + REC;  // the file grew from empty: the record is the end
+  int64_t v = (off + REC) * lv.tableRows / d;
+  if (v == 0 && off != 0) v = 1;
+  return int32_t(v);
+}
+
+}  // namespace
+
+void filter_set(uint32_t startTicks, uint32_t endTicks) {
+  lv.filter.startTicks = startTicks;
+  lv.filter.endTicks = endTicks;
+  lv.filter.filterMaxPeriod = mgr.settings.filterMaxPeriod;
+  lv.filter.filterMinPeriod = mgr.settings.filterMinPeriod;
+}
+
+int open_day_file(int reopen) {
+  DayFileCursor& c = lv.cursor;
+  res_flush();
+  const uint32_t remembered = c.length;
+  deadline_arm(uint16_t(mgr.settings.tableRefreshSec * 18u), 0);
+  if (c.handle > 0) dos::dos_close(c.handle);
+  c.offset = 0;
+
+  ++lv.opens;
+  c.handle = dos::dos_open(mgr.dayFilePath, dos::OPEN_READ | dos::SHARE_DENY_NONE);
+  if (c.handle < 5) {
+    // Files get handles from 5 on; anything lower is no day file.
+    c.handle = -1;
+    char name[sizeof mgr.dayFilePath] = {};
+    if (path_split(mgr.dayFilePath, nullptr, name) < 0) {
+      const char* sep = std::strrchr(mgr.dayFilePath, '\\');
+      std::snprintf(name, sizeof name, "%s", sep ? sep + 1 : mgr.dayFilePath);
+    }
+    return msg_box(MSG_CONTINUE_CANCEL, "Нет файла %s для требуемой даты"_cp, name) == 0 ? 1 : 16;
+  }
+  int64_t len = dos::dos_file_length(c.handle);
+  c.length = len > 0 ? uint32_t(len) : 0;
+  if (reopen == 1 && c.length == remembered) return OPEN_UNCHANGED;
+  c.count = c.length / REC;
+  c.lastMatch = 0;
+  return OPEN_OK;
+}
+
+void close_day_file() {
+  if (lv.cursor.handle > 0) dos::dos_close(lv.cursor.handle);
+  lv.cursor.handle = -1;
+}
+
+int fetch_record(const char** row, int mode, int32_t n, int32_t* position) {
+  if (lv.cursor.handle < 0) return -1;
+  if (mode == FETCH_FROM_END && n > 0) return -1;
+
+  int64_t off;
+  switch (mode) {
+    case FETCH_FROM_START: off = scan_from_start(n); break;
+    case FETCH_FROM_END: off = scan_from_end(n, position); break;
+    default: off = n >= 0 ? scan_forward(n) : scan_backward(n); break;
+  }
+  if (off < 0) {
+    wait_notice_erase();
+    return -1;
+  }
+
+  lv.cursor.offset = uint32_t(off);
+  if (off == 0) lv.flags.atTop = true;
+  format_row(lv.record, Thresholds{mgr.settings.upperThrPeriod, mgr.settings.lowerThrPeriod}, &lv.row);
+  if (position) *position = position_value(off);
+  if (lv.waitShown) wait_notice_erase();
+  *row = lv.row.text;
+  return lv.row.length;
+}

@@ -1,0 +1,110 @@
+#include "mgr/logview/launch.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/freq_record.h"
+#include "mgr/logview/logview_state.h"
+#include "mgr/logview/viewer_fields.h"
+#include "mgr/logview/viewer_window.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "textui/screen.h"
+
+namespace {
+
+constexpr int PROGRAM_PATH_SIZE = 128;
+
+// The program beside tirvamgr: name.exe as on DOS, or the bare name this PC builds.
+bool program_beside(const char* dir, const char* base, char* path) {
+  static const char* const forms[] = {"%s%s.exe", "%s%s"};
+  for (const char* form : forms) {
+    std::snprintf(path, PROGRAM_PATH_SIZE, form, dir, base);
+    dos::FindData fd;
+    if (dos::dos_find_first(path, dos::ATTR_READONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM | dos::ATTR_ARCHIVE,
+                            &fd) == 0 &&
+        !(fd.attr & dos::ATTR_DIRECTORY))
+      return true;
+  }
+  return false;
+}
+
+// Runs the program with the command's arguments, the terminal handed back meanwhile.
+// Whatever the program answers is ignored, as the command interpreter's was.
+void run_beside(const char* base, const LaunchCommand& c) {
+  char program[PROGRAM_PATH_SIZE];
+  if (!program_beside(mgr.programDir, base, program)) return;
+  const char* argv[8] = {program};
+  for (int i = 0; i < c.argc; ++i) argv[i + 1] = c.args[i];
+  argv[c.argc + 1] = nullptr;
+  pc::machine_suspend_terminal();
+  dos::dos_exec(program, argv);
+  pc::machine_resume_terminal();
+}
+
+void hide_screens() {
+  win_hide(&lv.viewer);
+  win_hide(&mgr.background);
+}
+
+void show_screens() {
+  win_show(&mgr.background);
+  win_show(&lv.viewer);
+}
+
+}  // namespace
+
+uint32_t filter_mhz(uint16_t period) { return period ? uint32_t(period_to_mhz(period)) : 99999u; }
+
+void graph_command(const char* programDir, const ViewerState& v, const Settings& s, LaunchCommand* c) {
+  std::snprintf(c->args[0], sizeof c->args[0], "%02u/%02u/%04u", v.startDate.day, v.startDate.month, v.startDate.year);
+  std::snprintf(c->args[1], sizeof c->args[1], "%02u:%02u:%02u", v.startTime.hour, v.startTime.minute,
+                v.startTime.second);
+  std::snprintf(c->args[2], sizeof c->args[2], "%02u/%02u/%04u", v.endDate.day, v.endDate.month, v.endDate.year);
+  std::snprintf(c->args[3], sizeof c->args[3], "%02u:%02u:%02u", v.endTime.hour, v.endTime.minute,
+                v.endTime.second);
+  std::snprintf(c->args[4], sizeof c->args[4], "%.2f", filter_hz(s.upperThrPeriod));
+  std::snprintf(c->args[5], sizeof c->args[5], "%.2f", filter_hz(s.lowerThrPeriod));
+  c->argc = 6;
+  std::snprintf(c->text, sizeof c->text, "%stirvaplt.exe %s %s %s %s %s %s", programDir, c->args[0], c->args[1],
+                c->args[2], c->args[3], c->args[4], c->args[5]);
+}
+
+void export_command(const DayDate& endDate, uint32_t startTicks, uint32_t endTicks, const Settings& s,
+                    LaunchCommand* c) {
+  char date[24];
+  date_text(endDate, date, sizeof date);
+  std::snprintf(c->text, sizeof c->text, "tirvadrw.exe %s %lu %lu %lu %lu", date, (unsigned long)endTicks,
+                (unsigned long)startTicks, (unsigned long)filter_mhz(s.filterMinPeriod),
+                (unsigned long)filter_mhz(s.filterMaxPeriod));
+  // The arguments are the words of that line after the program name.
+  c->argc = 0;
+  const char* p = std::strchr(c->text, ' ');
+  while (p && c->argc < 6) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    const char* e = std::strchr(p, ' ');
+    int n = e ? int(e - p) : int(std::strlen(p));
+    std::snprintf(c->args[c->argc++], sizeof c->args[0], "%.*s", n, p);
+    p = e;
+  }
+}
+
+int launch_graph() {
+  hide_screens();
+  LaunchCommand c;
+  graph_command(mgr.programDir, mgr.viewer, mgr.settings, &c);
+  run_beside("tirvaplt", c);
+  show_screens();
+  return 1;
+}
+
+int compose_export_command() {
+  LaunchCommand c;
+  export_command(mgr.viewer.endDate, lv.filter.startTicks, lv.filter.endTicks, mgr.settings, &c);
+  std::snprintf(lv.scratch, sizeof lv.scratch, "%s", c.text);
+  hide_screens();
+  run_beside("tirvadrw", c);
+  show_screens();
+  return 1;
+}
