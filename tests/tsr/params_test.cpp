@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/pc/mux/server_fixture.h"
+#include "tsr/params.h"
+
+namespace {
+
+using tsr::kDefaultParams;
+using tsr::ResidentParams;
+
+bool same(const ResidentParams& a, const ResidentParams& b) {
+  for (int w = 0; w < tsr::kParamWords; ++w)
+    if (tsr::params_word(a, w) != tsr::params_word(b, w)) return false;
+  return true;
+}
+
+TEST(RecorderParams, WordsInTheOrderOfTheSettingsFile) {
+  ResidentParams p{1, 2, 3, 4, 5, -6, 7};
+  const uint16_t expect[] = {1, 2, 3, 4, 5, 0xFFFA, 7};
+  for (int w = 0; w < tsr::kParamWords; ++w) EXPECT_EQ(tsr::params_word(p, w), expect[w]) << w;
+  tsr::params_set_word(p, 5, 0x0010);
+  EXPECT_EQ(p.calibrationUs, 16);
+}
+
+TEST(RecorderParams, SettingsFileBytesReplaceTheDefaultsFromTheStart) {
+  // 36 bytes as tirvamgr writes them: its own words after the seven of the recorder.
+  const uint8_t ini[36] = {0x05, 0, 0x20, 0x50, 0x65, 0x4F, 0x0A, 0, 0x64, 0, 0xF6, 0xFF, 0x03, 0, 60, 0};
+  struct Case {
+    size_t n;
+    ResidentParams expect;
+  };
+  ResidentParams d = kDefaultParams;
+  const Case cases[] = {
+      {0, d},
+      {3, {5, uint16_t((d.upperThrPeriod & 0xFF00) | 0x20), d.lowerThrPeriod, d.rateOutCycles, d.rateInCycles,
+           d.calibrationUs, d.noiseCutUs}},
+      {4, {5, 0x5020, d.lowerThrPeriod, d.rateOutCycles, d.rateInCycles, d.calibrationUs, d.noiseCutUs}},
+      {14, {5, 0x5020, 20325, 10, 100, -10, 3}},
+      {36, {5, 0x5020, 20325, 10, 100, -10, 3}},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(same(tsr::params_from_ini(ini, c.n, d), c.expect)) << c.n << " bytes";
+}
+
+TEST(RecorderParams, LoadFindsTheFileWhateverItsCaseAndFallsBackWithout) {
+  TempDir dir;
+  ResidentParams p;
+  EXPECT_EQ(tsr::params_load(dir.path(), kDefaultParams, p), -1);
+  EXPECT_TRUE(same(p, kDefaultParams));
+  {
+    std::ofstream f(dir.path() + "/tirva_.ini", std::ios::binary);
+    const char bytes[] = {9, 0};
+    f.write(bytes, 2);
+  }
+  ASSERT_EQ(tsr::params_load(dir.path(), kDefaultParams, p), 0);
+  EXPECT_EQ(p.deviationUs, 9);
+  EXPECT_EQ(p.upperThrPeriod, kDefaultParams.upperThrPeriod);
+}
+
+}  // namespace

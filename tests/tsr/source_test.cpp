@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/freq_record.h"
+#include "tsr/source.h"
+
+namespace {
+
+TEST(SourceSpec, ParsesSimAndReplay) {
+  struct Case {
+    const char* text;
+    int result;
+    tsr::SourceSpec::Kind kind;
+    uint64_t seed;
+    const char* file;
+    double speed;
+  };
+  const Case cases[] = {
+      {"sim", 0, tsr::SourceSpec::SIM, tsr::kDefaultSeed, "", 1},
+      {"sim:42", 0, tsr::SourceSpec::SIM, 42, "", 1},
+      {"sim:", -1, tsr::SourceSpec::SIM, 0, "", 1},
+      {"sim:-3", -1, tsr::SourceSpec::SIM, 0, "", 1},
+      {"sim:99999999999999999999999", -1, tsr::SourceSpec::SIM, 0, "", 1},
+      {"replay:D/20240101.frq", 0, tsr::SourceSpec::REPLAY, 0, "D/20240101.frq", 1},
+      {"replay:D/20240101.frq:60", 0, tsr::SourceSpec::REPLAY, 0, "D/20240101.frq", 60},
+      {"replay:/a:b/x.frq:2.5", 0, tsr::SourceSpec::REPLAY, 0, "/a:b/x.frq", 2.5},
+      {"replay:/a:b/x.frq", 0, tsr::SourceSpec::REPLAY, 0, "/a:b/x.frq", 1},
+      {"replay:x.frq:0", 0, tsr::SourceSpec::REPLAY, 0, "x.frq:0", 1},  // 0 is no speed: part of the name
+      {"replay:", -1, tsr::SourceSpec::REPLAY, 0, "", 1},
+      {"random", -1, tsr::SourceSpec::SIM, 0, "", 1},
+  };
+  for (const Case& c : cases) {
+    tsr::SourceSpec s;
+    ASSERT_EQ(tsr::source_parse(c.text, s), c.result) << c.text;
+    if (c.result != 0) continue;
+    EXPECT_EQ(s.kind, c.kind) << c.text;
+    if (c.kind == tsr::SourceSpec::SIM) EXPECT_EQ(s.seed, c.seed) << c.text;
+    else EXPECT_EQ(s.file, c.file) << c.text;
+    EXPECT_EQ(s.speed, c.speed) << c.text;
+  }
+}
+
+TEST(ReplaySource, FollowsTheFileAtItsPaceSpeedTimesFasterAndStartsAgain) {
+  // Ticks 1000, 1002, 1004 lie at 54925.5, 55035.3 and 55145.2 ms of the day.
+  std::vector<FreqRecord> recs = {{1000, 20010}, {1002, PERIOD_NO_VOLTAGE}, {1004, 20020}};
+  tsr::ReplayState s;
+  tsr::replay_start(s, recs, 2.0);  // 40 ms of the file per 20 ms cycle
+  std::vector<int> got;
+  for (int i = 0; i < 56; ++i) {
+    tsr::Sample x = tsr::replay_next(s);
+    got.push_back(x.voltage ? x.periodUs : -1);
+  }
+  // The last reading holds for a second of real time (2000 ms of the file), then the
+  // file starts again: the cycle at 57165.5 ms is past 55145.2 + 2000.
+  std::vector<int> expect = {20010, 20010, -1, -1, -1};
+  expect.resize(55, 20020);
+  expect.push_back(20010);
+  EXPECT_EQ(got, expect);
+}
+
+TEST(ReplaySource, DecodesWholeRecordsAndDropsPeriodZero) {
+  const uint8_t b[] = {1, 0, 0, 0, 0x20, 0x4E, 2, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0x21, 0x4E, 9};
+  std::vector<FreqRecord> r = tsr::replay_decode(b, sizeof b);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].ticks, 3u);
+  EXPECT_EQ(r[1].periodUs, 20001);
+}
+
+TEST(ReplaySource, MissingOrEmptyFileIsAnError) {
+  tsr::ReplayState s;
+  std::string err;
+  EXPECT_EQ(tsr::replay_open(s, "/nonexistent/x.frq", 1, &err), -1);
+  EXPECT_NE(err.find("/nonexistent/x.frq"), std::string::npos);
+  EXPECT_EQ(tsr::replay_open(s, "/dev/null", 1, &err), -1);
+}
+
+TEST(SimSource, SameSeedSameMainsOtherSeedOtherMains) {
+  tsr::SimState a, b, c;
+  tsr::sim_init(a, 7);
+  tsr::sim_init(b, 7);
+  tsr::sim_init(c, 8);
+  int differ = 0;
+  for (int i = 0; i < 5000; ++i) {
+    tsr::Sample x = tsr::sim_next(a), y = tsr::sim_next(b), z = tsr::sim_next(c);
+    ASSERT_EQ(x.voltage, y.voltage);
+    ASSERT_EQ(x.periodUs, y.periodUs);
+    differ += x.periodUs != z.periodUs;
+  }
+  EXPECT_GT(differ, 2500);
+}
+
+TEST(SimSource, ADayHasDriftAroundFiftyDipsBelowTheThresholdAndALoss) {
+  tsr::SimState s;
+  tsr::sim_init(s, tsr::kDefaultSeed);
+  double sum = 0;
+  long n = 0, below492 = 0, dipStarts = 0, lossStarts = 0;
+  bool inDip = false, inLoss = false;
+  for (long i = 0; i < 24L * 3600 * 50; ++i) {
+    tsr::Sample x = tsr::sim_next(s);
+    if (!x.voltage) {
+      lossStarts += !inLoss;
+      inLoss = true;
+      continue;
+    }
+    inLoss = false;
+    double hz = 1e6 / x.periodUs;
+    ASSERT_GT(hz, 48.5);
+    ASSERT_LT(hz, 51.0);
+    sum += hz, ++n;
+    bool dip = hz < 49.2;
+    below492 += dip;
+    dipStarts += dip && !inDip;
+    inDip = hz < 49.6 ? (inDip || dip) : false;
+  }
+  EXPECT_NEAR(sum / double(n), 50.0, 0.1);
+  EXPECT_GE(dipStarts, 10);
+  EXPECT_LT(below492, n / 20);  // dips are the exception
+  EXPECT_GE(lossStarts, 1);
+  EXPECT_LE(lossStarts, 20);
+}
+
+}  // namespace
