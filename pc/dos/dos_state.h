@@ -82,11 +82,22 @@ struct DosState {
   BiosPrinterPort lpt1;
 };
 
-// The state, set up from the platform settings on first use.
-DosState& dos_state();
+// The state, set up from the platform settings on first use. The pointer is constant-
+// initialised, so a call from anywhere (even before main) finds the state or builds it.
+extern DosState* g_dosState;
+DosState& dos_state_setup();
+inline DosState& dos_state() { return g_dosState ? *g_dosState : dos_state_setup(); }
 
 // Records a failed call: the code and its 59h record. Returns -1 for tail calls.
 int fail(uint16_t code, uint8_t locus = LOCUS_BLOCK);
 Handle* handle_of(int h);  // nullptr (and error 6) for a handle that is not open
+
+// An open file handle that may read, or nullptr (no error recorded): the fast path of 3Fh.
+inline Handle* readable_file(int h) {
+  DosState& s = dos_state();
+  if (h < 0 || size_t(h) >= s.handles.size()) return nullptr;
+  Handle& e = s.handles[size_t(h)];
+  return e.kind == HandleKind::File && e.access != OPEN_WRITE ? &e : nullptr;
+}
 
 }  // namespace dos

@@ -84,8 +84,11 @@ DosState& raw_state() {
 
 }  // namespace
 
-DosState& dos_state() {
+DosState* g_dosState = nullptr;
+
+DosState& dos_state_setup() {
   DosState& s = raw_state();
+  g_dosState = &s;
   if (!s.initialised) init_state(s);
   return s;
 }

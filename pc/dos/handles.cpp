@@ -259,6 +259,11 @@ int dos_close(int handle) {
 }
 
 int32_t dos_read(int handle, void* buf, uint32_t n) {
+  // Small reads inside the cached block: the log viewer's one record per seek.
+  if (Handle* f = readable_file(handle); f && n <= ReadCache::SMALL_READ && f->cache.serve(f->pos, buf, n)) {
+    f->pos += n;
+    return int32_t(n);
+  }
   Handle* h = handle_of(handle);
   if (!h) return -1;
   switch (h->kind) {
@@ -287,6 +292,10 @@ int32_t dos_write(int handle, const void* buf, uint32_t n) {
 }
 
 int64_t dos_seek(int handle, int32_t offset, uint8_t whence) {
+  if (Handle* f = readable_file(handle); f && whence == SEEK_FROM_START && offset >= 0) {
+    f->pos = offset;
+    return offset;
+  }
   Handle* h = handle_of(handle);
   if (!h) return -1;
   if (h->kind != HandleKind::File) return 0;

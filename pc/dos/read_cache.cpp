@@ -10,12 +10,6 @@ namespace {
 constexpr int64_t kAlign = 4096;
 }
 
-bool ReadCache::serve(int64_t pos, void* dst, uint32_t n) const {
-  if (pos < start || pos + n > start + valid) return false;
-  std::memcpy(dst, buf.get() + (pos - start), n);
-  return true;
-}
-
 int ReadCache::refill(int fd, int64_t pos, uint32_t n) {
   if (!buf) buf.reset(new uint8_t[BLOCK]);
   // A read just below the block means a backward scan: keep the block below the read.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace dos {
@@ -17,7 +18,11 @@ struct ReadCache {
   uint32_t valid = 0;
 
   // Copies [pos, pos+n) when it lies wholly inside the cached bytes.
-  bool serve(int64_t pos, void* dst, uint32_t n) const;
+  bool serve(int64_t pos, void* dst, uint32_t n) const {
+    if (pos < start || pos + n > start + valid) return false;
+    std::memcpy(dst, buf.get() + (pos - start), n);
+    return true;
+  }
   // Reads the block for a read of n bytes at pos; -1 with errno on a host error.
   int refill(int fd, int64_t pos, uint32_t n);
   void invalidate() { valid = 0; }
