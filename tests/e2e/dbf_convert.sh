@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# TIRVAEXP as the operator runs it: console texts, exit status, folders with Cyrillic
+# names, an input it cannot open, a disk that fills up. Nothing already converted may
+# be damaged by a later failure.
+# Usage: dbf_convert.sh BIN_DIR SOURCE_DIR
+set -uo pipefail
+exe=$1/TIRVAEXP
+export LC_ALL=C.UTF-8
+work=$(mktemp -d /tmp/dbf_convert.XXXXXX)
+mnt=""
+cleanup() {
+  [ -n "$mnt" ] && umount "$mnt" 2>/dev/null
+  chmod -R u+rwx "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# n dense records (one every tick) into a day file.
+day() { python3 -c "import struct,sys; sys.stdout.buffer.write(b''.join(struct.pack('<IH', t, 20000 + t % 50) for t in range($2)))" > "$1"; }
+# Checks the frame of a table: size 97 + 15n + 1, count n at offset 4, 1Ah last.
+table_ok() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys
+b = open(sys.argv[1], "rb").read()
+n = int(sys.argv[2])
+ok = len(b) == 97 + 15 * n + 1 and struct.unpack_from("<I", b, 4)[0] == n and b[-1] == 0x1A and b[96] == 0x0D
+sys.exit(0 if ok else 1)
+PY
+}
+expect_console() {  # expected text, actual text, what
+  [ "$1" == "$2" ] || fail "$3: console was [$2], expected [$1]"
+}
+
+# --- Usage text on a wrong argument count, exit status 1.
+usage='Программа преобразования .FRQ файлов регистрации частоты
+в файлы формата DBase (.DBF).
+Запуск:
+ TIRVAEXP.EXE  [имя .FRQ файла [имя выходного каталога]].
+Имя файла можно задавать с помощью шаблона (* или ?).
+Имя выходного каталога можно не задавать'
+out=$("$exe"); rc=$?
+expect_console "$usage" "$out" "no arguments"
+[ $rc -eq 1 ] || fail "usage exit status $rc"
+out=$("$exe" a b c); expect_console "$usage" "$out" "three arguments"
+
+# --- Folders with Cyrillic names, given as DOS paths relative to the current folder.
+mkdir Данные Выход
+day Данные/20240101.frq 100
+day Данные/20240102.frq 0
+out=$("$exe" 'Данные\2024*' Выход); rc=$?
+expect_console "" "$out" "Cyrillic folders"
+[ $rc -eq 0 ] || fail "Cyrillic folders exit status $rc"
+table_ok Выход/20240101.DBF 100 || fail "Выход/20240101.DBF"
+table_ok Выход/20240102.DBF 0 || fail "Выход/20240102.DBF"
+out=$("$exe" 'Данные\2024*' Нет); rc=$?
+expect_console 'Не могу создать файл Нет\20240101.DBF.' "$out" "missing output folder"
+[ $rc -eq 1 ] || fail "missing output folder exit status $rc"
+
+# --- Nothing matches: nothing printed, nothing written.
+before=$(ls -R)
+out=$("$exe" "$work/2023*" "$work/Выход"); rc=$?
+expect_console "" "$out" "no match"
+[ $rc -eq 0 ] && [ "$before" == "$(ls -R)" ] || fail "no match changed something (status $rc)"
+
+# --- An input that cannot be opened ends the run; the table before it stays whole.
+mkdir in res
+day in/20240101.frq 30; day in/20240102.frq 30; day in/20240103.frq 30
+chmod 000 in/20240102.frq
+chmod 755 "$work" in res   # the run below may be without root's rights
+chmod 777 res
+if [ "$(id -u)" -eq 0 ]; then
+  run_unprivileged() { setpriv --bounding-set=-dac_override,-dac_read_search "$@"; }
+else
+  run_unprivileged() { "$@"; }
+fi
+out=$(run_unprivileged "$exe" "$work/in/2024*" "$work/res"); rc=$?
+expect_console "Не могу открыть файл $work/in/20240102.FRQ." "$out" "unreadable input"
+[ $rc -eq 1 ] || fail "unreadable input exit status $rc"
+table_ok res/20240101.DBF 30 || fail "table before the unreadable input"
+[ ! -e res/20240103.DBF ] || fail "conversion went on after the unreadable input"
+chmod 644 in/20240102.frq
+
+# --- /dev/full as a table: the header write fails and the run ends.
+mkdir full
+ln -s /dev/full full/20240102.DBF
+out=$("$exe" "$work/in/2024*" "$work/full"); rc=$?
+expect_console "Ошибка записи в файл $work/full/20240102.DBF." "$out" "/dev/full"
+[ $rc -eq 1 ] || fail "/dev/full exit status $rc"
+table_ok full/20240101.DBF 30 || fail "table before /dev/full"
+[ ! -e full/20240103.DBF ] || fail "conversion went on after /dev/full"
+
+# --- A small disk that fills while rows are written (needs the right to mount).
+mkdir small
+if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
+  mnt=$work/small
+  mkdir big
+  day big/20240101.frq 20000
+  day big/20240102.frq 10
+  out=$("$exe" "$work/big/2024*" "$work/small"); rc=$?
+  expect_console "Ошибка записи в файл $work/small/20240101.DBF.
+Ошибка записи в файл $work/small/20240102.DBF." "$out" "full disk"
+  [ $rc -eq 1 ] || fail "full disk exit status $rc"
+  # The table that filled the disk holds whole rows only, with the right count.
+  python3 - small/20240101.DBF <<'PY' || fail "table on the full disk is not consistent"
+import struct, sys
+b = open(sys.argv[1], "rb").read()
+n = struct.unpack_from("<I", b, 4)[0]
+assert n > 0 and len(b) in (97 + 15 * n, 97 + 15 * n + 1), (n, len(b))
+assert len(b) == 97 + 15 * n or b[-1] == 0x1A
+for i in range(n):
+    assert b[97 + 15 * i] == 0x20 and b[97 + 15 * i + 3] == ord(":")
+PY
+  dbfdump small/20240101.DBF > /dev/null || fail "dbfdump cannot read the table of the full disk"
+else
+  echo "note: tmpfs cannot be mounted here; the full-disk case is covered by /dev/full and the unit tests"
+fi
+
+[ $failures -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "all converter runs behaved"
