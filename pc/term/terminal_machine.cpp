@@ -224,6 +224,8 @@ bool machine_start_terminal() {
     std::fprintf(stderr, "The terminal settings cannot be read.\n");
     return false;
   }
+  // Handlers first: a resize between the size query and the first frame must not be missed.
+  tty_install_signal_handlers();
   query_size(s);
   const int rows = std::clamp(s.termRows, kMinRows, kMaxRows);
   const bool mono = pc::platform_config().monochrome;
@@ -234,7 +236,6 @@ bool machine_start_terminal() {
   s.style.truecolor = colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit"));
   s.style.monochrome = mono;
   s.shown = ShownScreen{};
-  tty_install_signal_handlers();
   tty_enter();
   static bool registered = false;
   if (!registered) {

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The real terminal back end in tmux: picture, keys, mouse (also through tmux with its
+# mouse on), resize, suspend, and the terminal given back exactly as it was after a
+# normal end, SIGTERM and a crash. Usage: term_probe.sh BIN_DIR SOURCE_DIR
+set -uo pipefail
+bin=${1:?bin dir}
+probe=$bin/bench_term_probe
+if [ ! -x "$probe" ]; then echo "missing $probe (built with the benchmarks)"; exit 1; fi
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+
+work=$(mktemp -d)
+sock=term_e2e_$$
+inner=term_e2e_in_$$
+T() { tmux -L "$sock" "$@"; }
+TI() { tmux -L "$inner" "$@"; }
+cleanup() { TI kill-server 2>/dev/null; T kill-server 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+fail=0
+check() {  # name, expected, actual
+  if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2] got [$3]"; fail=1; fi
+}
+screen() { T capture-pane -p; }
+row() { screen | sed -n "$(($1 + 1))p" | sed 's/ *$//'; }
+wait_for() {  # pattern [tries of 20 ms]
+  local n=${2:-150}
+  while [ "$n" -gt 0 ]; do
+    screen | grep -q -- "$1" && return 0
+    sleep 0.02; n=$((n - 1))
+  done
+  echo "timed out waiting for [$1]"; screen | sed 's/^/    | /'; return 1
+}
+modes() { T display -p '#{alternate_on} #{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag} #{keypad_flag}#{keypad_cursor_flag} #{cursor_flag}'; }
+probe_pid() { ps -o pid= --ppid "$(T display -p '#{pane_pid}')" | tr -d ' ' | head -1; }
+
+# A shell in a 100 x 30 pane; every run records the terminal settings before and after.
+T -f /dev/null new-session -d -x 100 -y 30 "env -u TMUX bash --norc -i" || exit 1
+T set -s escape-time 25
+T set -g status off
+sleep 0.3
+T send-keys "PS1='$ '; clear" Enter
+sleep 0.2
+run() {  # arguments for the probe
+  T send-keys "clear; stty -a > $work/before; $probe $*; echo EXIT=\$?; stty -a > $work/after" Enter
+}
+before=$(modes)
+
+# ---- picture, keys, mouse, normal end -------------------------------------------------
+run
+wait_for "Проба терминала" || exit 1
+check "alternate screen, SGR mouse and keypad mode on" "1 1101 11 1" "$(modes)"
+check "code page 866 glyphs" "  Проба терминала ╔═╗ ░▒▓█ ☺♥" "$(row 0)"
+key() {  # tmux key, expected word
+  T send-keys "$1"
+  wait_for "Клавиша:  $2" 50 >/dev/null
+  check "key $1" "  Клавиша:  $2" "$(row 2 | sed 's/  #.*//')"
+}
+key a 1E61; key A 1E41; key 7 0837; key Enter 1C0D; key BSpace 0E08; key Tab 0F09
+key BTab 0F00; key F1 3B00; key F4 3E00; key M-x 2D00; key M-a 1E00; key C-a 1E01
+key Home 4700; key End 4F00; key PPage 4900; key NPage 5100; key IC 5200; key DC 5300
+key Up 4800; key Down 5000; key Left 4B00; key Right 4D00
+key C-Left 7300; key C-Right 7400; key C-Home 7700; key C-End 7500; key C-PPage 8400; key C-NPage 7600
+key KP7 4737; key KP8 4838; key KP0 5230; key й 10A9; key Я 2C9F
+T send-keys -l $'\e[<0;21;5M\e[<0;21;5m'
+wait_for "Мышь:     left 4 20" 50 >/dev/null
+check "left click" "  Мышь:     left 4 20" "$(row 3)"
+T send-keys -l $'\e[<2;31;6M\e[<2;31;6m'
+wait_for "right" 50 >/dev/null
+check "right click" "  Мышь:     right 5 30" "$(row 3)"
+T send-keys -l $'\e[999;1Xq'  # unknown sequence, then a key
+wait_for "Клавиша:  1071" 50 >/dev/null
+check "junk ignored" "  Клавиша:  1071" "$(row 2 | sed 's/  #.*//')"
+
+# Resize below the picture: a message, keys still arrive; back: the picture again.
+T resize-window -x 70 -y 20
+wait_for "слишком мало" || fail=1
+T send-keys b
+sleep 0.1
+T resize-window -x 100 -y 30
+wait_for "Проба терминала" || fail=1
+check "key typed while too small" "  Клавиша:  3062" "$(row 2 | sed 's/  #.*//')"
+
+T send-keys Escape
+wait_for "EXIT=0" || fail=1
+check "modes after a normal end" "$before" "$(modes)"
+check "terminal settings after a normal end" "" "$(diff "$work/before" "$work/after")"
+check "no mouse report reached the shell" "" "$(screen | grep -c '\[<' | grep -v '^0$')"
+
+# ---- Ctrl+Z: the shell's screen and modes come back; fg redraws the picture ---------------
+T send-keys "clear; stty -a > $work/before; $probe" Enter
+wait_for "Проба терминала" || exit 1
+T send-keys C-z
+wait_for "Stopped" || fail=1
+check "suspended: modes given back" "$before" "$(modes)"
+T send-keys "fg" Enter
+wait_for "Проба терминала" || fail=1
+check "back in the foreground" "1 1101 11 1" "$(modes)"
+T send-keys a
+wait_for "Клавиша:  1E61" 50 >/dev/null
+check "keys after fg" "  Клавиша:  1E61" "$(row 2 | sed 's/  #.*//')"
+T send-keys Escape
+sleep 0.2
+T send-keys "clear; stty -a > $work/after; echo DONE" Enter
+wait_for "DONE" || fail=1
+check "modes after suspend and end" "$before" "$(modes)"
+check "terminal settings after suspend and end" "" "$(diff "$work/before" "$work/after")"
+
+# ---- SIGTERM and a crash ----------------------------------------------------------------
+run
+wait_for "Проба терминала" || exit 1
+kill -TERM "$(probe_pid)"
+wait_for "EXIT=143" || fail=1
+check "modes after SIGTERM" "$before" "$(modes)"
+check "terminal settings after SIGTERM" "" "$(diff "$work/before" "$work/after")"
+
+run --crash
+wait_for "Проба терминала" || exit 1
+T send-keys x
+wait_for "EXIT=139" || fail=1
+check "modes after a crash" "$before" "$(modes)"
+check "terminal settings after a crash" "" "$(diff "$work/before" "$work/after")"
+
+# ---- inside tmux with its mouse on --------------------------------------------------------
+TI -f /dev/null new-session -d -x 100 -y 30 "$probe; sleep 30" \; set -g mouse on \; \
+  set -s escape-time 25 \; set -g status off
+T send-keys "clear; tmux -L $inner attach" Enter
+sleep 0.5
+wait_for "Проба терминала" || fail=1
+T send-keys -l $'\e[<0;11;8M'
+sleep 0.05
+T send-keys -l $'\e[<0;11;8m'
+wait_for "Мышь:     left" 50 >/dev/null
+check "click through tmux with mouse on" "  Мышь:     left 7 10" "$(row 3)"
+T send-keys M-x
+wait_for "Клавиша:  2D00" 50 >/dev/null
+check "Alt+X through tmux" "  Клавиша:  2D00" "$(row 2 | sed 's/  #.*//')"
+
+exit $fail
