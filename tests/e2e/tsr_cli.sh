@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# tirvatsr as an operator runs it: foreground and detached, a second recorder turned
+# away, a stale socket replaced, --stop, parameters from TIRVA_.INI, replay, make-demo.
+# Usage: tsr_cli.sh BIN_DIR SOURCE_DIR
+set -euo pipefail
+bin=$1
+src=$2
+tsr=$bin/tirvatsr
+work=$(mktemp -d /tmp/tirva-e2e-tsr.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  "$tsr" --stop --dir "$work/inst" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+answers() {  # waits up to 5 s for the recorder in $1 to answer
+  for _ in $(seq 100); do
+    "$tsr" --call 00 --dir "$1" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  return 1
+}
+inst=$work/inst
+mkdir -p "$inst"
+
+# Foreground, a second one refused, SIGTERM writes out and removes the socket.
+"$tsr" --dir "$inst" 2>"$work/fg.err" &
+fg=$!
+pids+=("$fg")
+answers "$inst" || fail "recorder does not answer"
+[ "$(stat -c %a "$inst/.tirvatsr.sock")" = 660 ] || fail "socket mode $(stat -c %a "$inst/.tirvatsr.sock")"
+set +e
+"$tsr" --dir "$inst" 2>"$work/second.err"
+rc=$?
+set -e
+[ $rc -eq 1 ] || fail "second recorder exit status $rc"
+grep -q "another recorder already serves $inst (pid $fg)" "$work/second.err" || fail "no clear message: $(cat "$work/second.err")"
+"$tsr" --call 13:4E1F --dir "$inst" >/dev/null
+[ "$("$tsr" --call 12 --dir "$inst")" = "AL=FF BX=4E1F CX=0000" ] || fail "set/get upper threshold"
+kill -TERM "$fg"
+wait "$fg" || fail "exit status after SIGTERM"
+[ ! -e "$inst/.tirvatsr.sock" ] || fail "socket left after SIGTERM"
+f=$(ls "$inst"/D/*.frq)
+size=$(stat -c %s "$f")
+[ "$size" -gt 0 ] && [ $((size % 6)) -eq 0 ] || fail "day file $f of $size bytes"
+set +e
+"$tsr" --call 00 --dir "$inst" >"$work/call.out"
+rc=$?
+set -e
+[ $rc -eq 1 ] && [ "$(cat "$work/call.out")" = "AL=00 BX=0000 CX=0000" ] || fail "absent recorder answered"
+
+# Killed: its socket stays, the next start replaces it.
+"$tsr" --dir "$inst" 2>/dev/null &
+k=$!
+pids+=("$k")
+answers "$inst" || fail "recorder does not answer"
+kill -KILL "$k"
+wait "$k" 2>/dev/null || true
+[ -S "$inst/.tirvatsr.sock" ] || fail "expected a stale socket"
+
+# Detached with a pid file; parameters from TIRVA_.INI (rates 1 and 3 cycles).
+printf '\x00\x00\x20\x4e\x65\x4f\x01\x00\x03\x00\x00\x00\x00\x00' >"$inst/TIRVA_.INI"
+"$tsr" --dir "$inst" --detach --pidfile "$work/tsr.pid" 2>"$work/detach.err" || fail "detach: $(cat "$work/detach.err")"
+pid=$(cat "$work/tsr.pid")
+[ "$(cat /proc/"$pid"/comm)" = tirvatsr ] || fail "pid file names $pid"
+answers "$inst" || fail "detached recorder does not answer"
+[ "$("$tsr" --call 16 --dir "$inst")" = "AL=FF BX=0003 CX=0000" ] || fail "rate from TIRVA_.INI"
+"$tsr" --stop --dir "$inst" --pidfile "$work/tsr.pid" 2>/dev/null || fail "--stop"
+state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || true)
+[ -z "$state" ] || [ "$state" = Z ] || fail "still running after --stop ($state)"
+[ ! -e "$work/tsr.pid" ] || fail "pid file left"
+set +e
+"$tsr" --stop --dir "$inst" 2>/dev/null
+rc=$?
+set -e
+[ $rc -eq 1 ] || fail "--stop without a recorder: $rc"
+
+# Replay of a day file at 50 times real time.
+"$tsr" --dir "$inst" --source "replay:$f:50" 2>/dev/null &
+r=$!
+pids+=("$r")
+answers "$inst" || fail "replaying recorder does not answer"
+"$tsr" --call 01 --dir "$inst" | grep -q '^AL=FF BX=4' || fail "replayed reading"
+kill -TERM "$r"
+wait "$r"
+set +e
+"$tsr" --dir "$inst" --source "replay:$work/none.frq" 2>/dev/null
+rc=$?
+set -e
+[ $rc -eq 2 ] || fail "missing replay file: $rc"
+
+# A demo installation, twice the same.
+bash "$src/scripts/make-demo.sh" "$work/demo" "$bin" >/dev/null 2>&1 || fail "make-demo"
+[ "$(ls "$work/demo/D" | wc -l)" -eq 3 ] || fail "demo history: $(ls "$work/demo/D")"
+yesterday=$(date -d yesterday +%Y%m%d)
+[ -s "$work/demo/D/$yesterday.frq" ] || fail "no history for yesterday"
+[ ! -e "$work/demo/TIRVA_.INI" ] || fail "demo has TIRVA_.INI"
+grep -qx "prn = file:$work/demo/printer.txt" "$work/demo/tirva.cfg" || fail "tirva.cfg"
+sum1=$(cat "$work/demo/D"/*.frq | md5sum)
+bash "$src/scripts/make-demo.sh" "$work/demo" "$bin" >/dev/null 2>&1 || fail "make-demo again"
+[ "$(cat "$work/demo/D"/*.frq | md5sum)" = "$sum1" ] || fail "make-demo not repeatable"
+echo "tsr_cli: ok"
