@@ -38,7 +38,7 @@ Search& new_search(DosState& s) {
 void split_pattern(std::string_view p, std::string* dir, std::string* name) {
   size_t cut = p.find_last_of("\\/:");
   if (cut == std::string_view::npos) {
-    *dir = ".";
+    dir->assign(1, '.');
     *name = std::string(p);
     return;
   }

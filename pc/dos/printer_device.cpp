@@ -69,9 +69,10 @@ std::vector<std::string> split_blanks(std::string_view s) {
   return out;
 }
 
+// Never destroyed: print streams still end their jobs while the program's statics go.
 std::vector<pid_t>& print_children() {
-  static std::vector<pid_t> pids;
-  return pids;
+  static std::vector<pid_t>* pids = new std::vector<pid_t>;
+  return *pids;
 }
 
 }  // namespace

@@ -24,9 +24,25 @@ Time dos_get_time() {
   return Time{uint8_t(ms / 3'600'000), uint8_t(ms / 60'000 % 60), uint8_t(ms / 1000 % 60), uint8_t(ms / 10 % 100)};
 }
 
+namespace {
+
+// A relative host path ("d/2024*" on a command line) is host text below the current directory.
+bool is_dos_form(const std::string& p) {
+  return p.find('\\') != std::string::npos || (p.size() >= 2 && p[1] == ':');
+}
+
+}  // namespace
+
 std::string dos_path_from_host(const std::string& hostPath) {
+  std::string path = hostPath;
+  if (!path.empty() && path[0] != '/' && !is_dos_form(path)) {
+    DosState& s = dos_state();
+    WalkResult cwd;
+    std::string here = format_dos_path(s.current, s.drives[s.current].cwd);
+    if (walk_dos_path(here, &cwd, WALK_LENIENT) == 0) path = host_join(cwd.hostPath, path);
+  }
   WalkResult w;
-  if (walk_dos_path(hostPath, &w, WALK_LENIENT) != 0) return "";
+  if (walk_dos_path(path, &w, WALK_LENIENT) != 0) return "";
   return format_dos_path(w.drive, w.dosParts);
 }
 
@@ -72,7 +88,8 @@ int dos_exec(const char* programDosPath, const char* const* argv) {
   DosState& s = dos_state();
   for (size_t i = 5; i < s.handles.size(); ++i)
     if (s.handles[i].kind != HandleKind::Free) dos_close(int(i));
-  s.lpt1.stream.reset();  // ends a print job on the parallel port
+  s.handles[4].printer.reset();  // ends what went to the standard printer
+  s.lpt1.stream.reset();         // and a print job on the parallel port
   std::fflush(nullptr);
   std::exit(status);
 }

@@ -41,7 +41,7 @@ std::string make_alias(const std::string& host, const std::unordered_set<std::st
   size_t dot = s.rfind('.');
   std::string base = alias_field(std::string_view(s).substr(0, dot), 8);
   std::string ext = dot == std::string::npos ? std::string() : alias_field(std::string_view(s).substr(dot + 1), 3);
-  if (base.empty()) base = "_";
+  if (base.empty()) base.assign(1, '_');
   for (unsigned n = 1;; ++n) {
     std::string tail = "~" + std::to_string(n);
     std::string name = base.substr(0, 8 - std::min<size_t>(tail.size(), 7)) + tail;

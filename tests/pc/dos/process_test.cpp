@@ -1,0 +1,84 @@
+// Running programs, the program's own path, and console output in the user's locale.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "dos_fixture.h"
+#include "pc/cp866.h"
+#include "pc/dos/console.h"
+#include "pc/dos/dos_state.h"
+
+namespace {
+
+class Process : public DosTest {};
+
+TEST_F(Process, ExecRunsInTheCurrentDirectoryWithTheArguments) {
+  make_dir("c/WORK");
+  make_file("c/RUN.SH", "#!/bin/sh\npwd > out.txt\necho \"$1|$2\" >> out.txt\nexit 7\n");
+  chmod(host("c/RUN.SH").c_str(), 0755);
+  ASSERT_EQ(dos::dos_chdir("C:\\WORK"), 0);
+  const char* argv[] = {"RUN.SH", "12.01.2024", "Гц"_cp, nullptr};
+  EXPECT_EQ(dos::dos_exec("C:\\RUN.SH", argv), 7);
+  EXPECT_EQ(read_host("c/WORK/out.txt"), host("c/WORK") + "\n12.01.2024|Гц\n");
+  EXPECT_EQ(dos::dos_exec("C:\\MISSING.EXE", argv), -1);
+  make_file("c/NOTEXEC.SH", "x");
+  EXPECT_EQ(dos::dos_exec("C:\\NOTEXEC.SH", argv), -1);
+}
+
+TEST_F(Process, ProgramPathIsTheDosPathOfTheExecutable) {
+  pc::PlatformConfig cfg = cfg_;
+  cfg.drives = {{'C', "/", false, false}};
+  configure(cfg);
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  std::string p = dos::dos_program_path();
+  EXPECT_EQ(p.substr(0, 3), "C:\\");
+  EXPECT_EQ(p, dos::dos_path_from_host(std::string(exe, size_t(n))));
+  std::string back;
+  ASSERT_TRUE(dos::dos_host_path(p.c_str(), &back));
+  EXPECT_EQ(back, std::string(exe, size_t(n)));
+}
+
+TEST_F(Process, RelativeHostPathsAreBelowTheCurrentDirectory) {
+  make_dir("c/данные");
+  make_dir("c/данные/d");
+  ASSERT_EQ(dos::dos_chdir("C:\\"), 0);
+  EXPECT_EQ(dos::dos_path_from_host("данные/d/2024*"), std::string("C:\\ДАННЫЕ\\D\\2024*"_cp));
+  ASSERT_EQ(dos::dos_chdir("C:\\ДАННЫЕ"_cp), 0);
+  EXPECT_EQ(dos::dos_path_from_host("d/x.frq"), std::string("C:\\ДАННЫЕ\\D\\X.FRQ"_cp));
+  EXPECT_EQ(dos::dos_path_from_host("D\\X.FRQ"), std::string("C:\\ДАННЫЕ\\D\\X.FRQ"_cp));  // a DOS path as it is
+}
+
+TEST(Console, LocaleCharsetDecidesTheConversion) {
+  struct Case { const char* codeset; dos::ConsoleCharsetKind kind; };
+  const Case cases[] = {{"UTF-8", dos::ConsoleCharsetKind::Utf8},
+                        {"utf8", dos::ConsoleCharsetKind::Utf8},
+                        {"ANSI_X3.4-1968", dos::ConsoleCharsetKind::Utf8},
+                        {"KOI8-R", dos::ConsoleCharsetKind::Other},
+                        {"ISO-8859-5", dos::ConsoleCharsetKind::Other}};
+  for (const Case& c : cases) EXPECT_EQ(dos::console_charset_kind(c.codeset), c.kind) << c.codeset;
+}
+
+TEST(Console, StandardOutputShowsCodePage866AsUtf8) {
+  dos::dos_reset();
+  dos::dos_state().charset = dos::ConsoleCharset::Utf8;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int saved = dup(1);
+  dup2(fds[1], 1);
+  std::string text = "Не могу открыть файл X.\n"_cp;
+  int32_t n = dos::dos_write(1, text.data(), uint32_t(text.size()));
+  dos::dos_putc(char(0x80));  // А
+  dup2(saved, 1);
+  close(saved);
+  close(fds[1]);
+  char buf[256];
+  ssize_t got = read(fds[0], buf, sizeof buf);
+  close(fds[0]);
+  EXPECT_EQ(n, int32_t(text.size()));  // DOS counts the bytes it was given
+  EXPECT_EQ(std::string(buf, size_t(got)), "Не могу открыть файл X.\nА");
+}
+
+}  // namespace
