@@ -16,9 +16,9 @@ constexpr int FREQ_LABEL_X = 34;
 constexpr int TIME_LABEL_Y = 429;
 
 void draw_frequency_grid() {
-  const GraphView& v = g_graph.view;
-  float value = v.view_min_hz;
-  char text[16];
+  char labels[FREQ_LABELS][FREQ_LABEL_SIZE];
+  format_grid_labels(labels);
+  int label = 0;
   set_color(DARKGRAY);
   for (int y = PLOT_BOTTOM; y >= PLOT_TOP; y -= 10) {
     if ((y - PLOT_TOP) % 50 != 0) {
@@ -27,12 +27,10 @@ void draw_frequency_grid() {
     }
     line(PLOT_LEFT, y, PLOT_RIGHT, y);
     if ((y - PLOT_TOP) % 100 != 0) continue;
-    format_frequency_label(text, sizeof text, value, v.hz_per_pixel);
     set_text_justify(RIGHT_TEXT, VCENTER_TEXT);
     set_color(WHITE);
-    out_text_xy(FREQ_LABEL_X, y, text);
+    out_text_xy(FREQ_LABEL_X, y, labels[label++]);
     set_color(DARKGRAY);
-    value = value + 100 * v.hz_per_pixel;
   }
 }
 
@@ -91,7 +89,7 @@ void draw_axes() {
   set_color(WHITE);
   out_text_xy(320, TITLE_Y, v.title_text);
   set_text_style(HORIZ_DIR, 1);
-  char title[LINE_MAX + 1];
+  char title[TEXT_LINE_MAX + 1];
   format_scale_title(title, sizeof title);
   set_color(GREEN);
   out_text_xy(320, SCALE_TITLE_Y, title);

@@ -20,8 +20,8 @@ constexpr int COLUMN_MIN = -1, COLUMN_MAX = 601;
 constexpr int ROW_MIN = -1, ROW_MAX = 301;
 
 void copy_line(char* dst, const char* src) {
-  std::strncpy(dst, src, LINE_MAX);
-  dst[LINE_MAX] = '\0';
+  std::strncpy(dst, src, TEXT_LINE_MAX);
+  dst[TEXT_LINE_MAX] = '\0';
 }
 
 void text_at(int x, int y, const char* text, uint8_t colour) {

@@ -32,7 +32,7 @@ struct ColumnSummary {
 constexpr int TITLE_MAX = 40;
 constexpr int DIR_MAX = 80;
 constexpr int PATH_MAX_DOS = 160;
-constexpr int LINE_MAX = 80;
+constexpr int TEXT_LINE_MAX = 80;
 
 struct GraphView {
   int16_t scale = SCALE_DAY;
@@ -55,7 +55,7 @@ struct GraphView {
   char title_text[TITLE_MAX + 1] = {};
   char data_dir[DIR_MAX + 1] = {};
   char report_path[PATH_MAX_DOS + 1] = {};
-  char status_text[LINE_MAX + 1] = {};
+  char status_text[TEXT_LINE_MAX + 1] = {};
 };
 
 // The strip under the horizontal cursor's label: x = 0..8, at most the screen height.
@@ -66,8 +66,8 @@ struct GraphState {
   GraphView view;
   ColumnSummary columns[COLUMNS];
   uint32_t recordsLoaded = 0;           // records that went into the columns at the last load
-  char readout[LINE_MAX + 1] = {};      // the vertical cursor's readout at (35, 445)
-  char label[LINE_MAX + 1] = {};        // the horizontal cursor's label
+  char readout[TEXT_LINE_MAX + 1] = {};      // the vertical cursor's readout at (35, 445)
+  char label[TEXT_LINE_MAX + 1] = {};        // the horizontal cursor's label
   uint8_t labelStrip[LABEL_STRIP_BYTES] = {};
   int64_t progressDrawn = -1;           // count the progress mark was last drawn for
   char helpBesideProgram[PATH_MAX_DOS + 1] = {};  // HELP.TXT beside the program

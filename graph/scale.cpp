@@ -157,3 +157,12 @@ void format_frequency_label(char* out, int size, float value, float hzPerPixel) 
   else
     std::snprintf(out, size_t(size), ".%02ld", a - (b / 100) * 100);
 }
+
+void format_grid_labels(char labels[FREQ_LABELS][FREQ_LABEL_SIZE]) {
+  const GraphView& v = g_graph.view;
+  float value = v.view_min_hz;
+  for (int i = 0; i < FREQ_LABELS; ++i) {
+    format_frequency_label(labels[i], FREQ_LABEL_SIZE, value, v.hz_per_pixel);
+    value = value + 100 * v.hz_per_pixel;  // rounded to single precision at every step
+  }
+}

@@ -24,3 +24,7 @@ int32_t frequency_to_y(float f);
 void format_scale_title(char* out, int size);
 // A frequency label of the grid; value as an f32 of the label sequence.
 void format_frequency_label(char* out, int size, float value, float hzPerPixel);
+// The four labels of the frequency grid from the bottom (y = 425) up (y = 125).
+constexpr int FREQ_LABELS = 4;
+constexpr int FREQ_LABEL_SIZE = 16;
+void format_grid_labels(char labels[FREQ_LABELS][FREQ_LABEL_SIZE]);

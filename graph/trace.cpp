@@ -134,7 +134,7 @@ void format_extremes(char* line, int lineSize, char* dates, int datesSize) {
 }
 
 void draw_extremes() {
-  char line[LINE_MAX + 1], dates[LINE_MAX + 1];
+  char line[TEXT_LINE_MAX + 1], dates[TEXT_LINE_MAX + 1];
   format_extremes(line, sizeof line, dates, sizeof dates);
   set_color(WHITE);
   set_text_style(HORIZ_DIR, 1);
