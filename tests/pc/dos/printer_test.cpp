@@ -1,5 +1,6 @@
 // Printers: PRN and the parallel port on file, device and command targets; time-outs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -101,6 +102,44 @@ TEST_F(Printer, LpMissingFromPathFailsTheWrite) {
   EXPECT_EQ(r, -1);
   EXPECT_EQ(g_critCalls, 1);
   dos::dos_close(h);
+}
+
+// A stand-in for CUPS lp on PATH: records its arguments and the job it was given.
+class LpPrinter : public Printer {
+ protected:
+  void SetUp() override {
+    Printer::SetUp();
+    make_dir("bin");
+    make_file("bin/lp", "#!/bin/sh\necho \"$*\" >> \"$(dirname \"$0\")/args\"\ncat >> \"$(dirname \"$0\")/jobs\"\n");
+    chmod(host("bin/lp").c_str(), 0755);
+    oldPath_ = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (host("bin") + ":" + oldPath_).c_str(), 1);
+    use("lp", "lp");
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath_.c_str(), 1);
+    Printer::TearDown();
+  }
+  std::string oldPath_;
+};
+
+TEST_F(LpPrinter, PrnTextIsSpooledAsUtf8WhenClosed) {
+  int h = dos::dos_create("PRN", 0);
+  std::string line = "      РЕЗУЛЬТАТЫ ИЗМЕРЕНИЙ\r\n"_cp;
+  EXPECT_EQ(dos::dos_write(h, line.data(), uint32_t(line.size())), int32_t(line.size()));
+  EXPECT_EQ(read_host("bin/jobs"), "");  // nothing before the job ends
+  EXPECT_EQ(dos::dos_close(h), 0);
+  EXPECT_EQ(read_host("bin/jobs"), "      РЕЗУЛЬТАТЫ ИЗМЕРЕНИЙ\r\n");
+  EXPECT_EQ(read_host("bin/args"), "\n");
+  EXPECT_EQ(g_critCalls, 0);
+}
+
+TEST_F(LpPrinter, ParallelPortJobIsRawAndEndsWithFormFeedAndReset) {
+  EXPECT_EQ(bios::printer_init(0), 0x90);
+  std::string page = "\x1b\x33\x18\x80\xb0\x0d\x0a\x0c\x1b\x40";
+  for (char c : page) bios::printer_putc(0, uint8_t(c));
+  EXPECT_EQ(read_host("bin/jobs"), page);
+  EXPECT_EQ(read_host("bin/args"), "-o raw\n");
 }
 
 TEST_F(Printer, BiosPortSendsBytesUntranslated) {
