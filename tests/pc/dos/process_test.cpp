@@ -1,4 +1,5 @@
 // Running programs, the program's own path, and console output in the user's locale.
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,32 @@ TEST(Console, LocaleCharsetDecidesTheConversion) {
                         {"KOI8-R", dos::ConsoleCharsetKind::Other},
                         {"ISO-8859-5", dos::ConsoleCharsetKind::Other}};
   for (const Case& c : cases) EXPECT_EQ(dos::console_charset_kind(c.codeset), c.kind) << c.codeset;
+}
+
+// What a write to standard output puts on the host's fd 1.
+std::string captured_stdout(const std::string& text) {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  int saved = dup(1);
+  dup2(fds[1], 1);
+  dos::dos_write(1, text.data(), uint32_t(text.size()));
+  dup2(saved, 1);
+  close(saved);
+  close(fds[1]);
+  char buf[256];
+  ssize_t got = read(fds[0], buf, sizeof buf);
+  close(fds[0]);
+  return got > 0 ? std::string(buf, size_t(got)) : "";
+}
+
+TEST(Console, OtherLocalesGetTheirOwnBytes) {
+  dos::dos_reset();
+  iconv_t cd = iconv_open("KOI8-R//TRANSLIT", "CP866");
+  if (cd == iconv_t(-1)) GTEST_SKIP() << "no KOI8-R in iconv";
+  dos::dos_state().charset = dos::ConsoleCharset::Iconv;
+  dos::dos_state().iconvDesc = cd;
+  EXPECT_EQ(captured_stdout("Да\n"_cp), "\xe4\xc1\n");  // Д а in KOI8-R
+  dos::dos_reset();
 }
 
 TEST(Console, StandardOutputShowsCodePage866AsUtf8) {
