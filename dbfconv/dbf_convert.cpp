@@ -15,9 +15,13 @@ namespace {
 
 using namespace dos;
 
+// Rows go out in writes of several read blocks: fewer, larger writes are what keeps
+// the conversion near the speed of a plain copy.
+constexpr uint32_t OUT_ROWS = 4 * DayFileReader::BLOCK_RECORDS;
+
 struct ConvertBuffers {
   DayFileReader reader;
-  uint8_t rows[DayFileReader::BLOCK_RECORDS * DBF_RECORD_SIZE];
+  uint8_t rows[OUT_ROWS * DBF_RECORD_SIZE + DBF_ROWS_SLACK];
 };
 
 enum class FileOutcome { Done, ReadFailed, WriteFailed, Fatal };
@@ -78,25 +82,30 @@ FileOutcome convert_file(const std::string& inPath, const std::string& outPath, 
     return FileOutcome::Fatal;
   }
 
-  uint32_t count = 0;
-  bool readFailed = false, writeFailed = false;
-  for (;;) {
-    const uint8_t* recs = nullptr;
-    int32_t n = day_reader_next_block(&b.reader, &recs);
-    if (n <= 0) {
-      readFailed = n < 0;
-      break;
+  uint32_t count = 0, pending = 0;  // rows in the file, rows waiting in the buffer
+  bool readFailed = false, writeFailed = false, atEnd = false;
+  while (!atEnd && !writeFailed) {
+    while (pending + DayFileReader::BLOCK_RECORDS <= OUT_ROWS) {
+      const uint8_t* recs = nullptr;
+      int32_t n = day_reader_next_block(&b.reader, &recs);
+      if (n <= 0) {
+        readFailed = n < 0;
+        atEnd = true;
+        break;
+      }
+      dbf_format_rows(recs, uint32_t(n), b.rows + pending * DBF_RECORD_SIZE);
+      pending += uint32_t(n);
     }
-    dbf_format_rows(recs, uint32_t(n), b.rows);
-    uint32_t bytes = uint32_t(n) * DBF_RECORD_SIZE;
+    if (pending == 0) break;
+    uint32_t bytes = pending * DBF_RECORD_SIZE;
     int32_t written = dos_write(out, b.rows, bytes);
     if (written == int32_t(bytes)) {
-      count += uint32_t(n);
-      continue;
+      count += pending;
+    } else {
+      if (written > 0) count += uint32_t(written) / DBF_RECORD_SIZE;
+      writeFailed = true;
     }
-    if (written > 0) count += uint32_t(written) / DBF_RECORD_SIZE;
-    writeFailed = true;
-    break;
+    pending = 0;
   }
   if (writeFailed) dbf_message(DbfMessage::WriteError, outPath);
   bool closedWell = finish_table(out, date, count, writeFailed);

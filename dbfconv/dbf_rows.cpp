@@ -1,5 +1,6 @@
 #include "dbfconv/dbf_rows.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -56,15 +57,15 @@ void dbf_time_text(uint32_t ticks, char out[8]) {
 void dbf_freq_text(uint16_t periodUs, char out[6]) {
   // Millihertz rounded as printf rounds: to nearest, an exact half to even (the
   // halves that occur, 1024, 5120 and 25600 µs, are exact in binary too).
-  uint64_t milli = 99999;
+  uint32_t milli = 99999;
   if (periodUs != 0) {
-    uint64_t q = 1000000000u / periodUs, r = 1000000000u % periodUs;
+    uint32_t q = 1000000000u / periodUs, r = 1000000000u % periodUs;
     if (2 * r > periodUs || (2 * r == periodUs && (q & 1))) ++q;
     milli = q;
   }
   char buf[16];
   char* p = buf + sizeof buf;
-  uint64_t frac = milli % 1000, whole = milli / 1000;
+  uint32_t frac = milli % 1000, whole = milli / 1000;
   *--p = char('0' + frac % 10);
   *--p = char('0' + frac / 10 % 10);
   *--p = char('0' + frac / 100);
@@ -79,18 +80,49 @@ void dbf_freq_text(uint16_t periodUs, char out[6]) {
 const FreqTextTable& freq_text_table() {
   static const std::unique_ptr<FreqTextTable> table = [] {
     auto t = std::make_unique<FreqTextTable>();
-    for (uint32_t p = 0; p < 65536; ++p) dbf_freq_text(uint16_t(p), t->text[p]);
+    for (uint32_t p = 0; p < 65536; ++p) {
+      dbf_freq_text(uint16_t(p), t->text[p]);
+      t->text[p][6] = t->text[p][7] = 0;
+    }
     return t;
   }();
   return *table;
 }
 
+namespace {
+
+uint64_t load8(const void* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+void store8(void* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Byte k of a little-endian word is the k-th byte in memory; the rows are built as
+// two words: ' ' + time[0..6] at the row's start, time[7] + frequency at byte 8.
+static_assert(std::endian::native == std::endian::little);
+
+}  // namespace
+
 void dbf_format_rows(const uint8_t* records, uint32_t n, uint8_t* out) {
   const FreqTextTable& freq = freq_text_table();
+  // Readings come in time order, many in the same second: the time part is rebuilt
+  // only when the second changes. (The seconds are computed every time: a
+  // multiplication is cheaper than a branch on ticks, which change at random.)
+  uint32_t lastSecond = 0;
+  char text[8];
+  dbf_time_text(0, text);
+  uint64_t head = ' ' | load8(text) << 8, timeTail = uint8_t(text[7]);
   for (uint32_t i = 0; i < n; ++i, records += sizeof(FreqRecord), out += DBF_RECORD_SIZE) {
     FreqRecord r = freq_record_from_bytes(records);
-    out[0] = ' ';  // not deleted
-    dbf_time_text(r.ticks, reinterpret_cast<char*>(out + DBF_TIME_OFFSET));
-    std::memcpy(out + DBF_FREQ_OFFSET, freq.text[r.periodUs], 6);
+    uint32_t second = dbf_ticks_to_seconds(r.ticks);
+    if (second != lastSecond) {
+      lastSecond = second;
+      dbf_time_text(r.ticks, text);
+      head = ' ' | load8(text) << 8;
+      timeTail = uint8_t(text[7]);
+    }
+    store8(out, head);
+    store8(out + 8, timeTail | load8(freq.text[r.periodUs]) << 8);
   }
 }

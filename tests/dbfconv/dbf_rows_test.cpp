@@ -79,9 +79,9 @@ TEST(DbfTimeText, TicksFarPastTheDayAreCutToTheColumn) {
 
 TEST(DbfFormatRows, RowLayout) {
   const uint8_t recs[12] = {10, 0, 0, 0, 0x20, 0x4E, 0xAF, 0x00, 0x18, 0x00, 0xFF, 0xFF};
-  uint8_t out[2 * DBF_RECORD_SIZE];
+  uint8_t out[2 * DBF_RECORD_SIZE + DBF_ROWS_SLACK];
   dbf_format_rows(recs, 2, out);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), sizeof out), " 00:00:0150.000 24:00:0015.259");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 2 * DBF_RECORD_SIZE), " 00:00:0150.000 24:00:0015.259");
 }
 
 }  // namespace
