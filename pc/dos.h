@@ -69,19 +69,32 @@ enum : uint8_t { ATTR_READONLY = 0x01, ATTR_HIDDEN = 0x02, ATTR_SYSTEM = 0x04,
 
 // Handles 0-4 are stdin, stdout, stderr, stdaux, stdprn; files get 5 and up.
 // Writing to 1 or 2 prints on the console in the user's locale.
+// Paths are DOS paths ("C:\LOG\D\20240131.FRQ", relative ones against the current
+// directory of their drive) or host paths ("/tmp/x/..."). Names are found in any case and
+// by their 8.3 aliases; a created file keeps the case it was given. PRN, LPT1, NUL and CON
+// name devices in any existing folder, with or without colon or extension.
+// Sharing modes are checked among this program's own handles; other programs (the
+// recorder appending to a day file) are never blocked.
+// Create keeps only the read-only attribute (as a file without write permission).
+// A write that the disk cannot hold returns fewer bytes and no error, as on DOS; a
+// write of 0 bytes sets the file's length to the position.
 int dos_open(const char* path, uint8_t access);     // 3Dh -> handle or -1
 int dos_create(const char* path, uint16_t attr);    // 3Ch -> handle or -1 (truncates)
 int dos_close(int handle);                          // 3Eh -> 0 or -1
 int32_t dos_read(int handle, void* buf, uint32_t n);         // 3Fh -> bytes read or -1
 int32_t dos_write(int handle, const void* buf, uint32_t n);  // 40h -> bytes written or -1
 enum : uint8_t { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
-int64_t dos_seek(int handle, int32_t offset, uint8_t whence);  // 42h -> new position or -1
-int64_t dos_file_length(int handle);               // length without moving, or -1
+int64_t dos_seek(int handle, int32_t offset, uint8_t whence);  // 42h -> new position or -1 (131 before the start)
+int64_t dos_file_length(int handle);               // current host length without moving, or -1
 int dos_delete(const char* path);                  // 41h -> 0 or -1
 int dos_rename(const char* from, const char* to);  // 56h -> 0 or -1
 bool dos_is_device(int handle);                    // IOCTL 4400h bit 7
 
 // Find first / find next (4Eh / 4Fh). A search is a snapshot taken at find-first.
+// Wildcards follow DOS: "2024*" matches only names without an extension. Hidden (host
+// dot-files), system and directory entries come only when attrMask has their bit;
+// attrMask 08h alone gives the volume label. Nothing found: error 2 at find-first,
+// 18 at find-next.
 struct FindData {
   uint8_t attr = 0;
   uint16_t time = 0;  // DOS time: hours<<11 | minutes<<5 | seconds/2
@@ -127,9 +140,15 @@ int dos_exec(const char* programDosPath, const char* const* argv);
 
 // Fixed point of the design: the critical-error hook (INT 24h).
 // The layer calls the installed handler when a host I/O error is of the kind DOS
-// raised a critical error for, and acts on its answer.
+// raised a critical error for, and acts on its answer: retry repeats the host call,
+// fail (and ignore, which is never offered) fails the DOS call with error 83 while
+// 59h keeps the error itself (19 + code) and its locus (2 disk, 4 PRN/LPT1); abort
+// ends the program through dos_exit(2). Host errors: read-only file system -> 0,
+// missing medium or device, a removable drive without its folder, a printer that
+// cannot be reached or takes nothing within its time-out -> 2, printer out of paper
+// -> 9, I/O error -> 10 / 11, other host failures -> 12. A full disk is not critical.
 struct CritError {
-  uint8_t code;       // DI low byte: 0 write protect, 2 not ready, 10 write fault, 11 read fault, 12 general
+  uint8_t code;       // DI low byte: 0 write protect, 2 not ready, 9 out of paper, 10 write fault, 11 read fault, 12 general
   uint8_t flags;      // AH: bit 0 write, bit 3 fail allowed, bit 4 retry allowed, bit 5 ignore allowed
   uint8_t drive;      // AL: 0 = A (block devices)
   bool isDevice;      // character device (AH bit 7 of the real call)
