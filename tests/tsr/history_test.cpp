@@ -48,10 +48,10 @@ TEST(History, DaysEndingYesterdayInOrderAndTheSameEachTime) {
     for (size_t i = 0; i < f->size(); i += 6) {
       FreqRecord r = freq_record_from_bytes(&(*f)[i]);
       if (i == 0) {
-        EXPECT_EQ(r.ticks, 0u);  // each day starts with a reading at midnight
+        EXPECT_EQ(uint32_t(r.ticks), 0u);  // each day starts with a reading at midnight
       }
-      ASSERT_GE(r.ticks, prev);
-      ASSERT_LT(r.ticks, TICKS_PER_DAY);
+      ASSERT_GE(uint32_t(r.ticks), prev);
+      ASSERT_LT(uint32_t(r.ticks), TICKS_PER_DAY);
       prev = r.ticks;
     }
   }

@@ -64,8 +64,8 @@ TEST(ReplaySource, DecodesWholeRecordsAndDropsPeriodZero) {
   const uint8_t b[] = {1, 0, 0, 0, 0x20, 0x4E, 2, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0x21, 0x4E, 9};
   std::vector<FreqRecord> r = tsr::replay_decode(b, sizeof b);
   ASSERT_EQ(r.size(), 2u);
-  EXPECT_EQ(r[1].ticks, 3u);
-  EXPECT_EQ(r[1].periodUs, 20001);
+  EXPECT_EQ(uint32_t(r[1].ticks), 3u);
+  EXPECT_EQ(uint16_t(r[1].periodUs), 20001);
 }
 
 TEST(ReplaySource, MissingOrEmptyFileIsAnError) {
