@@ -72,8 +72,8 @@ TEST_F(DayFileReaderTest, WholeRecordsOnlyWhateverTheLength) {
     std::vector<FreqRecord> got = read_all_one_by_one();
     ASSERT_EQ(got.size(), c.records) << c.bytes;
     for (size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(got[i].ticks, i * 3 + 1) << c.bytes << " record " << i;
-      ASSERT_EQ(got[i].periodUs, uint16_t(i * 7)) << c.bytes << " record " << i;
+      ASSERT_EQ(uint32_t(got[i].ticks), i * 3 + 1) << c.bytes << " record " << i;
+      ASSERT_EQ(uint16_t(got[i].periodUs), uint16_t(i * 7)) << c.bytes << " record " << i;
     }
     EXPECT_EQ(day_reader_close(reader_.get()), 0);
   }
@@ -89,7 +89,7 @@ TEST_F(DayFileReaderTest, BlocksHandOutEveryRecordInOrder) {
   while ((got = day_reader_next_block(reader_.get(), &recs)) > 0) {
     for (int32_t i = 0; i < got; ++i, ++seen) {
       FreqRecord r = freq_record_from_bytes(recs + 6 * i);
-      ASSERT_EQ(r.ticks, seen * 3 + 1);
+      ASSERT_EQ(uint32_t(r.ticks), seen * 3 + 1);
     }
   }
   EXPECT_EQ(got, 0);
@@ -105,9 +105,9 @@ TEST_F(DayFileReaderTest, RecordCompletedByTheWriterIsPickedUp) {
   put("20240101.frq", rec.substr(3) + next, true);
   std::vector<FreqRecord> more = read_all_one_by_one();
   ASSERT_EQ(more.size(), 2u);
-  EXPECT_EQ(more[0].ticks, 500u);
-  EXPECT_EQ(more[0].periodUs, 20000);
-  EXPECT_EQ(more[1].ticks, 600u);
+  EXPECT_EQ(uint32_t(more[0].ticks), 500u);
+  EXPECT_EQ(uint16_t(more[0].periodUs), 20000);
+  EXPECT_EQ(uint32_t(more[1].ticks), 600u);
 }
 
 TEST_F(DayFileReaderTest, SeekToARecord) {
@@ -117,7 +117,7 @@ TEST_F(DayFileReaderTest, SeekToARecord) {
   for (uint32_t k : {99u, 0u, 42u}) {
     ASSERT_EQ(day_reader_seek_record(reader_.get(), k), 0);
     ASSERT_EQ(day_reader_next(reader_.get(), &r), 1);
-    EXPECT_EQ(r.ticks, k * 3 + 1);
+    EXPECT_EQ(uint32_t(r.ticks), k * 3 + 1);
     EXPECT_EQ(reader_->nextIndex, k + 1);
   }
   ASSERT_EQ(day_reader_seek_record(reader_.get(), 100), 0);

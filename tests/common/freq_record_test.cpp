@@ -99,8 +99,8 @@ TEST(DayFileName, NonsenseDateStaysInsideThirteenBytes) {
 TEST(FreqRecord, DecodesLittleEndianBytes) {
   const uint8_t b[6] = {0xAF, 0x00, 0x18, 0x00, 0x20, 0x4E};
   FreqRecord r = freq_record_from_bytes(b);
-  EXPECT_EQ(r.ticks, 0x1800AFu);
-  EXPECT_EQ(r.periodUs, 20000);
+  EXPECT_EQ(uint32_t(r.ticks), 0x1800AFu);
+  EXPECT_EQ(uint16_t(r.periodUs), 20000);
 }
 
 }  // namespace
