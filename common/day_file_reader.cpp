@@ -54,7 +54,7 @@ int32_t day_reader_next_block(DayFileReader* r, const uint8_t** recs) {
   return int32_t(avail);
 }
 
-int day_reader_next(DayFileReader* r, FreqRecord* rec) {
+int day_reader_next_refill(DayFileReader* r, FreqRecord* rec) {
   if (r->valid - r->head < REC) {
     int32_t n = refill(r);
     if (n <= 0) return n;

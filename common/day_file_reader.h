@@ -25,7 +25,14 @@ int day_reader_open(DayFileReader* r, const char* dosPath, uint8_t access);
 // Reads from a handle the caller opened and will close (the reader does not close it).
 void day_reader_attach(DayFileReader* r, int handle);
 // Next record into *rec: 1, 0 at the end of the whole records, -1 on a read error.
-int day_reader_next(DayFileReader* r, FreqRecord* rec);
+int day_reader_next_refill(DayFileReader* r, FreqRecord* rec);
+inline int day_reader_next(DayFileReader* r, FreqRecord* rec) {
+  if (r->valid - r->head < sizeof(FreqRecord)) return day_reader_next_refill(r, rec);
+  *rec = freq_record_from_bytes(r->buf + r->head);
+  r->head += sizeof(FreqRecord);
+  ++r->nextIndex;
+  return 1;
+}
 // Next run of whole records, left in their disk form (6 bytes each, decode them with
 // freq_record_from_bytes): count of records at *recs, 0 at the end, -1 on a read error.
 // The bytes stay valid until the next call.
