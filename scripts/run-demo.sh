@@ -13,8 +13,9 @@ cmake --build "$build" -j"$(nproc)" --target tirvamgr tirvatsr tirvaplt TIRVAEXP
 
 bash "$here/scripts/make-demo.sh" "$demo" "$build/bin"
 
-"$demo/tirvatsr" --dir "$demo" --source sim --detach --pidfile "$demo/tirvatsr.pid"
 stop_recorder() { "$demo/tirvatsr" --dir "$demo" --stop --pidfile "$demo/tirvatsr.pid" >/dev/null 2>&1 || true; }
+stop_recorder  # one left from an earlier run that was killed
+"$demo/tirvatsr" --dir "$demo" --source sim --detach --pidfile "$demo/tirvatsr.pid"
 trap stop_recorder EXIT
 
 cd "$demo"
