@@ -3,7 +3,7 @@
 // program's idle loop and shows what it receives.
 //
 //   bench_term_probe          draw a test picture, show every key and click; Esc ends
-//   bench_term_probe --idle   poll only, draw nothing after the first frame; Esc ends
+//   bench_term_probe --idle   poll the keyboard only, draw nothing after the first frame; Esc ends
 //   bench_term_probe --crash  draw, then crash on the first key (restore check)
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,7 @@
 #include "pc/term/display_buffer.h"
 
+#include <cstring>
+
 #include "pc/cp866.h"
 
 namespace pc::term {
@@ -25,6 +27,10 @@ void render_frame(ShownScreen& shown, const uint16_t* cells, int rows, int colum
   const size_t count = static_cast<size_t>(rows * columns);
   const bool full = !shown.valid || shown.rows != rows || shown.columns != columns ||
                     !(shown.style == style);
+  // The common case while a program idles: nothing changed since the last frame.
+  if (!full && shown.cursorKnown && shown.cursor == cursor &&
+      std::memcmp(shown.cells.data(), cells, count * sizeof(uint16_t)) == 0)
+    return;
   std::string body;
   if (full) {
     body += "\x1b[0m\x1b[H\x1b[2J";
