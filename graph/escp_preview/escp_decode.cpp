@@ -22,8 +22,12 @@ class PageBuilder {
  public:
   void strike(int x, int y) {
     dots_.push_back({x, y});
-    width_ = std::max(width_, x + 1);
-    height_ = std::max(height_, y + 1);
+    extend(x + 1, y + 1);
+  }
+  // The paper the head went over, struck or not.
+  void extend(int width, int height) {
+    width_ = std::max(width_, width);
+    height_ = std::max(height_, height);
   }
   bool empty() const { return dots_.empty(); }
   EscpPage finish() {
@@ -59,6 +63,7 @@ int escp_decode(const uint8_t* data, size_t n, std::vector<EscpPage>* pages) {
       case 0x0D: head.x = 0; break;
       case 0x0A: head.y216 += head.spacing; break;
       case 0x0C:
+        page.extend(0, head.y216 / UNITS_PER_DOT_ROW);
         pages->push_back(page.finish());
         head.x = 0;
         head.y216 = 0;
@@ -90,6 +95,7 @@ int escp_decode(const uint8_t* data, size_t n, std::vector<EscpPage>* pages) {
               if (pins & (0x80 >> pin)) page.strike(head.x, row0 + pin);
           }
           i += columns;
+          page.extend(head.x, row0 + 8);
           touched = true;
         }
         break;

@@ -7,8 +7,8 @@
 #include <vector>
 
 struct EscpPage {
-  int width = 0;                 // dot columns (60 per inch in single density)
-  int height = 0;                // dot rows (72 per inch)
+  int width = 0;                 // dot columns the head went over (60 per inch in single density)
+  int height = 0;                // dot rows the paper moved (72 per inch)
   std::vector<uint8_t> strikes;  // times each dot was struck, row by row
   int at(int x, int y) const { return x < width && y < height ? strikes[size_t(y) * width + x] : 0; }
 };

@@ -105,6 +105,8 @@ TEST_F(PrintScreen, PreviewShowsTheScreenTurnedWithTheStatusLineBeforeTheWaitMes
   ASSERT_EQ(escp_decode(s.data(), s.size(), &pages), ESCP_OK);
   ASSERT_EQ(pages.size(), 1u);
   const EscpPage& p = pages[0];
+  EXPECT_EQ(p.width, PRINT_DOTS);
+  EXPECT_EQ(p.height, 8 * PRINT_GROUPS);
   // Paper dot (i, 8g + k) is screen pixel (8g + k, 480 - i); rows 480..1.
   for (int x = 0; x < WIDTH; ++x)
     for (int y = 1; y < HEIGHT; ++y) {

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# tirvaplt from the command line: exit statuses, the headless export, bad day files.
+# $1 = bin dir, $2 = source dir.
+set -uo pipefail
+bin=$1
+work=$(mktemp -d /tmp/graph_cli.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/D"
+cp "$bin/tirvaplt" "$bin/name.txt" "$work/"
+cd "$work"
+fail=0
+expect_status() {  # expected status, description, command...
+  local want=$1 what=$2; shift 2
+  "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: $what: status $got, expected $want"; cat "$work/err"; fail=1
+  fi
+}
+day=(15/01/2024 00:00:00 15/01/2024 24:00:00 50.20 49.80)
+
+expect_status 255 "no arguments" ./tirvaplt
+[ "$(wc -l <"$work/err")" = 1 ] || { echo "FAIL: usage is not one line"; fail=1; }
+expect_status 255 "five arguments" ./tirvaplt 15/01/2024 00:00:00 15/01/2024 24:00:00 50.20
+expect_status 255 "malformed date" ./tirvaplt 15-01-2024 00:00:00 15/01/2024 24:00:00 50.20 49.80
+expect_status 255 "a range of more than a quarter" ./tirvaplt 01/01/2024 00:00:00 03/04/2024 00:00:00 50 49
+expect_status 255 "end before start" ./tirvaplt 15/01/2024 10:00:00 15/01/2024 09:59:59 50 49
+expect_status 254 "no display" env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ./tirvaplt "${day[@]}"
+
+# All days missing: the export still works.
+expect_status 0 "export without data" ./tirvaplt "${day[@]}" --png "$work/empty.png"
+[ -s "$work/empty.png" ] || { echo "FAIL: no export written"; fail=1; }
+expect_status 1 "export into a missing folder" ./tirvaplt "${day[@]}" --png "$work/none/x.png"
+
+# Day files of any content: random bytes, an odd length, a folder in place of a file.
+head -c 600007 /dev/urandom >"$work/D/20240115.frq"
+head -c 13 /dev/urandom >"$work/D/20240116.frq"
+mkdir "$work/D/20240117.frq"
+expect_status 0 "random day files" ./tirvaplt 15/01/2024 00:00:00 14/02/2024 00:00:00 50 49 --png "$work/random.png"
+expect_status 0 "random day files, day view" ./tirvaplt "${day[@]}" --png "$work/random_day.png"
+
+[ "$fail" = 0 ] && echo PASS
+exit "$fail"
