@@ -2,9 +2,13 @@
 // key-latency measurements: it polls the keyboard and the mouse like the service
 // program's idle loop and shows what it receives.
 //
-//   bench_term_probe          draw a test picture, show every key and click; Esc ends
+//   bench_term_probe          draw a test picture, show every key and click; Esc ends;
+//                             F3 hands the terminal to a shell command for a moment
 //   bench_term_probe --idle   poll the keyboard only, draw nothing after the first frame; Esc ends
 //   bench_term_probe --crash  draw, then crash on the first key (restore check)
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,6 +34,16 @@ void draw_picture() {
   put_text(4, 2, "Счёт:"_cp, 0x1E);
   for (int i = 0; i < 16; ++i) put_text(6, 2 + 3 * i, "██"_cp, static_cast<uint8_t>(0x10 | i));
   bios::video_set_cursor(2, 12);
+}
+
+// What launching another program does: the terminal as it was before, then ours again.
+void run_outside() {
+  pc::machine_suspend_terminal();
+  char sh[] = "/bin/sh", c[] = "-c", cmd[] = "echo OUTSIDE; sleep 0.5";
+  char* argv[] = {sh, c, cmd, nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) == 0) waitpid(pid, nullptr, 0);
+  pc::machine_resume_terminal();
 }
 
 }  // namespace
@@ -61,6 +75,7 @@ int main(int argc, char** argv) {
       std::snprintf(line, sizeof line, "%u   ", count);
       put_text(4, 12, line, 0x1F);
       if (key == 0x0107 || (key & 0xFF) == 0x07) bios::video_write_stdout_char(7);
+      if (key == 0x3D00) run_outside();
       continue;
     }
     int x, y;

@@ -80,6 +80,13 @@ T resize-window -x 100 -y 30
 wait_for "Проба терминала" || fail=1
 check "key typed while too small" "  Клавиша:  3062" "$(row 2 | sed 's/  #.*//')"
 
+# F3 hands the terminal to another program and takes it back.
+T send-keys F3
+wait_for "OUTSIDE" || fail=1
+check "modes while another program runs" "$before" "$(modes)"
+wait_for "Проба терминала" || fail=1
+check "modes back after it" "1 1101 11 1" "$(modes)"
+
 T send-keys Escape
 wait_for "EXIT=0" || fail=1
 check "modes after a normal end" "$before" "$(modes)"
