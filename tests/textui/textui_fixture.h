@@ -15,6 +15,7 @@ class TextUiTest : public ::testing::Test {
   void SetUp() override { start(25, 80); }
   void TearDown() override { EXPECT_FALSE(pc::script::exhausted()) << "the script ran out"; }
 
+ public:
   static void start(int rows, int columns) {
     pc::machine_start_scripted(rows, columns);
     textui_reset();

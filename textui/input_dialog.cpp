@@ -1,0 +1,33 @@
+// A titled one-field dialog centred on the screen.
+#include <algorithm>
+
+#include "pc/cp866.h"
+#include "textui/input.h"
+#include "textui/line_edit.h"
+#include "textui/screen.h"
+#include "textui/textui_state.h"
+
+int input_dialog(char* buffer, int size, const char* initial, const char* title) {
+  scr_init();
+  const int columns = tui.screen.columns;
+  int w = (title ? visible_length(title) : 0) + 4;
+  const int limit = (2 * columns) / 3;
+  if (w > limit)
+    w = std::min(w, columns);
+  else
+    w = std::min(std::max(w, size), limit);
+  w = std::max(w, 33);
+  TextWindow win;
+  if (win_init(&win, 1, 3, w, 0x70, 1, 0x70, title, 0x01, "<Enter - ввод, Esc - выход>"_cp, 0x78) != 0)
+    return -2;
+  win_open(&win, tui.screen.rows / 2 - 1, (columns - w) / 2);
+  int result;
+  for (;;) {
+    // Exit characters: the byte 1 (clicks inside are swallowed), then Esc.
+    result = line_edit(&win, 0, 1, w - 3, buffer, size, 0x0D, 0x70, initial, "\x01\x1B", nullptr, -1);
+    if (result != RESULT_CLICK_OUTSIDE || mouse_hit(3, &win, nullptr, 0) == -2) break;
+    mouse_control(-4);
+  }
+  win_close(&win);
+  return result;
+}
