@@ -127,6 +127,22 @@ wait_for "EXIT=139" || fail=1
 check "modes after a crash" "$before" "$(modes)"
 check "terminal settings after a crash" "" "$(diff "$work/before" "$work/after")"
 
+# A hang-up ends the program with status 1 and what can be restored restored.
+run
+wait_for "Проба терминала" || exit 1
+kill -HUP "$(probe_pid)"
+wait_for "EXIT=1" || fail=1
+check "modes after SIGHUP" "$before" "$(modes)"
+check "terminal settings after SIGHUP" "" "$(diff "$work/before" "$work/after")"
+
+# A terminal that goes away (its window closed) ends the program.
+T new-window -d -n gone "exec $probe"
+sleep 0.5
+gone=$(T display -p -t gone '#{pane_pid}')
+T kill-window -t gone
+for _ in $(seq 50); do kill -0 "$gone" 2>/dev/null || break; sleep 0.02; done
+check "program ends with its terminal" "gone" "$(kill -0 "$gone" 2>/dev/null && echo running || echo gone)"
+
 # ---- inside tmux with its mouse on --------------------------------------------------------
 TI -f /dev/null new-session -d -x 100 -y 30 "$probe; sleep 30" \; set -g mouse on \; \
   set -s escape-time 25 \; set -g status off
