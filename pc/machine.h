@@ -22,7 +22,10 @@ void machine_suspend_terminal();
 void machine_resume_terminal();
 
 // Scripted machine for tests: a virtual screen of rows x columns, empty key and
-// mouse scripts, the virtual clock at the given time of day (ms since midnight).
+// mouse scripts, the virtual clock at the given time of day (ms since midnight) on
+// 25 October 1997. Resets the screen, cursor, keyboard, mouse, bells and console capture.
+// Keys enter the BIOS buffer while it has room; a click waits until the keys before it
+// have been read. kbd_read with the script run dry returns Esc and sets exhausted().
 void machine_start_scripted(int rows = 25, int columns = 80, uint32_t msSinceMidnight = 12 * 3600 * 1000);
 
 namespace script {
