@@ -33,8 +33,9 @@ void (*const kItemActions[MENU_ITEMS])() = {params_window, choose_day_file, run_
 
 void print_stdout(const char* text) { dos::dos_write(1, text, uint32_t(std::strlen(text))); }
 
-// The four screen areas; false when one of them gets no memory.
-bool init_areas() {
+}  // namespace
+
+bool shell_init_areas() {
   int rows = tui.screen.rows, cols = tui.screen.columns;
   struct Area {
     TextWindow* w;
@@ -54,7 +55,7 @@ bool init_areas() {
   return true;
 }
 
-void open_areas() {
+void shell_open_areas() {
   win_open(&mgr.background, 0, 0);
   win_open(&mgr.menuBar, 0, 0);
   win_open(&mgr.mainArea, 1, 0);
@@ -64,15 +65,21 @@ void open_areas() {
   menu_draw_item(mgr.currentItem, MENU_CURRENT_ATTR);
 }
 
+void shell_close_areas() {
+  win_close(&mgr.statusLine);
+  win_close(&mgr.menuBar);
+  win_close(&mgr.mainArea);
+  win_close(&mgr.background);  // gives back the screen from before the start
+}
+
+namespace {
+
 // From the flush on: everything the program leaves behind is put in order.
 void finish() {
   res_flush();
   delay_ms(kExitPauseMs);
   mouse_control(-1);
-  win_close(&mgr.statusLine);
-  win_close(&mgr.menuBar);
-  win_close(&mgr.mainArea);
-  win_close(&mgr.background);  // gives back the screen from before the start
+  shell_close_areas();
   scr_cursor_shape(1, 0);
   settings_save();
   error_handling_off();
@@ -142,12 +149,12 @@ int tirvamgr_run(const char* programPath, int argc, char** /*argv*/) {
   tui.kbd.helpHook = help_window;
   std::snprintf(tui.programDir, sizeof tui.programDir, "%s", mgr.programDir);
 
-  if (!init_areas()) {
+  if (!shell_init_areas()) {
     print_stdout("Нет памяти\n"_cp);
     return 1;
   }
   scr_set_blink(1);
-  open_areas();
+  shell_open_areas();
   main_screen_draw();
   mouse_control(0);
 

@@ -8,6 +8,12 @@ int tirvamgr_main(int argc, char** argv);
 // The same with a given program path (the settings and status files lie beside it).
 int tirvamgr_run(const char* programPath, int argc, char** argv);
 
+// The four screen areas: set up (false when one gets no memory), opened with the menu
+// bar and the status line drawn, and closed, which gives back the screen from before.
+bool shell_init_areas();
+void shell_open_areas();
+void shell_close_areas();
+
 constexpr int MENU_ITEMS = 4;
 constexpr uint8_t MENU_ATTR = 0x70, MENU_CURRENT_ATTR = 0x5F;
 

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The service program in a real terminal (tmux): start-up picture, live reading from the
+# recorder stand-in, menu keys, the parameters window, the status-line click, the exit
+# prompt, the settings file and the terminal given back. Usage: mgr_tmux.sh BIN_DIR SOURCE_DIR
+set -uo pipefail
+bin=${1:?bin dir}
+[ -x "$bin/tirvamgr" ] || { echo "missing $bin/tirvamgr"; exit 1; }
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+
+work=$(mktemp -d /tmp/tvmgrXXXXXX)
+sock=mgr_e2e_$$
+T() { tmux -L "$sock" "$@"; }
+recorder=0
+cleanup() {
+  [ "$recorder" = 1 ] && "$work/tirvatsr" --dir "$work" --stop --pidfile "$work/tsr.pid" >/dev/null 2>&1
+  T kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail=0
+check() {  # name, expected, actual
+  if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2] got [$3]"; fail=1; fi
+}
+screen() { T capture-pane -p; }
+row() { screen | sed -n "$(($1 + 1))p" | sed 's/ *$//'; }
+wait_for() {  # pattern [tries of 20 ms]
+  local n=${2:-250}
+  while [ "$n" -gt 0 ]; do
+    screen | grep -qE -- "$1" && return 0
+    sleep 0.02; n=$((n - 1))
+  done
+  echo "timed out waiting for [$1]"; screen | sed 's/^/    | /'; return 1
+}
+# The highlighted menu caption: tmux shows colours with -e; 5Fh is white on magenta.
+current_item() { T capture-pane -p -e | sed -n 1p | grep -oE $'\e\\[[0-9;]*45m[^\e]*' | sed 's/.*m//' | sed 's/^ *//; s/ *$//'; }
+click() {  # screen row, column (0-based)
+  T send-keys -l $'\e[<0;'"$(($2 + 1));$(($1 + 1))M"$'\e[<0;'"$(($2 + 1));$(($1 + 1))m"
+}
+
+cp "$bin/tirvamgr" "$work/"
+for f in instreg.txt; do [ -e "$bin/$f" ] && cp "$bin/$f" "$work/"; done
+if [ -x "$bin/tirvatsr" ]; then
+  cp "$bin/tirvatsr" "$work/"
+  mkdir -p "$work/D"
+  "$work/tirvatsr" --dir "$work" --source sim --detach --pidfile "$work/tsr.pid" && recorder=1
+fi
+echo "recorder stand-in: $recorder"
+
+T -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX bash --norc -i" || exit 1
+T set -s escape-time 25
+T set -g status off
+sleep 0.3
+T send-keys "PS1='$ '; cd $work; clear" Enter
+sleep 0.2
+T send-keys "clear; stty -a > before.stty; ./tirvamgr; echo EXIT=\$?; stty -a > after.stty" Enter
+
+if [ "$recorder" = 1 ]; then
+  wait_for "F1 - Справка, Esc - Выход" || exit 1
+  wait_for '[0-9]+:[0-9]{2}:[0-9]{2} +[0-9]+-[0-9]{2}-[0-9]{4}' || fail=1
+  check "block digits of the reading" "1" "$(screen | sed -n '14,21p' | grep -c '█' | awk '{print ($1 > 0)}')"
+else
+  wait_for "TIRVATSR.COM" || exit 1
+  T send-keys Enter  # ПРОДОЛЖИТЬ
+  wait_for "F1 - Справка, Esc - Выход" || exit 1
+fi
+check "menu bar" "   Настройка        Выбор           Анализ           Инструкция" "$(row 0)"
+check "status line" "F1 - Справка, Esc - Выход" "$(row 24 | sed 's/^ *//')"
+check "column text" " Корректировка   Выбор даты     Таблицы и графики   Инструкция" "$(row 1)"
+check "first item" "Анализ" "$(current_item)"
+T send-keys Left; sleep 0.1
+check "Left" "Выбор" "$(current_item)"
+T send-keys Left Left; sleep 0.1
+check "Left from the first item" "Инструкция" "$(current_item)"
+T send-keys Right; sleep 0.1
+check "Right from the last item" "Настройка" "$(current_item)"
+
+# The parameters window and back.
+T send-keys Enter
+wait_for "Изменение параметров резидента регистратора частоты" || fail=1
+check "parameters footer" "1" "$(screen | grep -c '<F1 - справка, Esc - выход>')"
+check "upper threshold shown" "1" "$(row 3 | grep -c ': 50.00')"
+T send-keys Escape
+wait_for "Корректировка" || fail=1
+
+# A click on the status line asks as Esc does; Esc at the prompt stays.
+click 24 10
+wait_for "Внимание! При выходе:" || fail=1
+T send-keys Escape
+sleep 0.2
+check "exit cancelled" "0" "$(screen | grep -c 'При выходе')"
+check "same item after the cancel" "Настройка" "$(current_item)"
+
+T send-keys Escape
+wait_for "Внимание! При выходе:" || fail=1
+T send-keys Enter
+wait_for "EXIT=0" || fail=1
+sleep 0.2
+check "terminal settings as before" "" "$(diff before.stty after.stty 2>&1 | head -1)"
+check "no picture left" "0" "$(screen | grep -c 'Корректировка')"
+check "settings file" "36" "$(stat -c %s "$work/TIRVA_.INI" 2>/dev/null)"
+
+# Any argument: the help page on standard output, no screen set-up.
+out=$("$work/tirvamgr" /)
+check "help page for an argument" "0 1" "$? $(echo "$out" | grep -c 'Версия 1.43b.')"
+
+exit $fail

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mgr/resident/params_window.h"
+#include "mgr/resident/resident.h"
+#include "mgr/shell/mgr_state.h"
+#include "pc/cp866.h"
+#include "pc/machine.h"
+#include "textui/input.h"
+#include "textui/text_view.h"
+#include "textui/textui_state.h"
+#include "tests/mgr/shell_test_support.h"
+
+namespace {
+
+using pc::script::keys;
+using pc::script::type;
+
+std::string g_screen;
+std::string g_label, g_editing, g_shown;
+std::string g_liveText;
+uint8_t g_liveAttr = 0;
+void grab(void*) {
+  g_screen = pc::script::screen_text();
+  g_liveText = cells_text(13, 57, 22);
+  g_label = cells_text(3, 4, 25);
+  g_editing = cells_text(3, 57, 7);
+  g_shown = cells_text(4, 57, 6);
+  g_liveAttr = pc::script::attr_at(13, 58);
+}
+
+class ParamsWindow : public MgrTest {
+ protected:
+  void SetUp() override {
+    MgrTest::SetUp();
+    use_program_paths();
+    settings_defaults(&mgr.settings);
+    open_screen_areas();
+    res_check();  // as at start-up: the recorder is there
+    fake.calls.clear();
+    fake.sets.clear();
+  }
+  void TearDown() override {
+    close_screen_areas();
+    MgrTest::TearDown();
+  }
+  void down(int n) {
+    for (int i = 0; i < n; ++i) keys({KEY_DOWN});
+  }
+  std::vector<uint8_t> settings_bytes() const {
+    const auto* p = reinterpret_cast<const uint8_t*>(&mgr.settings);
+    return std::vector<uint8_t>(p, p + sizeof(Settings));
+  }
+};
+
+TEST_F(ParamsWindow, ShowsTheRecordersValuesAndSavesOnClose) {
+  fake.params[1] = 19000;  // upper threshold
+  pc::script::call(grab, nullptr);
+  keys({KEY_ESC});
+  std::string under = pc::script::screen_dump();
+  params_window();
+  EXPECT_NE(g_screen.find(" Изменение параметров резидента регистратора частоты "), std::string::npos);
+  EXPECT_NE(g_screen.find("<F1 - справка, Esc - выход>"), std::string::npos);
+  EXPECT_NE(g_screen.find("ПАРАМЕТРЫ ПЕЧАТИ:"), std::string::npos);
+  EXPECT_EQ(g_label, "Верхняя пороговая частота");
+  EXPECT_EQ(g_editing, "52.63  ");  // the editor on the first line
+  EXPECT_EQ(g_shown, "49.200");
+  EXPECT_EQ(pc::script::screen_dump(), under);  // the screen comes back
+  EXPECT_EQ(mgr.settings.upperThrPeriod, 19000);
+  EXPECT_EQ(fake.count(RES_FLUSH), 1);
+  EXPECT_EQ(fake.count(RES_SET_UPPER), 1);
+  EXPECT_EQ(fake.sets.size(), 7u);  // all seven words, though nothing was edited
+  EXPECT_EQ(read_file("TIRVA_.INI"), settings_bytes());
+}
+
+struct LineEntry {
+  int line;
+  const char* typed;  // code page 866
+  size_t offset;      // of the word in Settings
+  uint16_t stored;
+};
+
+const LineEntry kEntries[] = {
+    {0, "3", offsetof(Settings, upperThrPeriod), 40000},
+    {1, "3", offsetof(Settings, lowerThrPeriod), 40000},
+    {2, "3", offsetof(Settings, rateInCycles), 150},
+    {3, "3", offsetof(Settings, rateOutCycles), 150},
+    {4, "3", offsetof(Settings, deviationUs), 1133},
+    {5, "3", offsetof(Settings, noiseCutUs), 1133},
+    {6, "3", offsetof(Settings, calibrationUs), uint16_t(-199)},
+    {8, "3", offsetof(Settings, tableRefreshSec), 3},
+    {9, "3", offsetof(Settings, linesPerSheet), 3},
+    {10, "д"_cp, offsetof(Settings, askNextSheet), 1},
+    {11, "Д"_cp, offsetof(Settings, lanSupport), 1},
+    {12, "3", offsetof(Settings, netPollTicks), 3},
+};
+
+uint16_t word_at(size_t offset) {
+  uint16_t v;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&mgr.settings) + offset, 2);
+  return v;
+}
+
+// Keys that end the edit but keep the cursor on its line: the next text goes there too.
+struct StayCase {
+  const char* what;
+  std::vector<uint16_t> keys;
+};
+
+class KeysThatStay : public ParamsWindow, public ::testing::WithParamInterface<StayCase> {};
+
+TEST_P(KeysThatStay, KeepTheLineOnEveryLine) {
+  for (const LineEntry& e : kEntries) {
+    settings_defaults(&mgr.settings);
+    fake = FakeRecorder{};
+    fake.params[0] = 0;  // the recorder holds the defaults too
+    fake.params[3] = fake.params[4] = 0;
+    fake.params[6] = 0;
+    mgr.residentPresent = 1;
+    down(e.line);
+    for (uint16_t k : GetParam().keys) keys({k});
+    type(e.typed);
+    keys({KEY_ENTER, KEY_ESC});
+    params_window();
+    EXPECT_EQ(word_at(e.offset), e.stored) << GetParam().what << " on line " << e.line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeysThatStay,
+                         ::testing::Values(StayCase{"Tab", {KEY_TAB}}, StayCase{"Shift+Tab", {KEY_SHIFT_TAB}},
+                                           StayCase{"Left at the start", {KEY_LEFT}},
+                                           StayCase{"Right at the end", {KEY_END, KEY_RIGHT}}));
+
+TEST_F(ParamsWindow, UpFromTheFirstLineGoesToTheLastAndEnterThereToTheFirst) {
+  keys({KEY_UP});
+  type("5");
+  keys({KEY_ENTER});
+  type("120");
+  keys({KEY_ESC});  // the text is taken over all the same
+  params_window();
+  EXPECT_EQ(mgr.settings.netPollTicks, 5);
+  EXPECT_EQ(mgr.settings.upperThrPeriod, 10000);
+}
+
+TEST_F(ParamsWindow, EscTakesComparesOrDropsTheText) {
+  down(4);
+  type("0.01");
+  keys({KEY_ESC});
+  params_window();
+  EXPECT_EQ(mgr.settings.deviationUs, 4);
+
+  down(6);
+  type("0.3");
+  keys({KEY_ESC});
+  params_window();
+  EXPECT_EQ(mgr.settings.calibrationUs, 0);
+}
+
+TEST_F(ParamsWindow, TheLiveLineShowsTheCalibratedReading) {
+  fake.calibratedPeriod = 20000;
+  down(7);
+  pc::script::wait_ms(200);
+  pc::script::call(grab, nullptr);
+  keys({KEY_ESC});
+  params_window();
+  EXPECT_EQ(g_liveText, " 50.000 " + std::string(14, ' '));
+  EXPECT_EQ(g_liveAttr, 0x1E);
+}
+
+struct LiveCase {
+  const char* what;
+  bool installed;
+  uint16_t period, noInput;
+  const char* text;  // UTF-8, padded to the 22 cells
+};
+
+class LiveLine : public ParamsWindow, public ::testing::WithParamInterface<LiveCase> {};
+
+TEST_P(LiveLine, ShowsWhatTheRecorderSays) {
+  const LiveCase& c = GetParam();
+  fake.installed = c.installed;
+  fake.calibratedPeriod = c.period;
+  fake.calibratedNoInput = c.noInput;
+  if (!c.installed) keys({KEY_ENTER});  // ПРОДОЛЖИТЬ at the warning
+  down(7);
+  pc::script::wait_ms(200);
+  pc::script::call(grab, nullptr);
+  keys({KEY_ESC});
+  params_window();
+  std::string expected = c.text;
+  while (cp866::from_utf8(expected).size() < 22) expected += ' ';
+  EXPECT_EQ(g_liveText, expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveLine,
+                         ::testing::Values(LiveCase{"no recorder", false, 20000, 0, "Не загружен TIRVATSR"},
+                                           LiveCase{"no input", true, 20000, 1, "Нет Uвх "},
+                                           LiveCase{"period 0", true, 0, 0, ""},
+                                           LiveCase{"49.9 Hz", true, 20040, 0, " 49.900 "}));
+
+TEST_F(ParamsWindow, NoValueOnTheLiveLineMovesToTheCalibration) {
+  fake.calibratedPeriod = 0xFFFF;
+  down(7);
+  type("0.01");
+  keys({KEY_ENTER, KEY_ESC});
+  params_window();
+  EXPECT_EQ(mgr.settings.calibrationUs, -4);
+}
+
+TEST_F(ParamsWindow, TheLiveLineMovesOnWithItsKeys) {
+  down(7);
+  keys({KEY_UP});  // back to the calibration
+  type("-0.01");
+  keys({KEY_ENTER, KEY_ENTER});  // past the live line to the refresh interval
+  type("9");
+  keys({KEY_ESC});
+  params_window();
+  EXPECT_EQ(mgr.settings.calibrationUs, 4);
+  EXPECT_EQ(mgr.settings.tableRefreshSec, 9);
+}
+
+TEST_F(ParamsWindow, AClickChoosesALineAndTheFrameCloses) {
+  pc::script::click(15, 58);  // the refresh interval's field
+  type("7");
+  keys({KEY_ENTER});
+  pc::script::click(0, 40);  // the frame
+  params_window();
+  EXPECT_EQ(mgr.settings.tableRefreshSec, 7);
+  EXPECT_EQ(read_file("TIRVA_.INI"), settings_bytes());
+}
+
+TEST_F(ParamsWindow, ALanClientOnlyShows) {
+  mgr.residentPresent = 0;
+  mgr.settings.lanSupport = 1;
+  fake.installed = false;
+  pc::script::call(grab, nullptr);
+  type("3");
+  keys({KEY_ENTER, KEY_DOWN});
+  type("3");
+  keys({KEY_ENTER, KEY_ESC});
+  Settings before = mgr.settings;
+  params_window();
+  EXPECT_EQ(std::memcmp(&before, &mgr.settings, sizeof before), 0);
+  EXPECT_NE(g_screen.find("50.000"), std::string::npos);
+  EXPECT_FALSE(exists("TIRVA_.INI"));
+}
+
+TEST_F(ParamsWindow, CancelAtTheMissingRecorderWarningOpensNothing) {
+  fake.installed = false;
+  keys({KEY_RIGHT, KEY_ENTER});  // ОТМЕНИТЬ
+  std::string under = pc::script::screen_dump();
+  params_window();
+  EXPECT_EQ(pc::script::screen_dump(), under);
+  EXPECT_FALSE(exists("TIRVA_.INI"));
+}
+
+TEST_F(ParamsWindow, WithoutTheRecorderChangesReachOnlyTheFile) {
+  mgr.residentPresent = 0;
+  fake.installed = false;
+  keys({KEY_ENTER});  // ПРОДОЛЖИТЬ
+  type("51");
+  keys({KEY_ESC});
+  params_window();
+  EXPECT_EQ(mgr.settings.upperThrPeriod, 19607);
+  EXPECT_TRUE(fake.sets.empty());
+  EXPECT_EQ(read_file("TIRVA_.INI"), settings_bytes());
+}
+
+TEST_F(ParamsWindow, SwitchingLanOnWithoutTheRecorderIsNotSaved) {
+  mgr.residentPresent = 0;
+  fake.installed = false;
+  keys({KEY_ENTER});  // ПРОДОЛЖИТЬ
+  down(11);
+  type("Д"_cp);
+  keys({KEY_ENTER, KEY_ESC});
+  params_window();
+  EXPECT_EQ(mgr.settings.lanSupport, 1);
+  EXPECT_FALSE(exists("TIRVA_.INI"));
+}
+
+TEST_F(ParamsWindow, F1ShowsThisWindowsHelp) {
+  tui.kbd.helpHook = help_window;
+  keys({KEY_F1});
+  pc::script::wait_ms(20);
+  pc::script::call(grab, nullptr);
+  keys({KEY_ESC, KEY_ESC});
+  params_window();
+  EXPECT_NE(g_screen.find("ОКНО СЧИТЫВАНИЯ И ИЗМЕНЕНИЯ ПАРАМЕТРОВ"), std::string::npos);
+  EXPECT_NE(g_screen.find("Поправка калибровки"), std::string::npos);
+}
+
+}  // namespace
