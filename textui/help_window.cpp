@@ -1,0 +1,62 @@
+// F1 help: the current screen's help page in a green window sized to the text.
+#include <algorithm>
+#include <cstring>
+
+#include "pc/cp866.h"
+#include "textui/help_source.h"
+#include "textui/input.h"
+#include "textui/screen.h"
+#include "textui/text_view.h"
+#include "textui/textui_state.h"
+
+namespace {
+
+// The full footer names the scroll keys; the short one is its tail from the '<'.
+const char* const FOOTER_FULL = " \x1B,\x18,\x19,\x1A,PgUp,PgDn < Enter, Esc - возврат >"_cp;
+
+constexpr uint8_t ATTR_HELP = 0x2F, ATTR_FRAME = 0x20;
+constexpr int NARROW_LINE = 44, RAISED_LINE = 46;
+
+}  // namespace
+
+void help_window() {
+  if (tui.helpOpen || !tui.helpText) return;
+  if (!tui.helpTitle) tui.helpTitle = " СПРАВКА "_cp;
+  scr_init();
+  int lines = 0, longest = 0, run = 0;
+  for (const char* p = tui.helpText; *p; ++p) {
+    if (*p == '\n') {
+      ++lines;
+      longest = std::max(longest, run);
+      run = 0;
+    } else {
+      ++run;
+    }
+  }
+  const int rows = tui.screen.rows, columns = tui.screen.columns;
+  const int width = std::min((longest < NARROW_LINE ? RAISED_LINE : longest) + 4, columns);
+  int height = lines + 3;
+  const char* footer = strchr(FOOTER_FULL, '<');
+  if (height > rows - 2) {
+    height = rows - 2;
+    footer = FOOTER_FULL;
+  }
+  TextWindow outer, inner;
+  if (win_init(&outer, 1, height, width, ATTR_HELP, 1, ATTR_FRAME, tui.helpTitle, ATTR_HELP, footer,
+               ATTR_FRAME) != 0)
+    return;
+  tui.helpOpen = 1;
+  win_open(&outer, (rows - height) / 2, (columns - width) / 2);
+  win_init(&inner, 0, height - 2, width - 3, ATTR_HELP, 0, 0, nullptr, 0, nullptr, 0);
+  inner.top = outer.top + 1;
+  inner.left = outer.left + 2;
+  inner.bottom = inner.top + inner.height - 1;
+  inner.right = inner.left + inner.width - 1;
+  inner.shown = 1;
+  help_source_set(tui.helpText, outer.innerHeight);
+  const int result = text_view(&inner, &outer, ATTR_HELP, -1, help_source, "\x1B\r", "\x3B");
+  // The click that closed the help was meant for it, not for the dialog underneath.
+  if (result == RESULT_CLICK_OUTSIDE) mouse_control(-4);
+  win_close(&outer);
+  tui.helpOpen = 0;
+}
