@@ -10,7 +10,8 @@ probe=$bin/bench_term_probe
 [ -x "$probe" ] || { echo "missing $probe"; exit 1; }
 sock=term_bench_$$
 T() { tmux -L "$sock" "$@"; }
-trap 'T kill-server 2>/dev/null' EXIT
+sockdir=${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)
+trap 'T kill-server 2>/dev/null; rm -f "$sockdir/$sock"' EXIT
 hz=$(getconf CLK_TCK)
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

@@ -7,6 +7,7 @@
 //   bench_term_probe --idle   poll the keyboard only, draw nothing after the first frame; Esc ends
 //   bench_term_probe --crash  draw, then crash on the first key (restore check)
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -63,8 +64,9 @@ int main(int argc, char** argv) {
     if (bios::kbd_peek(&key)) {
       key = bios::kbd_read();
       if (crash) {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // A real fault: a store to a page that may not be written.
+        void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile char*>(page) = 1;
       }
       if (key == 0x011B) break;
       if (idle) continue;

@@ -13,7 +13,11 @@ sock=term_e2e_$$
 inner=term_e2e_in_$$
 T() { tmux -L "$sock" "$@"; }
 TI() { tmux -L "$inner" "$@"; }
-cleanup() { TI kill-server 2>/dev/null; T kill-server 2>/dev/null; rm -rf "$work"; }
+sockdir=${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)
+cleanup() {
+  TI kill-server 2>/dev/null; T kill-server 2>/dev/null
+  rm -rf "$work"; rm -f "$sockdir/$sock" "$sockdir/$inner"
+}
 trap cleanup EXIT
 
 fail=0
