@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/freq_record.h"
+#include "mgr/shell/number_text.h"
 #include "textui/input.h"
 
 const FilterField FILTER_FIELD[FILTER_FIELDS] = {
@@ -95,19 +96,19 @@ void field_text(const ViewerState& v, const Settings& s, int field, char* out, i
 
 void field_store(ViewerState* v, Settings* s, int field, const char* text) {
   if (field == 13 || field == 14) {
-    uint16_t p = hz_to_period(clamp_frequency(parse_fraction(text)));
+    uint16_t p = hz_to_period(clamp_frequency(parse_decimal(text)));
     (field == 13 ? s->filterMaxPeriod : s->filterMinPeriod) = p;
     return;
   }
-  const long n = parse_decimal(text);
+  const uint16_t n = parse_word(text);
   const uint8_t b = uint8_t(n);  // kept modulo 256, as the field is one byte
   switch (field) {
     case 1: v->startDate.day = b; break;
     case 2: v->startDate.month = b; break;
-    case 3: v->startDate.year = uint16_t(n); break;
+    case 3: v->startDate.year = n; break;
     case 4: v->endDate.day = b; break;
     case 5: v->endDate.month = b; break;
-    case 6: v->endDate.year = uint16_t(n); break;
+    case 6: v->endDate.year = n; break;
     case 7: v->startTime.hour = b; break;
     case 8: v->startTime.minute = b; break;
     case 9: v->startTime.second = b; break;
@@ -118,34 +119,10 @@ void field_store(ViewerState* v, Settings* s, int field, const char* text) {
   }
 }
 
-long parse_decimal(const char* text) {
-  const char* p = text;
-  while (*p == ' ') ++p;
-  bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  long v = 0;
-  for (; is_digit(*p) && v < 100000000L; ++p) v = v * 10 + (*p - '0');
-  return negative ? -v : v;
-}
-
-double parse_fraction(const char* text) {
-  const char* p = text;
-  while (*p == ' ') ++p;
-  bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  double v = 0.0;
-  for (; is_digit(*p); ++p) v = v * 10.0 + (*p - '0');
-  if (*p == '.' || *p == ',') {
-    double scale = 0.1;
-    for (++p; is_digit(*p); ++p, scale /= 10.0) v += (*p - '0') * scale;
-  }
-  return negative ? -v : v;
-}
-
 double filter_hz(uint16_t period) { return period ? period_to_hz(period) : 99.999; }
 
 double clamp_frequency(double hz) {
-  if (hz < 25.0) return 25.0;
+  if (!(hz >= 25.0)) return 25.0;  // also text that reads as no number at all ("nan")
   if (hz > 100.0) return 100.0;
   return hz;
 }

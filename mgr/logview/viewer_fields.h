@@ -33,9 +33,6 @@ int focus_after_click(int hit, int focus, int lastFocus);
 void field_text(const ViewerState& v, const Settings& s, int field, char* out, int size);
 void field_store(ViewerState* v, Settings* s, int field, const char* text);
 
-// Leading decimal integer (no digits: 0), and a decimal fraction (no digits: 0.0).
-long parse_decimal(const char* text);
-double parse_fraction(const char* text);
 // Frequency of a filter or threshold period; period 0 reads as 99.999 Hz, as in the table.
 double filter_hz(uint16_t period);
 // Frequency entry clamped to 25..100 Hz.
