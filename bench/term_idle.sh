@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$here/build/bin}
 secs=${2:-10}
-probe=$bin/bench_term_probe
+probe=$bin/term_probe
 [ -x "$probe" ] || { echo "missing $probe"; exit 1; }
 sock=term_bench_$$
 T() { tmux -L "$sock" "$@"; }

@@ -4,8 +4,8 @@
 # normal end, SIGTERM and a crash. Usage: term_probe.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=${1:?bin dir}
-probe=$bin/bench_term_probe
-if [ ! -x "$probe" ]; then echo "missing $probe (built with the benchmarks)"; exit 1; fi
+probe=$bin/term_probe
+if [ ! -x "$probe" ]; then echo "missing $probe (built with the tests)"; exit 1; fi
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 
 work=$(mktemp -d)
