@@ -63,6 +63,7 @@ int64_t scan_backward(int32_t n) {
   if (need > c.offset) {
     if (c.offset != 0) return -1;
     int64_t end = dos::dos_seek(c.handle, 0, dos::SEEK_FROM_END);
+    end -= end % REC;  // a record still being written is not one yet
     if (end < REC) return -1;
     c.offset = uint32_t(end - REC);
     if (need > c.offset) return -1;
@@ -79,10 +80,11 @@ int64_t scan_backward(int32_t n) {
   }
 }
 
-// The n-th passing record (n <= 0) counted back from the end of the file.
+// The n-th passing record (n <= 0) counted back from the last whole record of the file.
 int64_t scan_from_end(int32_t n, int32_t* position) {
   DayFileCursor& c = lv.cursor;
-  if (REC * (1 - int64_t(n)) > c.length) return -1;
+  const int64_t whole = int64_t(c.count) * REC;  // a torn record at the end is left out
+  if (REC * (1 - int64_t(n)) > whole) return -1;
   wait_notice_show();
   int32_t k = 0;
   for (int64_t i = 0;; ++i) {
@@ -90,7 +92,7 @@ int64_t scan_from_end(int32_t n, int32_t* position) {
       if (position) *position = 0;
       return -1;
     }
-    int64_t off = int64_t(c.length) - REC - REC * i;
+    int64_t off = whole - REC - REC * i;
     c.offset = uint32_t(off);
     int e = examine(off);
     if (e < 0) return -1;

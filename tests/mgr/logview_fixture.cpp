@@ -69,6 +69,16 @@ void LogViewTest::append_day(const std::vector<FreqRecord>& recs, int extra) {
   std::ofstream(host("D/19971025.frq"), std::ios::binary | std::ios::app) << bytes;
 }
 
+void LogViewTest::append_bytes(const std::string& bytes) {
+  std::ofstream(host("D/19971025.frq"), std::ios::binary | std::ios::app) << bytes;
+}
+
+std::string LogViewTest::bytes_of(const FreqRecord& r) {
+  std::string s;
+  encode({r}, 0, &s);
+  return s;
+}
+
 std::string LogViewTest::time_of(uint32_t ticks) {
   ClockTime c = ticks_to_clock(ticks);
   char t[32];
@@ -100,8 +110,9 @@ void LogViewTest::keys_then_shot(std::initializer_list<uint16_t> k) {
 }
 
 void LogViewTest::shot_now() {
-  // The pause ends only after the keys before it were read and handled.
-  pc::script::wait_ms(1);
+  // The pause ends only after the keys before it were handled and the table's wait
+  // went once round (where it refreshes).
+  pc::script::wait_ms(2);
   pc::script::call([](void* self) { static_cast<LogViewTest*>(self)->shots.push_back(table_now()); }, this);
 }
 

@@ -27,6 +27,8 @@ class LogViewTest : public MgrTest {
   // The day file's bytes; a torn record adds the first `extra` bytes of one more.
   void write_day(const std::vector<FreqRecord>& recs, int extra = 0);
   void append_day(const std::vector<FreqRecord>& recs, int extra = 0);
+  void append_bytes(const std::string& bytes);
+  static std::string bytes_of(const FreqRecord& r);
 
   // The time text the table shows for ticks.
   static std::string time_of(uint32_t ticks);
