@@ -1,10 +1,13 @@
 #include "graph/load_columns.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
-#include "common/day_file_reader.h"
 #include "common/freq_record.h"
+#include "graph/block_summary.h"
 #include "graph/graph_state.h"
+#include "graph/load_pipeline.h"
 #include "pc/dos.h"
 
 using namespace gfx;
@@ -12,7 +15,6 @@ using namespace gfx;
 namespace {
 
 constexpr uint32_t MARK_EVERY = 1000;
-constexpr int16_t COUNT_MAX = 32767;
 
 // 1000000 / period for every period, computed once (no division per record).
 struct FrequencyTable {
@@ -28,72 +30,15 @@ void clear_columns() {
   for (ColumnSummary& c : g_graph.columns) c = ColumnSummary{};
 }
 
-// What one record does to its column and to the extremes.
-inline void take_record(ColumnSummary& c, float f) {
-  if (c.max == -1.0f) {
-    c.first = f;
-    c.min = 1000.0f;
-  }
-  if (c.max < f) c.max = f;
-  if (c.min > f) c.min = f;
-  c.sum += f;
-  if (c.count < COUNT_MAX) c.count++;  // a dense column must not wrap to "no records"
-  c.last = f;
-}
+// Every day the load touches, with its file opened (or none).
+DayJob g_dayJobs[MAX_LOAD_DAYS];
 
-// Reads one day file into the columns. base = centiseconds from start to the file's midnight.
-void load_day(int32_t dayNumber, int64_t base, int64_t span, uint32_t* counter, uint32_t* nextMark) {
-  GraphView& v = g_graph.view;
-  DateTime date{};
-  date_from_day_number(dayNumber, &date);
-  char path[PATH_MAX_DOS + 1];
-  day_file_path(path, sizeof path, v.data_dir, date);
-  DayFileReader* r = &g_graph.reader;
-  if (day_reader_open(r, path, dos::OPEN_READ | dos::SHARE_COMPAT) != 0) return;
-
-  const uint32_t cpc = v.cs_per_column;
-  int64_t colLo = 0, colHi = 0;  // offsets of the column in hand
-  ColumnSummary* col = nullptr;
-  const uint8_t* recs = nullptr;
-  int32_t n;
-  while ((n = day_reader_next_block(r, &recs)) > 0) {
-    for (int32_t i = 0; i < n; ++i, recs += sizeof(FreqRecord)) {
-      if (*counter == *nextMark) {
-        progress_mark(*counter);
-        *nextMark += MARK_EVERY;
-      }
-      FreqRecord rec = freq_record_from_bytes(recs);
-      uint64_t cs = ticks_to_cs(rec.ticks);
-      int64_t off = base + int64_t(cs);
-      if (off > span) continue;  // beyond the range: not counted, the file is read on
-      ++*counter;
-      if (off < 0) continue;  // before the start
-      if (off < colLo || off >= colHi || !col) {
-        uint64_t index = uint64_t(off) / cpc;
-        if (index >= uint64_t(COLUMNS)) continue;  // exactly at the end of the range
-        col = &g_graph.columns[index];
-        colLo = int64_t(index * cpc);
-        colHi = colLo + cpc;
-      }
-      float f = kFrequencies.hz[rec.periodUs];
-      take_record(*col, f);
-      g_graph.recordsLoaded++;
-      if (f > v.overall_max) {
-        v.overall_max = f;
-        v.overall_max_at = time_after_midnight(dayNumber, cs);
-      }
-      if (f < v.overall_min) {
-        v.overall_min = f;
-        v.overall_min_at = time_after_midnight(dayNumber, cs);
-      }
-    }
-  }
-  day_reader_close(r);
-}
+void service_window() { gfx_service(); }
 
 }  // namespace
 
 float period_frequency(uint16_t periodUs) { return kFrequencies.hz[periodUs]; }
+const float* period_frequencies() { return kFrequencies.hz; }
 
 void day_file_path(char* out, int size, const char* dataDir, const DateTime& date) {
   std::snprintf(out, size_t(size), "%s\\%04d%02d%02d.FRQ", dataDir, date.year, date.month, date.day);
@@ -133,8 +78,25 @@ void load_columns() {
   centiseconds_between(end, v.start, &span);
   int32_t first = day_number(v.start), last = day_number(end);
   int64_t startCs = time_of_day_cs(v.start);
-  uint32_t counter = 0, nextMark = 0;
-  for (int32_t d = first; d <= last; ++d)
-    load_day(d, int64_t(d - first) * CS_PER_DAY - startCs, span, &counter, &nextMark);
+  int count = std::min(last - first + 1, MAX_LOAD_DAYS);
+  for (int k = 0; k < count; ++k) {
+    DayJob& job = g_dayJobs[k];
+    job.day.dayNumber = first + k;
+    job.day.base = int64_t(k) * CS_PER_DAY - startCs;
+    job.day.span = span;
+    job.day.csPerColumn = v.cs_per_column;
+    DateTime date{};
+    date_from_day_number(job.day.dayNumber, &date);
+    char path[PATH_MAX_DOS + 1];
+    day_file_path(path, sizeof path, v.data_dir, date);
+    job.handle = dos::dos_open(path, dos::OPEN_READ | dos::SHARE_COMPAT);  // missing: skipped
+  }
+  // All files are opened before the workers read them: no DOS call but the reads overlaps.
+  pipeline_run(g_dayJobs, count, progress_mark, service_window);
+  for (int k = 0; k < count; ++k)
+    if (g_dayJobs[k].handle >= 0) {
+      dos::dos_close(g_dayJobs[k].handle);
+      g_dayJobs[k].handle = -1;
+    }
   progress_mark_erase();
 }

@@ -7,6 +7,8 @@
 
 // Frequency of a stored period as the graph holds it: 0.0 for no voltage (FFFFh) and 0.
 float period_frequency(uint16_t periodUs);
+// The same for every period at once: 65536 entries.
+const float* period_frequencies();
 // "%s\%04d%02d%02d.FRQ" of the data directory and a date, into out.
 void day_file_path(char* out, int size, const char* dataDir, const DateTime& date);
 // The point in time of centiseconds cs after midnight of day number dayNumber.

@@ -2,7 +2,7 @@
 # tirvaplt from the command line: exit statuses, the headless export, bad day files.
 # $1 = bin dir, $2 = source dir.
 set -uo pipefail
-bin=$1
+bin=$(cd "$1" && pwd)
 work=$(mktemp -d /tmp/graph_cli.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/D"

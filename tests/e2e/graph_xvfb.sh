@@ -2,7 +2,7 @@
 # tirvaplt in a real window under Xvfb: keys sent with xdotool, screenshots compared
 # with the headless export of the same view. $1 = bin dir, $2 = source dir.
 set -euo pipefail
-bin=$1
+bin=$(cd "$1" && pwd)
 for tool in Xvfb xdotool import compare python3; do
   if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 0; fi
 done
