@@ -24,6 +24,7 @@ struct ScriptState {
   uint64_t nowMs = 0;        // ms since the machine started
   bool exhausted = false;
   int dryReads = 0;          // kbd_read calls answered with Esc after the script ran dry
+  uint64_t dryIdleMs = 0;    // empty polls since the script ran dry
 };
 
 ScriptState& script_state();
@@ -36,5 +37,7 @@ void script_advance(uint64_t ms);
 void script_deliver();
 
 constexpr int kDryReadLimit = 10000;
+// A polling loop left without script for this long (virtual ms) gets an Esc, like kbd_read.
+constexpr uint64_t kDryIdleLimitMs = 60000;
 
 }  // namespace pc::term

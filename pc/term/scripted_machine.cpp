@@ -61,6 +61,13 @@ void script_deliver() {
 
 namespace {
 
+bool mouse_releases_waiting() {
+  const MouseState& m = mouse_state();
+  for (int r : m.releases)
+    if (r) return true;
+  return false;
+}
+
 class ScriptedBackend final : public MachineBackend {
  public:
   void poll_input(bool wait) override {
@@ -68,7 +75,26 @@ class ScriptedBackend final : public MachineBackend {
     if (wait && kbd_empty(kbd())) {
       script_advance(1);
       script_deliver();
+      note_dry_poll();
     }
+  }
+
+  // A loop that only peeks would spin for ever once the script is used up: after a
+  // long idle stretch it gets an Esc, and the dry-read limit applies as for kbd_read.
+  static void note_dry_poll() {
+    ScriptState& s = script_state();
+    if (!s.events.empty() || !kbd_empty(kbd()) || mouse_releases_waiting()) {
+      s.dryIdleMs = 0;
+      return;
+    }
+    if (++s.dryIdleMs < kDryIdleLimitMs) return;
+    s.dryIdleMs = 0;
+    s.exhausted = true;
+    if (++s.dryReads > kDryReadLimit) {
+      std::fprintf(stderr, "scripted machine: the program kept polling after the script ran out\n");
+      std::abort();
+    }
+    kbd_push(kbd(), 0x011B);
   }
 
   bool wait_for_key() override {
