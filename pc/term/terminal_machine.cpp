@@ -30,7 +30,7 @@ namespace pc::term {
 namespace {
 
 constexpr int kMinRows = 25, kMaxRows = 50, kColumns = 80;
-constexpr int kIdlePollMs = 5;   // an empty keyboard poll waits this long for input
+constexpr int kIdlePollMs = 15;  // an empty keyboard poll waits this long for input (input ends the wait at once)
 constexpr int kEscWaitMs = 25;   // a lone Esc waits this long for the rest of a sequence
 
 uint64_t monotonic_ms() {
