@@ -53,7 +53,9 @@ TEST_P(ResCheck, DetectsTheRecorder) {
   EXPECT_EQ(res_check(), c.result);
   EXPECT_EQ(mgr.residentPresent, c.present);
   EXPECT_EQ(fake.calls, c.calls);
-  if (c.shown) EXPECT_NE(g_screen.find(c.shown), std::string::npos) << g_screen;
+  if (c.shown) {
+    EXPECT_NE(g_screen.find(c.shown), std::string::npos) << g_screen;
+  }
   EXPECT_EQ(pc::script::screen_text(), before);
 }
 

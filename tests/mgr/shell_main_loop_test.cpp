@@ -70,6 +70,10 @@ class MainLoop : public MgrTest {
     g_sights.clear();
   }
   int run(int argc = 1) {
+    // Should the program not end with the test's own keys, these end it (and the test fails
+    // on what it saw) instead of leaving it polling for ever.
+    pc::script::wait_ms(120000);
+    for (int i = 0; i < 3; ++i) keys({KEY_ESC, KEY_ALT_X, KEY_ENTER});
     char a0[] = "TIRVAMGR", a1[] = "/";
     char* argv[] = {a0, a1, nullptr};
     return tirvamgr_run(kProgramPath, argc, argv);
@@ -156,7 +160,7 @@ TEST_F(MainLoop, ACancelledExitPromptKeepsTheProgramAsItWas) {
   look_later();
   keys({KEY_ESC});  // at the prompt
   look_later();
-  keys({KEY_DOWN, KEY_ENTER});  // this time: leave, recording off
+  keys({KEY_ESC, KEY_DOWN, KEY_ENTER});  // this time: leave, recording off
   run();
   ASSERT_EQ(g_sights.size(), 2u);
   EXPECT_NE(g_sights[0].screen.find("Внимание! При выходе:"), std::string::npos);

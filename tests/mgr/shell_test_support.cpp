@@ -14,6 +14,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/platform_config.h"
+#include "textui/input.h"
 #include "textui/textui_state.h"
 
 FakeRecorder fake;
@@ -93,6 +94,7 @@ void MgrTest::open_screen_areas() {
   menu_layout();
   ASSERT_TRUE(shell_init_areas());
   shell_open_areas();
+  mouse_control(0);
 }
 
 void MgrTest::close_screen_areas() { shell_close_areas(); }
