@@ -27,8 +27,10 @@ constexpr int DAYS = 31;
 struct MonthOfFiles {
   std::filesystem::path dir;
   MonthOfFiles() {
-    dir = std::filesystem::path("/tmp") / ("graph_load_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    // A short (8.3) folder name, reached without a ~N alias.
+    char pattern[] = "/tmp/glbXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    dir = pattern;
     std::vector<uint8_t> b(size_t(RECORDS_PER_DAY) * 6);
     for (int day = 1; day <= DAYS; ++day) {
       for (uint32_t i = 0; i < RECORDS_PER_DAY; ++i) {

@@ -1,5 +1,6 @@
 #include "graph/command_line.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -45,7 +46,7 @@ bool parse_time(const char* text, DateTime* t) {
 
 bool parse_hz(const char* text, float* hz) {
   int used = 0;
-  return std::sscanf(text, "%f%n", hz, &used) == 1 && text[used] == '\0';
+  return std::sscanf(text, "%f%n", hz, &used) == 1 && text[used] == '\0' && std::isfinite(*hz);
 }
 
 void join(char* out, const char* a, const char* b) { std::snprintf(out, PATH_MAX_DOS + 1, "%s%s", a, b); }

@@ -8,5 +8,4 @@ void graph_reset() {
   for (ColumnSummary& c : g_graph.columns) c = ColumnSummary{};
   g_graph.recordsLoaded = 0;
   g_graph.readout[0] = g_graph.label[0] = g_graph.helpBesideProgram[0] = '\0';
-  g_graph.progressDrawn = -1;
 }

@@ -69,7 +69,6 @@ struct GraphState {
   char readout[TEXT_LINE_MAX + 1] = {};      // the vertical cursor's readout at (35, 445)
   char label[TEXT_LINE_MAX + 1] = {};        // the horizontal cursor's label
   uint8_t labelStrip[LABEL_STRIP_BYTES] = {};
-  int64_t progressDrawn = -1;           // count the progress mark was last drawn for
   char helpBesideProgram[PATH_MAX_DOS + 1] = {};  // HELP.TXT beside the program
   DayFileReader reader;                 // one day file at a time
 };

@@ -3,7 +3,7 @@
 # $1 = bin dir, $2 = source dir.
 set -uo pipefail
 bin=$(cd "$1" && pwd)
-work=$(mktemp -d /tmp/graph_cli.XXXXXX)
+work=$(mktemp -d /tmp/gcXXXXXX)  # 8.3: no ~N alias between the program and its D folder
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/D"
 cp "$bin/tirvaplt" "$bin/name.txt" "$work/"

@@ -7,7 +7,7 @@ for tool in Xvfb xdotool import compare python3; do
   if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 0; fi
 done
 
-work=$(mktemp -d /tmp/graph_xvfb.XXXXXX)
+work=$(mktemp -d /tmp/gxXXXXXX)  # 8.3: no ~N alias between the program and its D folder
 xvfb_pid=""
 plt_pid=""
 cleanup() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,13 +41,11 @@ inline DateTime at(int day, int month, int year, int h = 0, int m = 0, int s = 0
 class GraphFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    hostDir = std::filesystem::path(::testing::TempDir()) / ("graph_" + name);
-    std::filesystem::remove_all(hostDir);
-    std::filesystem::create_directories(hostDir);
+    // A short (8.3) folder name: a long one would be reached through a ~N alias, and the
+    // aliases of folders other tests make at the same time can change under it.
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "gXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    hostDir = pattern;
     dos::dos_reset();
     graph_reset();
     ASSERT_EQ(gfx::gfx_open_offscreen(), gfx::GFX_OK);
