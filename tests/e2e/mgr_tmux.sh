@@ -77,9 +77,13 @@ check "Right from the last item" "Настройка" "$(current_item)"
 
 # The parameters window and back.
 T send-keys Enter
+if [ "$recorder" = 0 ]; then
+  wait_for "TIRVATSR.COM" || fail=1
+  T send-keys Enter  # ПРОДОЛЖИТЬ: the window opens on the stored values
+fi
 wait_for "Изменение параметров резидента регистратора частоты" || fail=1
 check "parameters footer" "1" "$(screen | grep -c '<F1 - справка, Esc - выход>')"
-check "upper threshold shown" "1" "$(row 3 | grep -c ': 50.00')"
+check "upper threshold shown" "1" "$(row 3 | grep -c 'частота.*: *50\.00')"
 T send-keys Escape
 wait_for "Корректировка" || fail=1
 
@@ -96,7 +100,7 @@ wait_for "Внимание! При выходе:" || fail=1
 T send-keys Enter
 wait_for "EXIT=0" || fail=1
 sleep 0.2
-check "terminal settings as before" "" "$(diff before.stty after.stty 2>&1 | head -1)"
+check "terminal settings as before" "" "$(diff "$work/before.stty" "$work/after.stty" 2>&1 | head -1)"
 check "no picture left" "0" "$(screen | grep -c 'Корректировка')"
 check "settings file" "36" "$(stat -c %s "$work/TIRVA_.INI" 2>/dev/null)"
 
