@@ -79,7 +79,7 @@ int gfx_open_offscreen() {
 void gfx_close() {
   if (g_win.frame) SDL_FreeSurface(g_win.frame);
   if (g_win.window) SDL_DestroyWindow(g_win.window);
-  if (g_win.sdlUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (g_win.sdlUp) SDL_Quit();  // all of SDL, so its D-Bus and X connections are given back too
   g_win = WindowState{};
 }
 

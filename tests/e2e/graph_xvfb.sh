@@ -44,7 +44,8 @@ if ! [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
 fi
 export DISPLAY=":$(head -1 "$work/display")"
 
-TIRVA_LPT1="file:$work/lpt1.prn" ./tirvaplt "${args[@]}" &
+# A sanitizer build would count what the X and D-Bus client libraries keep at exit as leaks.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" TIRVA_LPT1="file:$work/lpt1.prn" ./tirvaplt "${args[@]}" &
 plt_pid=$!
 wid=""
 for _ in $(seq 100); do
