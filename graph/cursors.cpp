@@ -109,8 +109,9 @@ void jump_cursor_column(int dir) {
     t = offset_by_centiseconds(uint32_t(v.cursor_column - 1) * v.cs_per_column, v.start);
   }
   round_to_grid(v.scale, &t);
+  // Rounded before the start (quarter days 1..9 go to day 0): the first grid line is the start.
   uint32_t off = 0;
-  if (centiseconds_between(t, v.start, &off) != 0) return;
+  if (centiseconds_between(t, v.start, &off) != 0) off = 0;
   uint32_t target = off / v.cs_per_column;
   if (target > uint32_t(COLUMN_MAX)) return;
   move_cursor_column(int(target) - v.cursor_column);

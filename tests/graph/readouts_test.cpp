@@ -172,4 +172,15 @@ TEST_F(Readouts, Jumps) {
   EXPECT_EQ(v.cursor_column, 600) << "no grid line within reach";
 }
 
+TEST_F(Readouts, QuarterJumpLeftInTheFirstDaysGoesToTheStart) {
+  view(at(1, 1, 2024), at(1, 3, 2024));  // 91 days: 600 columns of 3.64 hours
+  GraphView& v = g_graph.view;
+  move_cursor_column(31);  // column 30, 4.55 days in: rounds to day 0, before the start
+  jump_cursor_column(-1);
+  EXPECT_EQ(v.cursor_column, 0);
+  move_cursor_column(100);
+  jump_cursor_column(-1);  // 15.2 days in: the 10th of January
+  EXPECT_EQ(v.cursor_column, int(9 * 8640000u / v.cs_per_column));
+}
+
 }  // namespace
