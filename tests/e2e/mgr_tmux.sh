@@ -87,6 +87,21 @@ check "upper threshold shown" "1" "$(row 3 | grep -c 'частота.*: *50\.00'
 T send-keys Escape
 wait_for "Корректировка" || fail=1
 
+# A click on a menu item runs it; on the main area it does nothing.
+T send-keys Right; sleep 0.1
+click 12 40
+sleep 0.2
+check "click on the main area" "Выбор" "$(current_item)"
+click 0 5
+if [ "$recorder" = 0 ]; then
+  wait_for "TIRVATSR.COM" || fail=1
+  T send-keys Enter
+fi
+wait_for "Изменение параметров резидента регистратора частоты" || fail=1
+T send-keys Escape
+wait_for "Корректировка" || fail=1
+check "clicked item highlighted" "Настройка" "$(current_item)"
+
 # A click on the status line asks as Esc does; Esc at the prompt stays.
 click 24 10
 wait_for "Внимание! При выходе:" || fail=1
