@@ -135,7 +135,9 @@ TEST_F(LogPrint, NoNextSheetStopsWithoutTheClosingLine) {
   write_day(recs);
   mgr.settings.linesPerSheet = 10;
   mgr.settings.askNextSheet = 1;
-  keys({KEY_ENTER, 'n', KEY_ENTER});
+  keys({KEY_ENTER});
+  pc::script::wait_ms(1);  // the answer comes after the lines typed ahead were checked
+  keys({'n', KEY_ENTER});
   print_table();
   EXPECT_EQ(printed(), heading() + two_header() + pair(recs, 0, 3) + pair(recs, 1, 4) + pair(recs, 2, 5) + "\f");
   EXPECT_EQ(lv.cursor.handle, -1);
