@@ -19,7 +19,7 @@ struct SourceSpec {
 };
 constexpr double kMaxReplaySpeed = 100000.0;
 
-// 0 and the spec, or -1 for text that is not a source.
+// Parses "sim[:SEED]" or "replay:FILE[:SPEED]" into spec: 0, or -1 for text that is not a source.
 int source_parse(const std::string& text, SourceSpec& spec);
 
 struct Source {
