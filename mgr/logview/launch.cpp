@@ -102,7 +102,7 @@ int launch_graph() {
 int compose_export_command() {
   LaunchCommand c;
   export_command(mgr.viewer.endDate, lv.filter.startTicks, lv.filter.endTicks, mgr.settings, &c);
-  std::snprintf(lv.scratch, sizeof lv.scratch, "%s", c.text);
+  std::snprintf(lv.exportLine, sizeof lv.exportLine, "%s", c.text);
   hide_screens();
   run_beside("tirvadrw", c);
   show_screens();

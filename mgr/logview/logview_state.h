@@ -36,7 +36,8 @@ struct LogViewState {
   TextWindow viewer, table, tableFrame;
   int tableRows = 17;
   Hotspot hotspots[VIEWER_HOTSPOTS] = {};
-  char scratch[192] = {};  // the last value text shown, later the export command line
+  char scratch[192] = {};     // the last value text shown
+  char exportLine[192] = {};  // the drawing-export command line last composed
 
   // Work done, for tests and measurements.
   uint32_t examined = 0;  // records read

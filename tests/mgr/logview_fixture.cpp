@@ -79,7 +79,9 @@ std::string LogViewTest::bytes_of(const FreqRecord& r) {
   return s;
 }
 
-std::string LogViewTest::time_of(uint32_t ticks) {
+std::string LogViewTest::time_of(uint32_t ticks) { return tick_time_text(ticks); }
+
+std::string tick_time_text(uint32_t ticks) {
   ClockTime c = ticks_to_clock(ticks);
   char t[32];
   std::snprintf(t, sizeof t, "%02u:%02u:%02u.%u", c.hours, c.minutes, c.seconds, c.tenths);

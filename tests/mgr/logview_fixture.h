@@ -44,5 +44,8 @@ class LogViewTest : public MgrTest {
   std::vector<TableShot> shots;
 };
 
+// The time text the table shows for ticks.
+std::string tick_time_text(uint32_t ticks);
+
 // Screen cells of an absolute row as code page 866 bytes.
 std::string cells(int row, int col, int len);
