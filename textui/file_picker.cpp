@@ -32,7 +32,7 @@ const char* const FOOTER_INPUT = "<Esc - выход>"_cp;
 const char* const MSG_BAD_PATH = "Неверно задан путь, устройство или каталог пуст"_cp;
 const char* const MSG_TOO_LONG = "Слишком длиная спецификация файла"_cp;
 
-enum class Phase { Directory, Mask, Drives, Listing };
+enum class Phase { Directory, Mask, Drives, Listing, Done };
 
 struct Drive {
   int number;  // 1 = A
@@ -154,9 +154,9 @@ void initial_directory(Picker& p) {
       std::strncpy(p.mask + 1, dot, 4);
       p.mask[5] = '\0';
     }
-    if (bs) *bs = '\0';
-    else if (colon) colon[1] = '\0';
-    else b[0] = '\0';
+    if (!sep) b[0] = '\0';
+    else if (sep == bs) *sep = '\0';
+    else sep[1] = '\0';
   }
   if (!*b) {
     char cwd[65] = {};
@@ -180,7 +180,7 @@ Phase directory_phase(Picker& p, int* result) {
   if (r == exit_char_result(0)) {
     append(p.buf, p.size, "\\");
     *result = -1;
-    return Phase::Listing;  // ignored: result set
+    return Phase::Done;
   }
   if (r == exit_scan_result(1)) return Phase::Drives;  // Up
   if (r == RESULT_CLICK_OUTSIDE) {
@@ -193,14 +193,19 @@ Phase directory_phase(Picker& p, int* result) {
 }
 
 Phase mask_phase(Picker& p, int* result) {
-  if (std::strlen(p.buf) == 1 && append(p.buf, p.size, ":")) win_write_at(&p.input, 1, 0, p.buf, ATTR_EDIT);
+  if (std::strlen(p.buf) == 1 && append(p.buf, p.size, ":")) {
+    // Where the directory field shows its text: after the scroll mark when it scrolls.
+    int width = p.input.innerWidth - 1;
+    bool scrolls = width > 4 && p.size - 2 > width;
+    win_write_at(&p.input, 1, scrolls ? 1 : 0, p.buf, ATTR_EDIT);
+  }
   open_input(p, TITLE_MASK);
   int r = line_edit(&p.input, 2, 1, p.input.innerWidth - 1, p.mask, 13, '\r', ATTR_EDIT, p.mask,
                     "\x1b", "PH", -1);
   if (r == exit_char_result(0)) {
     append(p.buf, p.size, "\\");
     *result = -1;
-    return Phase::Listing;
+    return Phase::Done;
   }
   if (r < 0) return Phase::Directory;
   blank_message_row(p);
@@ -273,14 +278,22 @@ void go_up(Picker& p) {
   *bs = '\0';
 }
 
-// One listing; returns the next phase, or sets *result when the picker ends.
+// The entry the listing opens on: the directory just left, else a file named like the mask.
+int start_index(PickerListing& l, const char* remembered, int rememberedIndex, int maskIndex) {
+  if (!*remembered) return maskIndex >= 0 ? maskIndex : 0;
+  // The page cache keeps the order of the searches, in which the counted index holds.
+  int at = l.entries ? picker_find(&l, remembered) : rememberedIndex;
+  return at >= 0 ? at : 0;
+}
+
+// Listings until a file is chosen or the operator leaves; returns the next phase.
 Phase listing_phase(Picker& p, int* result) {
   for (;;) {
-    char saved[256];
+    char saved[PICKER_PATH_MAX];
     std::snprintf(saved, sizeof saved, "%s", p.buf);
     size_t len = std::strlen(p.buf);
     if (len > 0 && p.buf[len - 1] == '\\') p.buf[--len] = '\0';
-    if (len + 4 >= size_t(p.size)) {
+    if (len + 4 >= size_t(p.size) || len >= sizeof p.listing.dir) {
       p.message = MSG_TOO_LONG;
       return Phase::Directory;
     }
@@ -304,17 +317,11 @@ Phase listing_phase(Picker& p, int* result) {
     }
     win_hide(&p.input);
     char line[96];
-    std::snprintf(line, sizeof line, "%-78.78s", p.buf);
+    std::snprintf(line, sizeof line, "%-79.79s", p.buf);
     win_write_at(&p.status, 0, 1, line, p.status.attr);
 
     picker_load(&l);
-    int start = 0;
-    if (p.remembered[0]) {
-      int at = picker_find(&l, p.remembered);
-      start = at >= 0 ? at : rememberedIndex >= 0 ? rememberedIndex : 0;
-    } else if (maskIndex >= 0) {
-      start = maskIndex;
-    }
+    int start = start_index(l, p.remembered, rememberedIndex, maskIndex);
     int r = pick_list(&p.list, &p.list, l.count, 0x0E, start, entry_text, "\x1b", "\x84");
     if (r == exit_char_result(0)) {
       p.message = "";
@@ -322,25 +329,24 @@ Phase listing_phase(Picker& p, int* result) {
     }
     if (r == RESULT_CLICK_OUTSIDE) {
       *result = -1;
-      return Phase::Listing;
+      return Phase::Done;
     }
     const FileEntry* e = r >= 0 ? picker_entry(&l, r) : nullptr;
     if (r == exit_scan_result(0) || (e && std::strcmp(e->name, "..") == 0)) {
       go_up(p);
       continue;
     }
-    if (!e) continue;
+    if (!e) continue;  // the folder shrank under the list: look again
     FileEntry chosen = *e;
+    bool isDir = chosen.attr & dos::ATTR_DIRECTORY;
+    if (isDir) p.remembered[0] = '\0';
     if (!append(p.buf, p.size, "\\", chosen.name)) {
       p.message = MSG_TOO_LONG;
       return Phase::Directory;
     }
-    if (chosen.attr & dos::ATTR_DIRECTORY) {
-      p.remembered[0] = '\0';
-      continue;
-    }
+    if (isDir) continue;
     *result = int(std::strlen(p.buf));
-    return Phase::Listing;
+    return Phase::Done;
   }
 }
 
@@ -374,19 +380,15 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
   initial_directory(p);
   scan_drives(p);
 
-  int result = -2;
+  int result = -1;
   Phase phase = Phase::Directory;
-  while (result == -2) {
+  while (phase != Phase::Done) {
     switch (phase) {
       case Phase::Directory: phase = directory_phase(p, &result); break;
       case Phase::Mask: phase = mask_phase(p, &result); break;
       case Phase::Drives: phase = drive_phase(p); break;
-      case Phase::Listing: {
-        int r = -2;
-        phase = listing_phase(p, &r);
-        result = r;
-        break;
-      }
+      case Phase::Listing: phase = listing_phase(p, &result); break;
+      case Phase::Done: break;
     }
   }
   picker_free(&p.listing);

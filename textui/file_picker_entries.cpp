@@ -43,7 +43,7 @@ template <typename Visit>
 void walk(const PickerListing* l, Visit visit) {
   int index = 0;
   if (!l->isRoot && !visit(index++, parent_entry())) return;
-  char pattern[160];
+  char pattern[PICKER_PATH_MAX];
   dos::FindData fd;
   if (picker_pattern(l->dir, "*.*", pattern, sizeof pattern) &&
       dos::dos_find_first(pattern, SEARCH_DIRS, &fd) == 0) {
@@ -71,7 +71,7 @@ bool picker_pattern(const char* dir, const char* tail, char* out, int size) {
 bool picker_count(PickerListing* l, const char* rememberedName, int* rememberedIndex, int* maskIndex) {
   *rememberedIndex = -1;
   *maskIndex = -1;
-  char pattern[160];
+  char pattern[PICKER_PATH_MAX];
   if (!picker_pattern(l->dir, "*.*", pattern, sizeof pattern)) return false;
   l->isRoot = std::strlen(pattern) == 6;
   dos::FindData fd;
@@ -148,7 +148,8 @@ const FileEntry* picker_entry(PickerListing* l, int index) {
 }
 
 int picker_find(PickerListing* l, const char* name) {
-  for (int i = 0; i < l->count; ++i) {
+  // Subdirectories precede the files in every order.
+  for (int i = 0; i < l->subdirCount && i < l->count; ++i) {
     const FileEntry* e = picker_entry(l, i);
     if (e && (e->attr & dos::ATTR_DIRECTORY) && strcasecmp(e->name, name) == 0) return i;
   }

@@ -8,9 +8,11 @@
 // The whole listing is held up to this many entries; beyond, pages of 64 are re-read.
 constexpr int PICKER_ARRAY_LIMIT = 3250;
 constexpr int PICKER_PAGE = 64;
+// Longest directory or search pattern the picker builds.
+constexpr int PICKER_PATH_MAX = 272;
 
 struct PickerListing {
-  char dir[128] = {};       // directory without a trailing '\' (the root keeps "X:")
+  char dir[PICKER_PATH_MAX - 16] = {};       // directory without a trailing '\' (the root keeps "X:")
   char mask[13] = {};
   bool isRoot = false;
   int count = 0;            // entries, ".." included
@@ -28,6 +30,7 @@ bool picker_count(PickerListing* l, const char* rememberedName, int* rememberedI
 // Loads the entries (array when it fits, else the page cache).
 void picker_load(PickerListing* l);
 const FileEntry* picker_entry(PickerListing* l, int index);
+// Index of the subdirectory name, or -1.
 int picker_find(PickerListing* l, const char* name);
 void picker_free(PickerListing* l);
 // Inserts e into the array of n entries by the sort rule.
