@@ -1,4 +1,6 @@
 // The file picker dialog: initial directory and mask, the phases, the listing, messages, drives.
+#include <unistd.h>
+
 #include <cstring>
 
 #include "pc/cp866.h"
@@ -198,6 +200,27 @@ TEST_F(PickerDialogTest, Messages) {
       EXPECT_EQ(shot_at(0, MESSAGE_ROW, 12), 0x74) << c.what;  // red on the window's grey
     }
   }
+}
+
+// A diskette drive without its diskette: the program's handler is asked, and its cancel
+// leaves the message in the directory field.
+TEST_F(PickerDialogTest, CriticalErrorsGoToTheProgramsHandler) {
+  static int calls;
+  calls = 0;
+  tui.critHandler = [](const dos::CritError&) {
+    ++calls;
+    return int(dos::CRIT_FAIL);
+  };
+  dos::dos_set_crit_handler(nullptr);
+  ASSERT_EQ(rmdir(host("a").c_str()), 0);
+  play({KEY_ENTER, KEY_ENTER, S::shot(), KEY_ESC});
+  Outcome o = run("A:\\", "*.frq", 0);
+  EXPECT_EQ(o.result, -1);
+  EXPECT_EQ(o.buffer, "A:\\");
+  EXPECT_GE(calls, 1);
+  EXPECT_EQ(dos::dos_crit_handler(), tui.critHandler);
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_EQ(shot_bytes(0, MESSAGE_ROW, 12, int(BAD_PATH.size())), BAD_PATH);
 }
 
 // Drive row: A removable, C and D fixed, E remote; D's current directory D:\DATA\OLD.
