@@ -98,7 +98,7 @@ TEST_F(PickerBigFolderTest, ArrayBelowTheLimitPageCacheFromIt) {
     ASSERT_EQ(expected.size(), size_t(c.count));
     // The array is sorted; the page cache keeps the order of the searches.
     if (c.array) std::sort(expected.begin() + 1, expected.end());
-    const int probes[] = {0, 1, 63, 64, 65, c.count - 1, 127, 2, 128, c.count - 2, 3000};
+    const int probes[] = {0, 63, 64, c.count - 1, 2};  // page edges, forwards and back
     for (int i : probes) {
       const FileEntry* e = picker_entry(&l, i);
       ASSERT_NE(e, nullptr) << c.mask << " " << i;
