@@ -30,29 +30,49 @@ void wait_notice_erase() {
   if (lv.viewer.shown) win_write_at(&lv.viewer, WAIT_ROW, WAIT_COL, "        ", 0x00);
 }
 
-// Reads the record at off and applies the filter: 1 passes, 0 does not, -1 no record there.
-int examine(int64_t off) {
-  ++lv.examined;
-  int h = lv.cursor.handle;
-  if (off < 0 || off > INT32_MAX || dos::dos_seek(h, int32_t(off), dos::SEEK_FROM_START) < 0) return -1;
-  uint8_t b[REC];
-  if (dos::dos_read(h, b, REC) != REC) return -1;
-  lv.record = freq_record_from_bytes(b);
-  return record_passes(lv.filter, lv.record) ? 1 : 0;
-}
+// Reads records of the open day file one seek and one six-byte read at a time and applies
+// the filter; the record last read is kept for the answer.
+class RecordReader {
+ public:
+  RecordReader() : handle_(lv.cursor.handle), filter_(lv.filter) {}
+  ~RecordReader() {
+    lv.examined += examined_;
+    lv.record = record_;
+  }
+  // 1 passes, 0 does not, -1 no record there.
+  int examine(int64_t off) {
+    ++examined_;
+    if (off < 0 || off > INT32_MAX || dos::dos_seek(handle_, int32_t(off), dos::SEEK_FROM_START) < 0) return -1;
+    uint8_t b[REC];
+    if (dos::dos_read(handle_, b, REC) != REC) return -1;
+    record_ = freq_record_from_bytes(b);
+    return record_passes(filter_, record_) ? 1 : 0;
+  }
+
+ private:
+  const int handle_;
+  const RecordFilter filter_;
+  uint32_t examined_ = 0;
+  FreqRecord record_{};
+};
 
 // The n-th passing record forward from the current one (the current one is number 0).
 int64_t scan_forward(int32_t n) {
   const int64_t cur = lv.cursor.offset, len = lv.cursor.length;
   if (cur + REC * n >= len) return -1;
+  RecordReader r;
+  const int64_t emptyEnd = int64_t(lv.cursor.knownEmpty) * REC;
   int32_t k = 0;
-  for (int64_t i = 0;; ++i) {
-    int64_t off = cur + REC * i;
+  for (int64_t off = cur;; off += REC) {
+    if (off < emptyEnd) {
+      off = emptyEnd;  // nothing passes before it
+      wait_notice_show();
+    }
     if (off > len) return -1;
-    int e = examine(off);
+    int e = r.examine(off);
     if (e < 0) return -1;
     if (e && k++ == n) return off;
-    if (i == 0) wait_notice_show();
+    if (off == cur) wait_notice_show();
   }
 }
 
@@ -68,12 +88,15 @@ int64_t scan_backward(int32_t n) {
     c.offset = uint32_t(end - REC);
     if (need > c.offset) return -1;
   }
-  const int64_t cur = c.offset;
+  const int64_t cur = c.offset, count = c.count;
+  RecordReader r;
   int32_t k = 0;
+  const int64_t emptyEnd = int64_t(c.knownEmpty) * REC;
   for (int64_t i = 0;; ++i) {
-    if (REC * i > cur || i >= c.count) return -1;
+    if (REC * i > cur || i >= count) return -1;
     int64_t off = cur - REC * i;
-    int e = examine(off);
+    if (off < emptyEnd) return -1;  // nothing passes below it
+    int e = r.examine(off);
     if (e < 0) return -1;
     if (e && k-- == n) return off;
     if (i == 0) wait_notice_show();
@@ -83,35 +106,54 @@ int64_t scan_backward(int32_t n) {
 // The n-th passing record (n <= 0) counted back from the last whole record of the file.
 int64_t scan_from_end(int32_t n, int32_t* position) {
   DayFileCursor& c = lv.cursor;
-  const int64_t whole = int64_t(c.count) * REC;  // a torn record at the end is left out
+  const int64_t count = c.count, whole = count * REC;  // a torn record at the end is left out
   if (REC * (1 - int64_t(n)) > whole) return -1;
   wait_notice_show();
+  RecordReader r;
   int32_t k = 0;
-  for (int64_t i = 0;; ++i) {
-    if (i >= c.count) {
-      if (position) *position = 0;
+  int64_t off = whole;
+  const int64_t emptyEnd = int64_t(c.knownEmpty) * REC;
+  for (int64_t i = 0; i < count; ++i) {
+    off -= REC;
+    if (off < emptyEnd) {
+      off = 0;  // nothing passes below it: the scan ends as if it had read down to record 0
+      break;
+    }
+    int e = r.examine(off);
+    if (e < 0) {
+      c.offset = uint32_t(off);
       return -1;
     }
-    int64_t off = whole - REC - REC * i;
-    c.offset = uint32_t(off);
-    int e = examine(off);
-    if (e < 0) return -1;
     if (!e) continue;
     if (off > c.lastMatch) c.lastMatch = uint32_t(off);
-    if (k-- == n) return off;
+    if (k-- == n) {
+      c.offset = uint32_t(off);
+      return off;
+    }
   }
+  c.offset = uint32_t(off);
+  if (k == 0) c.knownEmpty = c.count;
+  if (position) *position = 0;
+  return -1;
 }
 
 // The first passing record from record index n on (backward when n is negative).
 int64_t scan_from_start(int32_t n) {
   if (lv.cursor.length == 0) return -1;
   wait_notice_show();
+  RecordReader r;
+  DayFileCursor& c = lv.cursor;
   const int64_t step = n < 0 ? -1 : 1;
-  for (int64_t idx = n;; idx += step) {
-    int e = examine(REC * idx);
-    if (e < 0) return -1;
+  int64_t idx = n;
+  if (idx >= 0 && idx < c.knownEmpty) idx = c.knownEmpty;  // nothing passes before it
+  const bool fromEmpty = idx >= 0 && idx <= c.knownEmpty;
+  for (;; idx += step) {
+    int e = r.examine(REC * idx);
+    if (e < 0) break;
     if (e) return REC * idx;
   }
+  if (fromEmpty && idx <= int64_t(UINT32_MAX)) c.knownEmpty = uint32_t(idx);
+  return -1;
 }
 
 int32_t position_value(int64_t off) {
@@ -126,6 +168,7 @@ int32_t position_value(int64_t off) {
 }  // namespace
 
 void filter_set(uint32_t startTicks, uint32_t endTicks) {
+  lv.cursor.knownEmpty = 0;
   lv.filter.startTicks = startTicks;
   lv.filter.endTicks = endTicks;
   lv.filter.filterMaxPeriod = mgr.settings.filterMaxPeriod;
@@ -157,6 +200,7 @@ int open_day_file(int reopen) {
   if (reopen == 1 && c.length == remembered) return OPEN_UNCHANGED;
   c.count = c.length / REC;
   c.lastMatch = 0;
+  c.knownEmpty = 0;
   return OPEN_OK;
 }
 

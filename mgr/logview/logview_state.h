@@ -14,6 +14,9 @@ struct DayFileCursor {
   uint32_t length = 0;     // file length at the last opening
   uint32_t count = 0;      // length / 6
   uint32_t lastMatch = 0;  // greatest offset of a passing record met searching from the end
+  // Leading records known to hold no passing record (day files only grow), so that a
+  // filter that passes nothing costs one pass over the file, not one per search.
+  uint32_t knownEmpty = 0;
 };
 
 struct BrowseFlags {

@@ -119,9 +119,11 @@ TEST_F(LogViewTest, AFilterThatPassesNothingGivesAnEmptyTable) {
   shot_now();
   keys_then_shot({KEY_HOME});
   keys_then_shot({KEY_PGDN});
+  keys_then_shot({KEY_UP, KEY_DOWN, KEY_END});
   keys({KEY_ESC});
   browse();
-  ASSERT_EQ(shots.size(), 3u);
+  ASSERT_EQ(shots.size(), 4u);
+  EXPECT_EQ(lv.examined, 42u);  // each record once, and twice a look past the end (open, Down)
   for (const TableShot& s : shots) EXPECT_TRUE(s.times.empty());
   EXPECT_TRUE(shots[0].atTop && shots[0].atBottom);
   EXPECT_FALSE(shots[1].atBottom);  // the keys only move the bar
