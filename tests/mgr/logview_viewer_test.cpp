@@ -206,6 +206,32 @@ TEST_F(LogViewer, F4ComposesTheExportLineAndRunsTirvadrwWhenItIsThere) {
   EXPECT_EQ(args(), "25.10.1997 1572998 0 50000 46996");
 }
 
+TEST_F(LogViewer, AFilePickedForAMissingDayIsOpenedAndKeepsItsFolder) {
+  std::filesystem::create_directories(host("OLD"));
+  write_day("19971025.frq", 0);
+  std::filesystem::rename(host("D/19971025.frq"), host("OLD/19971020.frq"));
+  std::string firstRow;
+  keys({KEY_ENTER});              // no file for today in C:\D
+  keys({KEY_RIGHT, KEY_ENTER});   // ОТМЕНИТЬ: the file picker
+  pc::script::wait_ms(5);
+  type("C:\\OLD");
+  keys({KEY_ENTER, KEY_ENTER});   // directory, mask
+  pc::script::wait_ms(5);
+  keys({KEY_DOWN, KEY_ENTER});    // past "..": the only day file
+  pc::script::wait_ms(5);
+  keys({KEY_ESC});                // the (empty) table: back to the start day
+  pc::script::wait_ms(5);
+  type("21");
+  keys({KEY_ENTER, KEY_ENTER});   // no such day there either: ПРОДОЛЖИТЬ
+  pc::script::wait_ms(5);
+  keys({KEY_ESC});
+  run_log_viewer();
+  EXPECT_EQ(mgr.viewer.endDate.day, 20);
+  EXPECT_EQ(mgr.viewer.startDate.day, 21);
+  EXPECT_EQ(mgr.viewer.startDate.month, 10);
+  EXPECT_STREQ(mgr.dayFilePath, "C:\\OLD\\19971021.frq");
+}
+
 TEST(LogLaunch, CommandLinesOfTheExamples) {
   ViewerState v;
   Settings s;
