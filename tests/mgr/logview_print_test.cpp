@@ -170,7 +170,7 @@ TEST_F(LogPrint, AMissingDayFileGoesWhereTheMessageSays) {
   EXPECT_EQ(printed(), "");
 }
 
-TEST_F(LogPrint, APrinterThatCannotBeOpenedPrintsNothing) {
+TEST_F(LogPrint, APrinterThatCannotBeReachedEndsThePrintout) {
   pc::PlatformConfig cfg = pc::platform_config();
   cfg.prn = "file:" + host("no/such/dir/prn.out");
   pc::platform_config_set(cfg);
