@@ -53,11 +53,8 @@ struct Picker {
   PickerListing listing;
 };
 
-// The item text routine of the list has no context argument: it reads the running picker.
-Picker* g_running = nullptr;
-
 void entry_text(char* out, int index) {
-  const FileEntry* e = g_running ? picker_entry(&g_running->listing, index) : nullptr;
+  const FileEntry* e = tui.pickerListing ? picker_entry(tui.pickerListing, index) : nullptr;
   if (!e) {
     out[0] = '\0';
     return;
@@ -374,8 +371,8 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
   }
   if (tui.critHandler) dos::dos_set_crit_handler(tui.critHandler);
   std::snprintf(p.mask, sizeof p.mask, "%s", mask && *mask ? mask : "*.*");
-  Picker* outer = g_running;
-  g_running = &p;
+  PickerListing* outer = tui.pickerListing;
+  tui.pickerListing = &p.listing;
   p.listing.sortOrder = sortOrder;
   initial_directory(p);
   scan_drives(p);
@@ -392,7 +389,7 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
     }
   }
   picker_free(&p.listing);
-  g_running = outer;
+  tui.pickerListing = outer;
   win_close(&p.input);
   win_close(&p.status);
   win_close(&p.list);

@@ -8,6 +8,8 @@
 #include "textui/screen.h"
 #include "pc/dos.h"
 
+struct PickerListing;
+
 struct TextUiState {
   ScreenInfo screen;
   MouseState mouse;
@@ -33,6 +35,8 @@ struct TextUiState {
   // The operator instructions while they are shown: line starts of the loaded file.
   char** instrLines = nullptr;
   int instrLineCount = 0;
+  // The listing of the running file picker: the list's text routine has no context argument.
+  PickerListing* pickerListing = nullptr;
 };
 
 extern TextUiState tui;
