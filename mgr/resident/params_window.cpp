@@ -74,6 +74,9 @@ int edit_line(ParamsWindow& pw, int line) {
   const ParamLine& l = param_line(line);
   char started[16], buffer[16];
   param_edit_text(line, mgr.settings, started, sizeof started);
+  // The editor keeps no more of it than its buffer holds; an untouched field gives back
+  // exactly that, which must still count as unchanged.
+  if (std::strlen(started) >= size_t(l.width)) started[l.width - 1] = '\0';
   int r = line_edit(&pw.w, l.row, PARAM_VALUE_COL, PARAM_VALUE_COL + l.width - 1, buffer, l.width, '\r',
                     kEditAttr, started, kExitChars, kExitScans, -1);
   param_store(line, &mgr.settings, buffer, started, r == EDIT_ESC);

@@ -165,6 +165,14 @@ TEST_F(ParamsWindow, EscTakesComparesOrDropsTheText) {
   EXPECT_EQ(mgr.settings.calibrationUs, 0);
 }
 
+TEST_F(ParamsWindow, AnUntouchedDeviationTooLongForItsFieldKeepsItsWord) {
+  fake.params[0] = 20000;  // 25.000 Hz: six characters for a field that holds five
+  down(4);
+  keys({KEY_ENTER, KEY_ESC});
+  open();
+  EXPECT_EQ(mgr.settings.deviationUs, 20000);
+}
+
 TEST_F(ParamsWindow, TheLiveLineShowsTheCalibratedReading) {
   fake.calibratedPeriod = 20000;
   down(7);
