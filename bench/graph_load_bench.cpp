@@ -28,7 +28,7 @@ struct MonthOfFiles {
   std::filesystem::path dir;
   MonthOfFiles() {
     // A short (8.3) folder name, reached without a ~N alias.
-    char pattern[] = "/tmp/glbXXXXX";
+    char pattern[] = "/tmp/gbXXXXXX";  // mkdtemp wants six X
     if (!mkdtemp(pattern)) std::abort();
     dir = pattern;
     std::vector<uint8_t> b(size_t(RECORDS_PER_DAY) * 6);

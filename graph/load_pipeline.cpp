@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "common/freq_record.h"
-#include "pc/dos.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ struct Pipeline {
 
   // Index of the next job with a file, or -1.
   int take_job() {
-    while (next < count && jobs[next].handle < 0) finished[next++] = true;
+    while (next < count && jobs[next].fd < 0) finished[next++] = true;
     return next < count ? next++ : -1;
   }
 
@@ -74,7 +76,8 @@ void summarise_day(DayJob* job, uint8_t* buffer) {
   block_summary_clear(&job->summary);
   uint32_t have = 0;
   for (;;) {
-    int32_t got = dos::dos_read(job->handle, buffer + have, LOAD_BLOCK_BYTES - have);
+    ssize_t got = read(job->fd, buffer + have, LOAD_BLOCK_BYTES - have);
+    if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // the end, or a read error: what was read counts
     have += uint32_t(got);
     uint32_t records = have / sizeof(FreqRecord);
@@ -115,7 +118,7 @@ void pipeline_run(DayJob* jobs, int count, void (*progress)(uint32_t), void (*se
         g.lock();
       }
     }
-    if (jobs[k].handle < 0) continue;
+    if (jobs[k].fd < 0) continue;
     g.unlock();
     merge_summary(jobs[k].summary);
     uint32_t before = counter;

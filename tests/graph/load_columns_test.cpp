@@ -4,6 +4,7 @@
 #include <random>
 
 #include "graph/load_columns.h"
+#include "graph/load_pipeline.h"
 #include "graph_fixture.h"
 
 using namespace graph_test;
@@ -163,6 +164,91 @@ TEST_F(LoadColumns, DayFilesOfAnyContentDoNotBreakTheLoad) {
   EXPECT_GE(t.month, 1);
   EXPECT_LE(t.month, 12);
   EXPECT_LE(t.hour, 23);
+}
+
+// The load as the program once did it: every file of the range, record by record, in
+// date-time arithmetic.
+struct SequentialLoad {
+  ColumnSummary columns[COLUMNS];
+  float max = 0.0f, min = 200.0f;
+  DateTime maxAt, minAt;
+  void run(const GraphView& v, const std::filesystem::path& dir) {
+    DateTime end = offset_by_centiseconds(COLUMNS * v.cs_per_column, v.start);
+    uint32_t span = 0;
+    centiseconds_between(end, v.start, &span);
+    for (int32_t d = day_number(v.start); d <= day_number(end); ++d) {
+      DateTime date{};
+      date_from_day_number(d, &date);
+      char name[16];
+      std::snprintf(name, sizeof name, "%04d%02d%02d.frq", date.year, date.month, date.day);
+      std::ifstream f(dir / name, std::ios::binary);
+      uint8_t b[6];
+      while (f.read(reinterpret_cast<char*>(b), 6)) {
+        DateTime t = date;
+        ticks_to_time(uint32_t(b[0] | b[1] << 8 | b[2] << 16) | uint32_t(b[3]) << 24, &t);
+        uint32_t off = 0;
+        if (centiseconds_between(t, v.start, &off) != 0) continue;
+        if (off > span) continue;
+        uint32_t column = off / v.cs_per_column;
+        if (column >= COLUMNS) continue;
+        float f = period_frequency(uint16_t(b[4] | b[5] << 8));
+        ColumnSummary& c = columns[column];
+        if (c.max == -1.0f) {
+          c.first = f;
+          c.min = 1000.0f;
+        }
+        if (c.max < f) c.max = f;
+        if (c.min > f) c.min = f;
+        c.sum += f;
+        c.count++;
+        c.last = f;
+        if (f > max) {
+          max = f;
+          maxAt = t;
+        }
+        if (f < min) {
+          min = f;
+          minAt = t;
+        }
+      }
+    }
+  }
+};
+
+TEST_F(LoadColumns, WorkersGiveWhatReadingFileAfterFileGives) {
+  // A month view from the 20th: columns of 74.4 min that straddle midnights, files read
+  // by several workers at once, a missing day and an empty one among them.
+  std::mt19937 rng(11);
+  for (int day = 20; day <= 31; ++day) {
+    if (day == 23) continue;
+    std::vector<Rec> recs;
+    if (day != 26)
+      for (uint32_t t = rng() % 50; t < TICKS_PER_DAY; t += 1 + rng() % (day == 31 ? 20 : 400)) {
+        uint16_t period = rng() % 300 == 0 ? PERIOD_NO_VOLTAGE : uint16_t(19400 + rng() % 1200);
+        recs.push_back({t, period});
+      }
+    write_day(day, 12, 2023, recs, day % 5);
+  }
+  write_day(1, 1, 2024, {{0, period_of(60.0)}, {5, period_of(40.0)}});
+  view(at(20, 12, 2023), at(15, 1, 2024));
+  ASSERT_EQ(g_graph.view.scale, SCALE_MONTH);
+  SequentialLoad ref;
+  ref.run(g_graph.view, hostDir);
+  load_columns();
+  if (pipeline_workers() == 0) GTEST_LOG_(INFO) << "one processor: no worker threads to compare";
+  for (int i = 0; i < COLUMNS; ++i) {
+    const ColumnSummary &a = col(i), &b = ref.columns[i];
+    ASSERT_EQ(a.count, b.count) << "column " << i;
+    ASSERT_EQ(a.max, b.max) << "column " << i;
+    ASSERT_EQ(a.min, b.min) << "column " << i;
+    ASSERT_EQ(a.first, b.first) << "column " << i;
+    ASSERT_EQ(a.last, b.last) << "column " << i;
+    ASSERT_NEAR(a.sum, b.sum, 1e-4 * std::max(1.0f, b.sum)) << "column " << i;
+  }
+  EXPECT_EQ(g_graph.view.overall_max, ref.max);
+  EXPECT_EQ(g_graph.view.overall_max_at, ref.maxAt);
+  EXPECT_EQ(g_graph.view.overall_min, ref.min);
+  EXPECT_EQ(g_graph.view.overall_min_at, ref.minAt);
 }
 
 }  // namespace
