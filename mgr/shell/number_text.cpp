@@ -24,6 +24,7 @@ double parse_decimal(const char* text) {
   while (is_blank(*p)) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p == '-') return 0;  // one sign only: from_chars would take a second one
   double v = 0;
   auto r = std::from_chars(p, p + std::strlen(p), v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {

@@ -151,6 +151,8 @@ TEST(NumberText, ParsesLikeTheCLibraryWhateverTheLocale) {
   EXPECT_DOUBLE_EQ(parse_decimal(" -0.5e1z"), -5.0);
   EXPECT_DOUBLE_EQ(parse_decimal("+.25"), 0.25);
   EXPECT_EQ(parse_decimal(""), 0.0);
+  EXPECT_EQ(parse_decimal("--5"), 0.0);  // two signs are no number
+  EXPECT_EQ(parse_decimal("+-5"), 0.0);
   EXPECT_EQ(parse_decimal("1e-999"), 0.0);
   EXPECT_TRUE(parse_decimal("1e999") > 1e308);
   EXPECT_EQ(parse_word(" 12x"), 12);
