@@ -27,8 +27,28 @@ size_t cwd_length(const std::vector<std::string>& parts) {
   return n;
 }
 
+// The host's current folder, in DOS names as far as they fit the 64-byte current directory:
+// stable whole names when the path fits with them, else 8.3 names.
+std::vector<std::string> host_cwd_parts(const std::string& hostDir, const std::vector<std::string>& rest,
+                                        bool longNames) {
+  std::string host = hostDir;
+  std::vector<std::string> cwd;
+  for (const std::string& name : rest) {
+    const std::vector<DirEntry>* list = list_host_dir(host, false);
+    const DirEntry* e = list ? find_entry(*list, name, true) : nullptr;
+    if (!e || !e->isDir) break;
+    cwd.push_back(longNames ? stable_dos_name(*list, *e) : e->dosName);
+    if (cwd_length(cwd) > kMaxCwdLength) {
+      cwd.pop_back();
+      break;
+    }
+    host = host_join(host, e->hostName);
+  }
+  return cwd;
+}
+
 // The host's current folder becomes the current directory of the drive that holds it
-// most deeply, in DOS names, as far as it fits.
+// most deeply.
 void take_host_cwd(DosState& s) {
   char buf[PATH_MAX];
   if (!getcwd(buf, sizeof buf)) return;
@@ -36,19 +56,8 @@ void take_host_cwd(DosState& s) {
   int d = drive_of_host_path(buf, &rest);
   if (d < 0) return;
   s.current = d;
-  std::string host = s.drives[d].hostDir;
-  std::vector<std::string> cwd;
-  for (const std::string& name : rest) {
-    const std::vector<DirEntry>* list = list_host_dir(host, false);
-    const DirEntry* e = list ? find_entry(*list, name, true) : nullptr;
-    if (!e || !e->isDir) break;
-    cwd.push_back(e->dosName);
-    if (cwd_length(cwd) > kMaxCwdLength) {
-      cwd.pop_back();
-      break;
-    }
-    host = host_join(host, e->hostName);
-  }
+  std::vector<std::string> cwd = host_cwd_parts(s.drives[d].hostDir, rest, true);
+  if (cwd.size() < rest.size()) cwd = host_cwd_parts(s.drives[d].hostDir, rest, false);
   s.drives[d].cwd = cwd;
 }
 

@@ -39,10 +39,10 @@ std::string dos_path_from_host(const std::string& hostPath) {
     DosState& s = dos_state();
     WalkResult cwd;
     std::string here = format_dos_path(s.current, s.drives[s.current].cwd);
-    if (walk_dos_path(here, &cwd, WALK_LENIENT) == 0) path = host_join(cwd.hostPath, path);
+    if (walk_dos_path(here, &cwd, WALK_LENIENT | WALK_LONG_NAMES) == 0) path = host_join(cwd.hostPath, path);
   }
   WalkResult w;
-  if (walk_dos_path(path, &w, WALK_LENIENT) != 0) return "";
+  if (walk_dos_path(path, &w, WALK_LENIENT | WALK_LONG_NAMES) != 0) return "";
   return format_dos_path(w.drive, w.dosParts);
 }
 

@@ -82,6 +82,15 @@ const std::vector<DirEntry>* list_host_dir(const std::string& hostDir, bool fres
   return &c.entries;
 }
 
+std::string stable_dos_name(const std::vector<DirEntry>& entries, const DirEntry& e) {
+  const std::string& whole = e.longUpper;
+  if (whole.empty() || whole == e.dosName || whole[0] == '.') return e.dosName;
+  if (whole.find_first_of(" *?\\/:;,+=[]\"<>|") != std::string::npos) return e.dosName;
+  int named = 0;
+  for (const DirEntry& other : entries) named += other.longUpper == whole || other.dosName == whole;
+  return named == 1 ? whole : e.dosName;
+}
+
 const DirEntry* find_entry(const std::vector<DirEntry>& entries, std::string_view comp, bool hostComp) {
   for (const DirEntry& e : entries)
     if (e.hostName == comp) return &e;
@@ -137,7 +146,7 @@ int walk_dos_path(std::string_view path, WalkResult* w, int mode) {
   for (;;) {
     struct stat st;
     if (stat(drv.hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) break;
-    if (mode == WALK_LENIENT) break;
+    if (mode & WALK_LENIENT) break;
     if (drv.removable) {
       if (crit_disk_error(CRIT_NOT_READY, false, w->drive)) continue;
       return -1;
@@ -151,8 +160,9 @@ int walk_dos_path(std::string_view path, WalkResult* w, int mode) {
     const std::string& c = comps[i];
     bool last = i + 1 == comps.size();
     const DirEntry* e = nullptr;
+    const std::vector<DirEntry>* list = nullptr;
     if (!missing && isDir) {
-      const std::vector<DirEntry>* list = list_host_dir(host, false);
+      list = list_host_dir(host, false);
       if (list) e = find_entry(*list, c, p.host);
       if (!e && list) {
         list = list_host_dir(host, true);
@@ -162,13 +172,13 @@ int walk_dos_path(std::string_view path, WalkResult* w, int mode) {
     if (last) w->hostParent = host;
     if (e) {
       host = host_join(host, e->hostName);
-      w->dosParts.push_back(e->dosName);
+      w->dosParts.push_back((mode & WALK_LONG_NAMES) ? stable_dos_name(*list, *e) : e->dosName);
       isDir = e->isDir;
       ++w->found;
       continue;
     }
-    if (!isDir && !missing && mode == WALK_STRICT) return fail(ERR_PATH_NOT_FOUND);  // a file used as a folder
-    if (!last && mode == WALK_STRICT) return fail(ERR_PATH_NOT_FOUND);
+    if (!isDir && !missing && !(mode & WALK_LENIENT)) return fail(ERR_PATH_NOT_FOUND);  // a file used as a folder
+    if (!last && !(mode & WALK_LENIENT)) return fail(ERR_PATH_NOT_FOUND);
     missing = true;
     host = host_join(host, p.host ? c : cp866::to_utf8(c));
     w->dosParts.push_back(cp866_upper(p.host ? cp866::from_utf8(c) : c));

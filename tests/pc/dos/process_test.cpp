@@ -52,6 +52,34 @@ TEST_F(Process, RelativeHostPathsAreBelowTheCurrentDirectory) {
   EXPECT_EQ(dos::dos_path_from_host("D\\X.FRQ"), std::string("C:\\ДАННЫЕ\\D\\X.FRQ"_cp));  // a DOS path as it is
 }
 
+// A folder's NAME~N alias moves when a neighbour with the same stem comes or goes; the paths
+// the layer builds itself (the program's folder, the start-up directory) must not move with it.
+TEST_F(Process, PathsOfHostFoldersSurviveNeighboursWithTheSameStem) {
+  make_dir("c/recorder-station");
+  make_dir("c/recorder-station/d");
+  std::string before = dos::dos_path_from_host(host("c/recorder-station/d"));
+  EXPECT_EQ(before, "C:\\RECORDER-STATION\\D");
+  make_dir("c/recorder-backup");  // sorts first: takes RECORD~1 from the station
+  make_dir("c/recorder station");  // a blank cannot stand in a DOS path: keeps its alias
+  EXPECT_EQ(dos::dos_path_from_host(host("c/recorder-station/d")), before);
+  std::string back;
+  ASSERT_TRUE(dos::dos_host_path(before.c_str(), &back));
+  EXPECT_EQ(back, host("c/recorder-station/d"));
+  EXPECT_NE(dos::dos_path_from_host(host("c/recorder station")).find('~'), std::string::npos);
+
+  ASSERT_EQ(chdir(host("c/recorder-station").c_str()), 0);
+  dos::dos_reset();
+  make_dir("c/recorder-annex");
+  char cwd[65] = {};
+  ASSERT_EQ(dos::dos_get_cwd(3, cwd), 0);
+  EXPECT_STREQ(cwd, "RECORDER-STATION");
+  make_file("c/recorder-station/MARK.TXT", "station");
+  int h = dos::dos_open("MARK.TXT", dos::OPEN_READ);
+  EXPECT_GE(h, 5);
+  if (h >= 5) dos::dos_close(h);
+  ASSERT_EQ(chdir("/"), 0);
+}
+
 TEST(Console, LocaleCharsetDecidesTheConversion) {
   struct Case { const char* codeset; dos::ConsoleCharsetKind kind; };
   const Case cases[] = {{"UTF-8", dos::ConsoleCharsetKind::Utf8},
