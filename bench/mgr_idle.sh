@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Idle CPU of the real service program on its main screen (live reading on, recorder
+# stand-in beside it), and of the recorder serving it, over 20 s in a tmux pane.
+# Usage: bench/mgr_idle.sh [bin-dir]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bin=${1:-$here/build/bin}
+demo=$(mktemp -d /tmp/mgridleXXXXXX)
+sock=mgridle$$
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  "$demo/tirvatsr" --dir "$demo" --stop --pidfile "$demo/p.pid" >/dev/null 2>&1 || true
+  rm -rf "$demo"
+}
+trap cleanup EXIT
+rmdir "$demo"
+bash "$here/scripts/make-demo.sh" "$demo" "$bin" >/dev/null 2>&1
+"$demo/tirvatsr" --dir "$demo" --source sim --detach --pidfile "$demo/p.pid" >/dev/null 2>&1
+tmux -L "$sock" new-session -d -x 80 -y 25 "cd $demo && ./tirvamgr"
+tmux -L "$sock" set -sg escape-time 25
+sleep 5
+mgr=$(pgrep -n -x tirvamgr)
+tsr=$(cat "$demo/p.pid")
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+m0=$(cpu "$mgr"); t0=$(cpu "$tsr")
+sleep 20
+m1=$(cpu "$mgr"); t1=$(cpu "$tsr")
+awk -v m=$((m1 - m0)) -v t=$((t1 - t0)) -v hz="$hz" 'BEGIN {
+  printf "tirvamgr idle: %.2f %% of a core\n", 100 * m / hz / 20
+  printf "tirvatsr serving it: %.2f %% of a core\n", 100 * t / hz / 20 }'
