@@ -176,7 +176,9 @@ int print_table() {
   char* slots = nullptr;
   bool finished = heading(j);
   if (finished) {
-    if (mgr.settings.linesPerSheet != 0)
+    // A later sheet starts on line 2, after its number and an empty line: with fewer
+    // lines per sheet a column would never get a record, so those print in one.
+    if (mgr.settings.linesPerSheet > 2)
       slots = new (std::nothrow) char[size_t(mgr.settings.linesPerSheet) * SLOT_SIZE];
     finished = slots ? two_columns(j, slots) : one_column(j);
   }

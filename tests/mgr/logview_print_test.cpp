@@ -113,6 +113,20 @@ TEST_F(LogPrint, AFullLastSheetEndsWithTheClosingLineOnANewSheet) {
   EXPECT_EQ(printed(), expected + "\f" + M + "Лист 2\r\n\r\n"_cp + closing());
 }
 
+TEST_F(LogPrint, SheetsTooShortForColumnsPrintEveryRecordInOne) {
+  // The first sheet break comes on line 2 of the heading; no later sheet has room.
+  auto recs = readings(4);
+  write_day(recs);
+  mgr.settings.linesPerSheet = 2;
+  keys({KEY_ENTER});
+  print_table();
+  std::string expected = heading();
+  expected.insert(expected.find("\r\n", 2) + 2, "\f" + M + "Лист 2\r\n\r\n"_cp);
+  expected += M + "  Время  Частота\r\n"_cp;
+  for (const FreqRecord& r : recs) expected += M + time_of(r.ticks) + "  49.751\r\n";
+  EXPECT_EQ(printed(), expected + closing());
+}
+
 TEST_F(LogPrint, AFilterThatPassesNothingPrintsHeadingAndClosing) {
   write_day(readings(10, 25000));
   keys({KEY_ENTER});
