@@ -57,15 +57,41 @@ unsigned mods_of(const TermKeyKey& k) {
   return m;
 }
 
+// Keys whose Alt word no program acts on. Terminals send Alt as an Esc before the key,
+// and tmux turns an Esc followed within its escape-time by another key into that Alt key,
+// so such an "Alt" is an Esc typed just before the key: both are delivered.
+constexpr PhysKey kNoAltMeaning[] = {PhysKey::Esc, PhysKey::Enter, PhysKey::Tab,
+                                     PhysKey::Backspace, PhysKey::Space};
+
+bool esc_typed_before(PhysKey key, unsigned mods) {
+  if (!(mods & MOD_ALT)) return false;
+  for (PhysKey k : kNoAltMeaning)
+    if (k == key) return true;
+  return false;
+}
+
+// The word of a key; an Alt that means an Esc before it is taken off and noted in *escFirst.
+uint16_t word_of(PhysKey key, unsigned mods, bool* escFirst) {
+  if (esc_typed_before(key, mods)) {
+    *escFirst = true;
+    mods &= ~static_cast<unsigned>(MOD_ALT);
+  }
+  return key_word(key, mods);
+}
+
 // A typed character (libtermkey gives Ctrl+letter as the letter with Ctrl).
-uint16_t unicode_word(const TermKeyKey& k, bool* suspend) {
+uint16_t unicode_word(const TermKeyKey& k, bool* suspend, bool* escFirst) {
   const char32_t cp = static_cast<char32_t>(k.code.codepoint);
-  const unsigned mods = mods_of(k) & ~MOD_SHIFT;
+  unsigned mods = mods_of(k) & ~MOD_SHIFT;
   if (cp < 0x80) {
-    bool shifted = false;
     const uint8_t c = static_cast<uint8_t>(cp);
-    PhysKey key = key_for_ascii(c, &shifted);
+    PhysKey key = key_for_ascii(c, nullptr);
     if (key == PhysKey::None) return 0;
+    // Esc then a control character arrives as Ctrl+Alt, which gives no word.
+    if (esc_typed_before(key, mods) || mods == (MOD_CTRL | MOD_ALT)) {
+      *escFirst = true;
+      mods &= ~static_cast<unsigned>(MOD_ALT);
+    }
     if (mods == MOD_CTRL && key == PhysKey::Z) {
       *suspend = true;
       return 0;
@@ -82,11 +108,11 @@ uint16_t unicode_word(const TermKeyKey& k, bool* suspend) {
   return key_word(key_for_cyrillic(static_cast<uint8_t>(b), nullptr), mods);
 }
 
-uint16_t keysym_word(const TermKeyKey& k) {
+uint16_t keysym_word(const TermKeyKey& k, bool* escFirst) {
   // Keypad 5 with NumLock off: the word of its cursor-key side.
   if (k.code.sym == TERMKEY_SYM_BEGIN) return key_word(PhysKey::Kp5, MOD_SHIFT);
   for (const auto& s : kSymKeys)
-    if (s.sym == k.code.sym) return key_word(s.key, mods_of(k));
+    if (s.sym == k.code.sym) return word_of(s.key, mods_of(k), escFirst);
   return 0;
 }
 
@@ -116,6 +142,66 @@ uint16_t function_word(const TermKeyKey& k) {
   return key_word(kFunctionKeys[(n - 1) % 12], mods_of(k) | kFunctionGroupMods[(n - 1) / 12]);
 }
 
+// One key or mouse report from libtermkey as input events.
+void take(TermKey* tk, TermKeyKey& key, std::vector<InputEvent>* out) {
+  InputEvent e;
+  bool suspend = false, escFirst = false;
+  switch (key.type) {
+    case TERMKEY_TYPE_UNICODE:
+      e.word = unicode_word(key, &suspend, &escFirst);
+      break;
+    case TERMKEY_TYPE_KEYSYM:
+      e.word = keysym_word(key, &escFirst);
+      break;
+    case TERMKEY_TYPE_FUNCTION:
+      e.word = function_word(key);
+      break;
+    case TERMKEY_TYPE_UNKNOWN_CSI:
+      e.word = unknown_csi_word(tk, key);
+      break;
+    case TERMKEY_TYPE_MOUSE: {
+      TermKeyMouseEvent ev;
+      int button = 0, line = 0, col = 0;
+      if (termkey_interpret_mouse(tk, &key, &ev, &button, &line, &col) != TERMKEY_RES_KEY) break;
+      // libtermkey numbers buttons 1 left, 2 middle, 3 right; 4 and up are the wheel.
+      static constexpr int kDriverButton[] = {-1, 0, 2, 1};
+      InputEvent m;
+      m.kind = InputEvent::MouseMove;
+      m.row = line - 1;  // reports count from 1
+      m.col = col - 1;
+      out->push_back(m);
+      if (ev == TERMKEY_MOUSE_PRESS || ev == TERMKEY_MOUSE_RELEASE) {
+        if (button >= 1 && button <= 3) {
+          m.kind = ev == TERMKEY_MOUSE_PRESS ? InputEvent::MouseDown : InputEvent::MouseUp;
+          m.button = kDriverButton[button];
+          out->push_back(m);
+        } else if (ev == TERMKEY_MOUSE_RELEASE && button == 0) {
+          // A release that does not say which button: every button is up.
+          m.kind = InputEvent::MouseUp;
+          for (int b = 0; b < 3; ++b) {
+            m.button = b;
+            out->push_back(m);
+          }
+        }
+      }
+      return;
+    }
+    default:
+      break;  // unknown sequences, position and mode reports
+  }
+  if (escFirst) {
+    InputEvent esc;
+    esc.word = key_word(PhysKey::Esc, MOD_NONE);
+    out->push_back(esc);
+  }
+  if (suspend) {
+    e.kind = InputEvent::Suspend;
+    out->push_back(e);
+  } else if (e.word != 0) {
+    out->push_back(e);
+  }
+}
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(const char* term, int waitMs) : waitMs_(waitMs) {
@@ -135,14 +221,12 @@ KeyDecoder::~KeyDecoder() {
   if (tk_) termkey_destroy(tk_);
 }
 
-void KeyDecoder::push(const char* bytes, size_t n, uint64_t nowMs) {
-  if (!tk_ || n == 0) return;
+void KeyDecoder::feed(const char* bytes, size_t n) {
   while (n > 0) {
     const size_t took = termkey_push_bytes(tk_, bytes, n);
     if (took == 0 || took == static_cast<size_t>(-1)) {
-      // The buffer is full of something that never completes (pasted junk): start over.
-      std::vector<InputEvent> discard;
-      decode(nowMs + static_cast<uint64_t>(waitMs_), &discard);
+      // The buffer is full of something that never completes (pasted junk): settle it.
+      drain(&ready_);
       if (termkey_push_bytes(tk_, bytes, 1) == 0) return;
       ++bytes;
       --n;
@@ -151,11 +235,39 @@ void KeyDecoder::push(const char* bytes, size_t n, uint64_t nowMs) {
     bytes += took;
     n -= took;
   }
+}
+
+void KeyDecoder::push(const char* bytes, size_t n, uint64_t nowMs) {
+  if (!tk_ || n == 0) return;
+  // An Esc right before another Esc is a key of its own: the second one may start a
+  // sequence, and libtermkey would read the pair as Alt+Esc or Alt+key and lose the Esc.
+  size_t start = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const bool escBefore = i == 0 ? lastByteEsc_ : bytes[i - 1] == '\x1b';
+    if (bytes[i] != '\x1b' || !escBefore) continue;
+    feed(bytes + start, i - start);
+    drain(&ready_);
+    start = i;
+  }
+  feed(bytes + start, n - start);
+  lastByteEsc_ = bytes[n - 1] == '\x1b';
   lastPushMs_ = nowMs;
+}
+
+void KeyDecoder::drain(std::vector<InputEvent>* out) {
+  for (;;) {
+    TermKeyKey key;
+    TermKeyResult r = termkey_getkey(tk_, &key);
+    if (r == TERMKEY_RES_AGAIN) r = termkey_getkey_force(tk_, &key);
+    if (r != TERMKEY_RES_KEY) return;
+    take(tk_, key, out);
+  }
 }
 
 void KeyDecoder::decode(uint64_t nowMs, std::vector<InputEvent>* out) {
   if (!tk_) return;
+  out->insert(out->end(), ready_.begin(), ready_.end());
+  ready_.clear();
   prefixWaiting_ = false;
   for (;;) {
     TermKeyKey key;
@@ -168,57 +280,7 @@ void KeyDecoder::decode(uint64_t nowMs, std::vector<InputEvent>* out) {
       r = termkey_getkey_force(tk_, &key);
     }
     if (r != TERMKEY_RES_KEY) return;
-    InputEvent e;
-    bool suspend = false;
-    switch (key.type) {
-      case TERMKEY_TYPE_UNICODE:
-        e.word = unicode_word(key, &suspend);
-        break;
-      case TERMKEY_TYPE_KEYSYM:
-        e.word = keysym_word(key);
-        break;
-      case TERMKEY_TYPE_FUNCTION:
-        e.word = function_word(key);
-        break;
-      case TERMKEY_TYPE_UNKNOWN_CSI:
-        e.word = unknown_csi_word(tk_, key);
-        break;
-      case TERMKEY_TYPE_MOUSE: {
-        TermKeyMouseEvent ev;
-        int button = 0, line = 0, col = 0;
-        if (termkey_interpret_mouse(tk_, &key, &ev, &button, &line, &col) != TERMKEY_RES_KEY) break;
-        // libtermkey numbers buttons 1 left, 2 middle, 3 right; 4 and up are the wheel.
-        static constexpr int kDriverButton[] = {-1, 0, 2, 1};
-        InputEvent m;
-        m.kind = InputEvent::MouseMove;
-        m.row = line - 1;  // reports count from 1
-        m.col = col - 1;
-        out->push_back(m);
-        if (ev == TERMKEY_MOUSE_PRESS || ev == TERMKEY_MOUSE_RELEASE) {
-          if (button >= 1 && button <= 3) {
-            m.kind = ev == TERMKEY_MOUSE_PRESS ? InputEvent::MouseDown : InputEvent::MouseUp;
-            m.button = kDriverButton[button];
-            out->push_back(m);
-          } else if (ev == TERMKEY_MOUSE_RELEASE && button == 0) {
-            // A release that does not say which button: every button is up.
-            m.kind = InputEvent::MouseUp;
-            for (int b = 0; b < 3; ++b) {
-              m.button = b;
-              out->push_back(m);
-            }
-          }
-        }
-        continue;
-      }
-      default:
-        break;  // unknown sequences, position and mode reports
-    }
-    if (suspend) {
-      e.kind = InputEvent::Suspend;
-      out->push_back(e);
-    } else if (e.word != 0) {
-      out->push_back(e);
-    }
+    take(tk_, key, out);
   }
 }
 

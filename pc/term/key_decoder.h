@@ -37,7 +37,13 @@ class KeyDecoder {
   bool ok() const { return tk_ != nullptr; }
 
  private:
+  void feed(const char* bytes, size_t n);
+  // Every key held, a waiting prefix included, into out.
+  void drain(std::vector<InputEvent>* out);
+
   TermKey* tk_ = nullptr;
+  std::vector<InputEvent> ready_;  // decoded early (before a lone Esc was settled), not yet handed out
+  bool lastByteEsc_ = false;
   int waitMs_;
   uint64_t lastPushMs_ = 0;
   bool prefixWaiting_ = false;

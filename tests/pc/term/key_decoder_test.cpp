@@ -114,6 +114,39 @@ TEST(KeyDecoder, EscFollowedQuicklyIsAltOrASequence) {
   EXPECT_EQ(ev[1].word, 0x7300);
 }
 
+// Esc and a key with no Alt word the programs act on, in one read (tmux sends them so
+// when they come within its escape-time): two keys.
+TEST(KeyDecoder, EscBeforeAKeyWithoutAltMeaningIsTwoKeys) {
+  struct SplitCase {
+    const char* bytes;
+    std::vector<uint16_t> words;
+  };
+  const SplitCase cases[] = {
+      {"\x1b\r", {0x011B, 0x1C0D}},       {"\x1b\x1b", {0x011B, 0x011B}},
+      {"\x1b\t", {0x011B, 0x0F09}},       {"\x1b\x7f", {0x011B, 0x0E08}},
+      {"\x1b ", {0x011B, 0x3920}},         {"\x1b\x1b[Z", {0x011B, 0x0F00}},
+      {"\x1b\x04", {0x011B, 0x2004}},     {"\x1b\x1b\r", {0x011B, 0x011B, 0x1C0D}},
+      {"\x1b\x1bOA", {0x011B, 0x4800}},   {"\x1b\x1b[1;5D", {0x011B, 0x7300}},
+      {"\x1b\x1b\x1b", {0x011B, 0x011B, 0x011B}}, {"a\x1b\x1bx", {0x1E61, 0x011B, 0x2D00}},
+      // Alt+letter and Alt+digit keep their words, and so does an Alt the terminal encodes.
+      {"\x1bx", {0x2D00}},                 {"\x1b" "5", {0x7C00}},
+      {"\x1b[1;3D", {0x9B00}},             {"\x1b[1;7A", {0x9800}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(words(c.bytes), c.words) << testing::PrintToString(std::string(c.bytes));
+  // The same when the second Esc comes in the next read, before the first one settled.
+  KeyDecoder d("xterm", 25);
+  std::vector<InputEvent> ev;
+  d.push("\x1b", 1, 0);
+  d.decode(5, &ev);
+  EXPECT_TRUE(ev.empty());
+  d.push("\x1b[A", 3, 10);
+  d.decode(10, &ev);
+  ASSERT_EQ(ev.size(), 2u);
+  EXPECT_EQ(ev[0].word, 0x011B);
+  EXPECT_EQ(ev[1].word, 0x4800);
+}
+
 TEST(KeyDecoder, CtrlZAsksForSuspend) {
   KeyDecoder d("xterm");
   std::vector<InputEvent> ev;
