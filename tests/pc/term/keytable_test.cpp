@@ -33,6 +33,17 @@ const KeyCase kKeys[] = {
     {PhysKey::A, pc::MOD_SHIFT, 0x1E41},       {PhysKey::A, pc::MOD_CTRL, 0x1E01},
     {PhysKey::Z, pc::MOD_ALT, 0x2C00},         {PhysKey::M, pc::MOD_CTRL, 0x320D},
     {PhysKey::X, pc::MOD_ALT | pc::MOD_CTRL, 0x2D00},  // Alt wins
+    // The graph program's keys.
+    {PhysKey::Up, pc::MOD_CTRL, 0x8D00},       {PhysKey::Down, pc::MOD_CTRL, 0x9100},
+    {PhysKey::Right, pc::MOD_ALT, 0x9D00},     {PhysKey::Left, pc::MOD_ALT, 0x9B00},
+    {PhysKey::Up, pc::MOD_ALT, 0x9800},        {PhysKey::Down, pc::MOD_ALT, 0xA000},
+    {PhysKey::KpPlus, pc::MOD_CTRL, 0x9000},   {PhysKey::KpMinus, pc::MOD_CTRL, 0x8E00},
+    {PhysKey::KpPlus, pc::MOD_NONE, 0x4E2B},   {PhysKey::KpMinus, pc::MOD_NONE, 0x4A2D},
+    {PhysKey::R, pc::MOD_ALT, 0x1300},         {PhysKey::L, pc::MOD_ALT, 0x2600},
+    {PhysKey::U, pc::MOD_ALT, 0x1600},         {PhysKey::D, pc::MOD_ALT, 0x2000},
+    {PhysKey::U, pc::MOD_CTRL, 0x1615},        {PhysKey::D, pc::MOD_CTRL, 0x2004},
+    {PhysKey::P, pc::MOD_CTRL, 0x1910},        {PhysKey::Equals, pc::MOD_SHIFT, 0x0D2B},
+    {PhysKey::Minus, pc::MOD_NONE, 0x0C2D},
 };
 
 TEST(KeyTable, WordsOfTheKeysTheProgramsUse) {
