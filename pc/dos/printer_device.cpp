@@ -223,9 +223,20 @@ int8_t PrinterStream::end_job() {
   if (child_ < 0) return CRIT_NOT_READY;
   uint32_t sent = 0;
   int8_t c = write_fd(reinterpret_cast<const uint8_t*>(lpJob_.data()), uint32_t(lpJob_.size()), &sent);
-  drop_connection(c != CRIT_NONE);
-  failed_ = false;
-  if (c != CRIT_NONE) return c;
+  if (c != CRIT_NONE) {
+    drop_connection(true);
+    failed_ = false;
+    return c;
+  }
+  // lp that refuses the job (no printer set up, scheduler down) says so in its status;
+  // one still busy after the time-out has taken it and is left to finish.
+  close(fd_);
+  fd_ = -1;
+  pid_t pid = child_;
+  child_ = -1;
+  int st = 0;
+  if (!wait_child(pid, timeoutMs_, &st)) print_children().push_back(pid);
+  else if (st != 0) return CRIT_NOT_READY;  // the job stays for a retry
   lpJob_.clear();
   return CRIT_NONE;
 }

@@ -134,6 +134,39 @@ TEST_F(LpPrinter, PrnTextIsSpooledAsUtf8WhenClosed) {
   EXPECT_EQ(g_critCalls, 0);
 }
 
+std::string g_lpScript;
+
+TEST_F(LpPrinter, LpThatRefusesTheJobIsNotReadyAndRetryResendsIt) {
+  make_file("bin/lp", "#!/bin/sh\ncat >/dev/null\necho 'lp: No default destination' >&2\nexit 1\n");
+  g_critCalls = 0;
+  dos::dos_set_crit_handler([](const dos::CritError& ce) {
+    ++g_critCalls;
+    EXPECT_EQ(ce.code, 2);
+    EXPECT_EQ(std::string(ce.deviceName, 8), "PRN     ");
+    if (g_critCalls > 1) return int(dos::CRIT_FAIL);
+    return int(dos::CRIT_RETRY);  // the operator sets up the printer, then retries
+  });
+  int h = dos::dos_create("PRN", 0);
+  EXPECT_EQ(dos::dos_write(h, "page\r\n", 6), 6);
+  EXPECT_EQ(dos::dos_close(h), -1);  // refused twice: the close fails, nothing spooled
+  EXPECT_EQ(g_critCalls, 2);
+  EXPECT_EQ(dos::dos_ext_error().code, dos::ERR_NOT_READY);
+  EXPECT_EQ(read_host("bin/jobs"), "");
+
+  dos::dos_set_crit_handler([](const dos::CritError&) {
+    ++g_critCalls;
+    std::ofstream(g_lpScript) << "#!/bin/sh\ncat >> \"$(dirname \"$0\")/jobs\"\n";
+    return int(dos::CRIT_RETRY);
+  });
+  g_lpScript = host("bin/lp");
+  g_critCalls = 0;
+  h = dos::dos_create("PRN", 0);
+  EXPECT_EQ(dos::dos_write(h, "page\r\n", 6), 6);
+  EXPECT_EQ(dos::dos_close(h), 0);
+  EXPECT_EQ(g_critCalls, 1);
+  EXPECT_EQ(read_host("bin/jobs"), "page\r\n");  // the kept job went out on the retry
+}
+
 TEST_F(LpPrinter, ParallelPortJobIsRawAndEndsWithFormFeedAndReset) {
   EXPECT_EQ(bios::printer_init(0), 0x90);
   std::string page = "\x1b\x33\x18\x80\xb0\x0d\x0a\x0c\x1b\x40";
