@@ -62,19 +62,23 @@ void render_frame(ShownScreen& shown, const uint16_t* cells, int rows, int colum
     }
   }
   const bool hidden = cursor.shape == CursorShape::Hidden || cursor.row >= rows || cursor.col >= columns;
-  const bool wasHidden = !shown.cursorKnown || shown.cursor.shape == CursorShape::Hidden ||
-                         shown.cursor.row >= rows || shown.cursor.col >= columns;
+  // Known to be off in the terminal; after a full redraw its state is unknown.
+  bool offNow = shown.cursorKnown && (shown.cursor.shape == CursorShape::Hidden ||
+                                      shown.cursor.row >= rows || shown.cursor.col >= columns);
   if (body.empty() && shown.cursorKnown && shown.cursor == cursor) return;
   // Keep the cursor out of sight while cells change under it.
-  if (!body.empty() && !wasHidden) *out += "\x1b[?25l";
+  if (!body.empty() && !offNow) {
+    *out += "\x1b[?25l";
+    offNow = true;
+  }
   *out += body;
   if (penKnown) *out += "\x1b[0m";
   if (hidden) {
-    if (!wasHidden || !shown.cursorKnown) *out += "\x1b[?25l";
+    if (!offNow) *out += "\x1b[?25l";
   } else {
     if (!shown.cursorKnown || shown.cursor.shape != cursor.shape) *out += shape_sequence(cursor.shape);
     if (termRow != cursor.row || termCol != cursor.col) append_cup(cursor.row, cursor.col, out);
-    if (wasHidden || !body.empty()) *out += "\x1b[?25h";
+    if (offNow || !shown.cursorKnown) *out += "\x1b[?25h";
   }
   shown.cursor = cursor;
   shown.cursorKnown = true;

@@ -32,7 +32,7 @@ class DisplayBuffer : public ::testing::Test {
 TEST_F(DisplayBuffer, FirstFrameDrawsEverythingThenNothingUntilAChange) {
   set(0, 0, 0x1FC9);
   const std::string first = frame();
-  EXPECT_EQ(first.find("\x1b[0m\x1b[H\x1b[2J"), 0u);
+  EXPECT_EQ(first.find("\x1b[?25l\x1b[0m\x1b[H\x1b[2J"), 0u);
   EXPECT_NE(first.find("╔"), std::string::npos);
   EXPECT_EQ(frame(), "");
 }
@@ -138,11 +138,24 @@ TEST_F(DisplayBuffer, CursorFollowsPositionAndShape) {
 }
 
 TEST_F(DisplayBuffer, CellsChangeWithTheCursorHiddenMeanwhile) {
-  frame();
-  set(0, 0, 0x0758);
-  const std::string out = frame();
+  // A full redraw too (first frame, after a resize or a return from another program).
+  std::string out = frame();
   EXPECT_EQ(out.find("\x1b[?25l"), 0u);
   EXPECT_EQ(out.substr(out.size() - 6), "\x1b[?25h");
+  set(0, 0, 0x0758);
+  out = frame();
+  EXPECT_EQ(out.find("\x1b[?25l"), 0u);
+  EXPECT_EQ(out.substr(out.size() - 6), "\x1b[?25h");
+  // A cursor that stays hidden is not switched off again, nor on.
+  cursor.shape = CursorShape::Hidden;
+  frame();
+  set(0, 1, 0x0759);
+  out = frame();
+  EXPECT_EQ(out.find("\x1b[?25"), std::string::npos) << out;
+  shown.valid = false;
+  out = frame();
+  EXPECT_EQ(out.find("\x1b[?25l"), 0u);
+  EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos);
 }
 
 }  // namespace
