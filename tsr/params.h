@@ -21,10 +21,11 @@ struct ResidentParams {
 constexpr int kParamWords = 7;
 constexpr size_t kParamBytes = 2 * kParamWords;
 
-// What the recorder works with when TIRVA_.INI does not say otherwise: thresholds
-// 50.000 and 49.200 Hz, a reading a second outside them and every five seconds inside,
-// at least about 0.01 Hz of change, 2 us of noise.
-constexpr ResidentParams kDefaultParams = {4, 20000, 20325, 50, 250, 0, 2};
+// What the recorder works with when TIRVA_.INI does not say otherwise: the defaults of
+// the settings file, the same that tirvamgr writes there before it ever reached the
+// recorder (thresholds 50.000 and 49.200 Hz; rates 0, that is every cycle; no deviation,
+// calibration or noise cut), so that a file tirvamgr saved changes nothing by itself.
+constexpr ResidentParams kDefaultParams = {0, 20000, 20325, 0, 0, 0, 0};
 
 uint16_t params_word(const ResidentParams& p, int word);
 void params_set_word(ResidentParams& p, int word, uint16_t value);

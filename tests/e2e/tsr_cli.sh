@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tirvatsr as an operator runs it: foreground and detached, a second recorder turned
-# away, a stale socket replaced, --stop, parameters from TIRVA_.INI, replay, make-demo.
+# away, a stale socket replaced, --stop, parameters from TIRVA_.INI or the settings
+# file's defaults without one, replay, make-demo.
 # Usage: tsr_cli.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
 bin=$1
@@ -37,6 +38,9 @@ rc=$?
 set -e
 [ $rc -eq 1 ] || fail "second recorder exit status $rc"
 grep -q "another recorder already serves $inst (pid $fg)" "$work/second.err" || fail "no clear message: $(cat "$work/second.err")"
+# No TIRVA_.INI: the settings file's defaults (rate inside 0, lower threshold 20325).
+[ "$("$tsr" --call 16 --dir "$inst")" = "AL=FF BX=0000 CX=0000" ] || fail "built-in rate"
+[ "$("$tsr" --call 1D --dir "$inst")" = "AL=FF BX=4F65 CX=0000" ] || fail "built-in lower threshold"
 "$tsr" --call 13:4E1F --dir "$inst" >/dev/null
 [ "$("$tsr" --call 12 --dir "$inst")" = "AL=FF BX=4E1F CX=0000" ] || fail "set/get upper threshold"
 kill -TERM "$fg"
@@ -96,7 +100,8 @@ bash "$src/scripts/make-demo.sh" "$work/demo" "$bin" >/dev/null 2>&1 || fail "ma
 [ "$(ls "$work/demo/D" | wc -l)" -eq 3 ] || fail "demo history: $(ls "$work/demo/D")"
 yesterday=$(date -d yesterday +%Y%m%d)
 [ -s "$work/demo/D/$yesterday.frq" ] || fail "no history for yesterday"
-[ ! -e "$work/demo/TIRVA_.INI" ] || fail "demo has TIRVA_.INI"
+[ "$(od -An -v -tu2 "$work/demo/TIRVA_.INI" | tr -s ' \n' ' ')" = " 4 20000 20325 50 250 0 2 60 0 30 7 0 2 12 21278 20000 0 0 " ] ||
+  fail "demo TIRVA_.INI: $(od -An -tu2 "$work/demo/TIRVA_.INI")"
 grep -qx "prn = file:$work/demo/printer.txt" "$work/demo/tirva.cfg" || fail "tirva.cfg"
 sum1=$(cat "$work/demo/D"/*.frq | md5sum)
 bash "$src/scripts/make-demo.sh" "$work/demo" "$bin" >/dev/null 2>&1 || fail "make-demo again"

@@ -50,6 +50,8 @@ TEST(RecorderParams, LoadFindsTheFileWhateverItsCaseAndFallsBackWithout) {
   ResidentParams p;
   EXPECT_EQ(tsr::params_load(dir.path(), kDefaultParams, p), -1);
   EXPECT_TRUE(same(p, kDefaultParams));
+  // Without the file: the first seven words of the settings file's defaults.
+  EXPECT_TRUE(same(p, {0, 20000, 20325, 0, 0, 0, 0}));
   {
     std::ofstream f(dir.path() + "/tirva_.ini", std::ios::binary);
     const char bytes[] = {9, 0};
