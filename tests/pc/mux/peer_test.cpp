@@ -1,0 +1,102 @@
+// Both ends of the link turn away a process of another user and group. Needs root, which
+// can run the other end as nobody.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "pc/mux.h"
+#include "pc/mux/frame.h"
+#include "pc/mux/socket_addr.h"
+#include "tests/pc/mux/server_fixture.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+void answer_install_check(void*, mux::Regs& r) {
+  if (r.al == 0x00) r.al = 0xFF;
+}
+
+bool become_nobody() { return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0; }
+
+class ForeignPeer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a peer as another user";
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    mux::link_reset();
+    mux::set_socket_dir(dir.path().c_str());
+  }
+  void TearDown() override {
+    if (child > 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    server.stop();
+    mux::link_reset();
+  }
+  TempDir dir;
+  ServerThread server;
+  pid_t child = -1;
+};
+
+TEST_F(ForeignPeer, RecorderGivesNoAnswerToAnotherUser) {
+  ASSERT_EQ(server.start(dir.path(), answer_install_check, nullptr), mux::SERVER_OK);
+  // Even with the socket opened to everybody the recorder itself refuses the caller.
+  ASSERT_EQ(chmod(mux::socket_path(dir.path()).c_str(), 0666), 0);
+  child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!become_nobody()) _exit(3);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    mux::SocketAddr a;
+    if (mux::socket_addr_make(dir.path(), a) != 0 ||
+        connect(fd, reinterpret_cast<const sockaddr*>(&a.addr), a.len) != 0)
+      _exit(4);
+    uint8_t out[mux::kFrameSize], in[mux::kFrameSize];
+    mux::frame_encode({mux::kFrameRequest, 1, {0x00, 0, 0}}, out);
+    send(fd, out, sizeof out, MSG_NOSIGNAL);
+    timeval tv{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    _exit(recv(fd, in, sizeof in, MSG_WAITALL) > 0 ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  child = -1;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered; 3, 4: the test could not set up the caller";
+  server.stop();
+  EXPECT_GE(server.server().stats.refused, 1u);
+}
+
+TEST_F(ForeignPeer, CallerTakesNoAnswerFromARecorderOfAnotherUser) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    mux::Server s;
+    if (!become_nobody() || mux::server_open(s, dir.path()) != mux::SERVER_OK) _exit(3);
+    chmod(mux::socket_path(dir.path()).c_str(), 0666);
+    char b = 1;
+    if (write(ready[1], &b, 1) != 1) _exit(4);
+    for (;;) mux::server_wait(s, 100, answer_install_check, nullptr);
+  }
+  close(ready[1]);
+  char b = 0;
+  ASSERT_EQ(read(ready[0], &b, 1), 1);
+  close(ready[0]);
+  mux::Regs r;
+  r.al = 0x00, r.bx = 0x1234;
+  mux::int2f_d8(r);
+  EXPECT_EQ(r.al, 0x00);
+  EXPECT_EQ(r.bx, 0x1234);
+}
+
+}  // namespace
