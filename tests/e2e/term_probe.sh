@@ -148,7 +148,7 @@ for _ in $(seq 50); do kill -0 "$gone" 2>/dev/null || break; sleep 0.02; done
 check "program ends with its terminal" "gone" "$(kill -0 "$gone" 2>/dev/null && echo running || echo gone)"
 
 # ---- inside tmux with its mouse on --------------------------------------------------------
-TI -f /dev/null new-session -d -x 100 -y 30 "$probe; sleep 30" \; set -g mouse on \; \
+TI -f /dev/null new-session -d -x 100 -y 30 "$probe; echo PROBE_ENDED; sleep 30" \; set -g mouse on \; \
   set -s escape-time 25 \; set -g status off
 T send-keys "clear; tmux -L $inner attach" Enter
 sleep 0.5
@@ -161,5 +161,12 @@ check "click through tmux with mouse on" "  Мышь:     left 7 10" "$(row 3)"
 T send-keys M-x
 wait_for "Клавиша:  2D00" 50 >/dev/null
 check "Alt+X through tmux" "  Клавиша:  2D00" "$(row 2 | sed 's/  #.*//')"
+# tmux joins an Esc and the key typed within its escape-time into one Alt key and sends
+# both at once (Esc then Up as ESC ESC O A): the Esc must still arrive and end the probe.
+TI set -s escape-time 500
+T send-keys Escape
+sleep 0.1
+T send-keys Up
+wait_for "PROBE_ENDED" || fail=1
 
 exit $fail
