@@ -28,6 +28,14 @@ void set_name(FindData* fd, const std::string& name) {
 // An entry passes when it has no hidden, system or directory bit the search did not ask for.
 bool attrs_pass(uint8_t attr, uint16_t mask) { return (attr & kFilteredBits & ~mask) == 0; }
 
+void drop_search(DosState& s, uint32_t id) {
+  for (size_t i = 0; i < s.searches.size(); ++i)
+    if (s.searches[i].id == id) {
+      s.searches.erase(s.searches.begin() + long(i));
+      return;
+    }
+}
+
 Search& new_search(DosState& s) {
   if (s.searches.size() >= kMaxSearches) s.searches.erase(s.searches.begin());
   s.searches.push_back(Search{s.nextSearchId++, {}});
@@ -52,6 +60,9 @@ void split_pattern(std::string_view p, std::string* dir, std::string* name) {
 
 int dos_find_first(const char* pattern, uint16_t attrMask, FindData* fd) {
   DosState& s = dos_state();
+  // The record holds one search, as the DTA does: a search it was running is over.
+  if (fd->searchId) drop_search(s, fd->searchId);
+  fd->searchId = 0;
   std::string dirPart, namePart;
   split_pattern(pattern ? pattern : "", &dirPart, &namePart);
   bool hostPattern = pattern && pattern[0] == '/';
@@ -98,11 +109,12 @@ int dos_find_first(const char* pattern, uint16_t attrMask, FindData* fd) {
     }
   }
   if (found.empty()) return fail(ERR_FILE_NOT_FOUND);
+  *fd = found[0];
+  fd->next = 1;
+  if (found.size() == 1) return 0;  // nothing to keep: find-next answers 18 at once
   Search& search = new_search(s);
   search.entries = std::move(found);
-  *fd = search.entries[0];
   fd->searchId = search.id;
-  fd->next = 1;
   return 0;
 }
 
@@ -117,8 +129,13 @@ int dos_find_next(FindData* fd) {
     }
     uint32_t id = search.id, next = fd->next;
     *fd = search.entries[next];
-    fd->searchId = id;
     fd->next = next + 1;
+    fd->searchId = id;
+    // The last entry handed out ends the search; the next call answers 18.
+    if (fd->next >= search.entries.size()) {
+      s.searches.erase(s.searches.begin() + long(i));
+      fd->searchId = 0;
+    }
     return 0;
   }
   return fail(ERR_NO_MORE_FILES);

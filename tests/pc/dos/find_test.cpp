@@ -5,6 +5,7 @@
 #include <set>
 
 #include "dos_fixture.h"
+#include "pc/dos/dos_state.h"
 
 namespace {
 
@@ -90,6 +91,28 @@ TEST_F(Find, ASearchIsASnapshot) {
   ASSERT_EQ(dos::dos_find_first("C:\\D\\*.FRQ", 0, &b), 0);
   EXPECT_EQ(dos::dos_find_next(&a), 0);
   EXPECT_STREQ(a.name, [&] { dos::dos_find_next(&b); return b.name; }());
+}
+
+TEST_F(Find, SearchesLeaveNothingBehind) {
+  const auto live = [] { return dos::dos_state().searches.size(); };
+  dos::FindData fd;
+  // A record reused for a new search, as a list read page by page does, ends the old one.
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(dos::dos_find_first("C:\\D\\*.FRQ", 0x27, &fd), 0);
+    ASSERT_EQ(dos::dos_find_next(&fd), 0);
+  }
+  EXPECT_EQ(live(), 1u);
+  std::set<std::string> seen{fd.name};
+  while (dos::dos_find_next(&fd) == 0) seen.insert(fd.name);
+  EXPECT_EQ(seen.size(), 4u);  // the last search went on to its end untouched
+  EXPECT_EQ(live(), 0u);       // and is gone with its last entry
+  EXPECT_EQ(dos::dos_find_next(&fd), -1);
+  EXPECT_EQ(dos::dos_error(), dos::ERR_NO_MORE_FILES);
+  // A single match keeps nothing and still ends with 18.
+  ASSERT_EQ(dos::dos_find_first("C:\\D\\20240131.FRQ", 0, &fd), 0);
+  EXPECT_EQ(live(), 0u);
+  EXPECT_EQ(dos::dos_find_next(&fd), -1);
+  EXPECT_EQ(dos::dos_error(), dos::ERR_NO_MORE_FILES);
 }
 
 TEST_F(Find, VolumeLabelAlone) {
