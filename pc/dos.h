@@ -90,7 +90,8 @@ int dos_delete(const char* path);                  // 41h -> 0 or -1
 int dos_rename(const char* from, const char* to);  // 56h -> 0 or -1
 bool dos_is_device(int handle);                    // IOCTL 4400h bit 7
 
-// Find first / find next (4Eh / 4Fh). A search is a snapshot taken at find-first.
+// Find first / find next (4Eh / 4Fh). A search is a snapshot taken at find-first; a
+// FindData holds one search, as the DTA does (find-first on it ends the one it held).
 // Wildcards follow DOS: "2024*" matches only names without an extension. Hidden (host
 // dot-files), system and directory entries come only when attrMask has their bit;
 // attrMask 08h alone gives the volume label. Nothing found: error 2 at find-first,
