@@ -138,7 +138,7 @@ int run_recorder(const Options& o) {
   recorder_init(rec, dir + "/D", params);
   install_signals();
   say("recording into " + rec.dDir + " from " + source_describe(spec) + ", parameters " +
-      (fromIni ? "from TIRVA_.INI" : "built in") + (o.detach ? "; pid " + std::to_string(pid) : "; Ctrl+C ends"));
+      (fromIni ? "from TIRVA_.INI" : "default (no TIRVA_.INI: a reading every cycle)") + (o.detach ? "; pid " + std::to_string(pid) : "; Ctrl+C ends"));
   // The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
   recorder_cycle(rec, source_next(src), stamp_of(pc::clock_now()));
   detach_report(readyFd, 0);
