@@ -1,6 +1,7 @@
 // Date and time, the program's own path, running programs and ending.
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,16 @@ Time dos_get_time() {
 
 namespace {
 
+constexpr size_t kMaxDirLength = 63;  // a directory without drive and root, as 47h gives it
+
+// Length of the folders of a path (all but a last component that is no folder) joined with '\'.
+size_t folders_length(const WalkResult& w) {
+  size_t folders = w.isDir ? w.dosParts.size() : w.dosParts.size() - std::min<size_t>(w.dosParts.size(), 1);
+  size_t n = 0;
+  for (size_t i = 0; i < folders; ++i) n += w.dosParts[i].size() + (i ? 1 : 0);
+  return n;
+}
+
 // A relative host path ("d/2024*" on a command line) is host text below the current directory.
 bool is_dos_form(const std::string& p) {
   return p.find('\\') != std::string::npos || (p.size() >= 2 && p[1] == ':');
@@ -43,6 +54,9 @@ std::string dos_path_from_host(const std::string& hostPath) {
   }
   WalkResult w;
   if (walk_dos_path(path, &w, WALK_LENIENT | WALK_LONG_NAMES) != 0) return "";
+  // Whole long names only while the folders fit DOS's 64-byte directory, as the start-up
+  // directory does; the programs keep such paths in 80-byte buffers.
+  if (folders_length(w) > kMaxDirLength && walk_dos_path(path, &w, WALK_LENIENT) != 0) return "";
   return format_dos_path(w.drive, w.dosParts);
 }
 

@@ -80,6 +80,30 @@ TEST_F(Process, PathsOfHostFoldersSurviveNeighboursWithTheSameStem) {
   ASSERT_EQ(chdir("/"), 0);
 }
 
+// Whole names make paths longer than DOS's: beyond its 64-byte directory the 8.3 names
+// come back, so a deep installation still fits the programs' 80-byte path buffers.
+TEST_F(Process, LongFolderNamesOnlyWhileTheDirectoryFits) {
+  const std::string top = "c/tirva-installation-of-the-frequency-recorder";  // 44 bytes
+  const std::string deep = top + "/software-of-substation-one";                // and 26
+  make_dir(top);
+  make_dir(deep);
+  make_file(top + "/tirvamgr", "");
+  make_file(deep + "/tirvamgr", "");
+  struct Case { std::string host; std::string dos; };
+  const Case cases[] = {
+      {host(top + "/tirvamgr"), "C:\\TIRVA-INSTALLATION-OF-THE-FREQUENCY-RECORDER\\TIRVAMGR"},
+      {host(deep + "/tirvamgr"), "C:\\TIRVA-~1\\SOFTWA~1\\TIRVAMGR"},  // 71 folder bytes in whole names
+      {host(deep), "C:\\TIRVA-~1\\SOFTWA~1"},                            // the folder itself counts
+  };
+  for (const Case& c : cases) {
+    std::string dos = dos::dos_path_from_host(c.host);
+    EXPECT_EQ(dos, c.dos) << c.host;
+    std::string back;
+    ASSERT_TRUE(dos::dos_host_path(dos.c_str(), &back)) << dos;
+    EXPECT_EQ(back, c.host);
+  }
+}
+
 TEST(Console, LocaleCharsetDecidesTheConversion) {
   struct Case { const char* codeset; dos::ConsoleCharsetKind kind; };
   const Case cases[] = {{"UTF-8", dos::ConsoleCharsetKind::Utf8},
