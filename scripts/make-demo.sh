@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a demo installation in DIR: the programs and their text files from the bin
-# folder, a TIRVA_.INI with moderate recording parameters, three days of simulated
-# history ending yesterday in DIR/D recorded with them, and platform settings that send
-# both printers to files in DIR. Running it again gives the same installation; a folder that holds
+# folder, three days of simulated history ending yesterday in DIR/D (recorded with
+# moderate parameters), no TIRVA_.INI (the programs start from their defaults), and
+# platform settings that send both printers to files in DIR. Running it again gives the same installation; a folder that holds
 # something else than a demo installation is left alone.
 # Usage: scripts/make-demo.sh DIR [BIN_DIR]      (BIN_DIR defaults to build/bin)
 set -euo pipefail
@@ -38,9 +38,9 @@ for f in tirvamgr tirvaplt TIRVAEXP tirvatsr instreg.txt HELP.TXT name.txt; do
   fi
 done
 
-# The recorder's own defaults record every 20 ms cycle; the demo records a reading a
-# second outside 49.200..50.000 Hz and every five seconds inside, on a change of about
-# 0.01 Hz, with 2 us of noise cut. The other words are tirvamgr's defaults.
+# The defaults record every 20 ms cycle; the history is recorded as a station would keep
+# it: a reading a second outside 49.200..50.000 Hz and every five seconds inside, on a
+# change of about 0.01 Hz, with 2 us of noise cut. The file goes again afterwards.
 #        dev   upper   lower   out   in    cal   noise lines ask refr  spare: 7 0 2 12     max   min   lan poll
 printf '\x04\0\x20\x4e\x65\x4f\x32\0\xfa\0\0\0\x02\0\x3c\0\0\0\x1e\0\x07\0\0\0\x02\0\x0c\0\x1e\x53\x20\x4e\0\0\0\0' \
   >"$dir/.TIRVA_.INI.new"
@@ -54,4 +54,5 @@ CFG
 mv -f "$dir/.tirva.cfg.new" "$dir/tirva.cfg"
 
 "$dir/tirvatsr" --dir "$dir" --make-history 3
+rm -f "$dir/TIRVA_.INI"
 echo "make-demo: demo installation in $dir"

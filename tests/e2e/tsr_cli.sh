@@ -100,8 +100,9 @@ bash "$src/scripts/make-demo.sh" "$work/demo" "$bin" >/dev/null 2>&1 || fail "ma
 [ "$(ls "$work/demo/D" | wc -l)" -eq 3 ] || fail "demo history: $(ls "$work/demo/D")"
 yesterday=$(date -d yesterday +%Y%m%d)
 [ -s "$work/demo/D/$yesterday.frq" ] || fail "no history for yesterday"
-[ "$(od -An -v -tu2 "$work/demo/TIRVA_.INI" | tr -s ' \n' ' ')" = " 4 20000 20325 50 250 0 2 60 0 30 7 0 2 12 21278 20000 0 0 " ] ||
-  fail "demo TIRVA_.INI: $(od -An -tu2 "$work/demo/TIRVA_.INI")"
+[ ! -e "$work/demo/TIRVA_.INI" ] || fail "demo has TIRVA_.INI"
+# The history was recorded with moderate parameters: a few thousand readings a day, not 4.3 M.
+[ "$(stat -c %s "$work/demo/D/$yesterday.frq")" -lt 600000 ] || fail "dense demo history"
 grep -qx "prn = file:$work/demo/printer.txt" "$work/demo/tirva.cfg" || fail "tirva.cfg"
 sum1=$(cat "$work/demo/D"/*.frq | md5sum)
 bash "$src/scripts/make-demo.sh" "$work/demo" "$bin" >/dev/null 2>&1 || fail "make-demo again"
