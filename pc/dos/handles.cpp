@@ -236,11 +236,28 @@ int dos_create(const char* path, uint16_t attr) {
   // Read-only is the only attribute the host keeps (no write permission); archive is
   // what every file has; hidden and system have no host form that keeps the name.
   mode_t mode = (attr & ATTR_READONLY) ? 0444 : 0666;
-  int fd = open_host(w.hostPath, O_RDWR | O_CREAT | O_TRUNC, mode, true, w.drive);
+  int fd = open_host(w.hostPath, O_RDWR | O_CREAT, mode, true, w.drive);
   if (fd < 0) return -1;
   if (!exists) forget_listing(w.hostParent);
   struct stat st;
-  if (fstat(fd, &st) == 0) invalidate_caches(st.st_dev, st.st_ino);
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return fail(ERR_ACCESS_DENIED);
+  }
+  // A file that another handle's sharing mode keeps is refused before it loses its bytes.
+  if (sharing_conflict(st.st_dev, st.st_ino, OPEN_READWRITE, SHARE_COMPAT)) {
+    close(fd);
+    return fail(ERR_SHARING_VIOLATION);
+  }
+  invalidate_caches(st.st_dev, st.st_ino);
+  for (;;) {
+    if (!S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0) break;  // a device has nothing to cut
+    if (errno == EINTR) continue;
+    if (!host_disk_error(errno, true, w.drive)) {
+      close(fd);
+      return -1;
+    }
+  }
   return install_file(fd, OPEN_READWRITE, SHARE_COMPAT, w.drive);
 }
 

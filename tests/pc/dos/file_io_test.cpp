@@ -162,6 +162,21 @@ TEST_F(FileIo, SharingModesAmongOwnHandles) {
   }
 }
 
+TEST_F(FileIo, CreateRefusedBySharingLeavesTheFileWhole) {
+  int reader = dos::dos_open("C:\\D\\DATA.BIN", dos::OPEN_READ | dos::SHARE_DENY_WRITE);
+  ASSERT_GE(reader, 5);
+  EXPECT_EQ(dos::dos_create("C:\\D\\DATA.BIN", 0), -1);
+  EXPECT_EQ(dos::dos_error(), dos::ERR_SHARING_VIOLATION);
+  EXPECT_EQ(read_host("c/D/DATA.BIN"), "0123456789");
+  char buf[10];
+  EXPECT_EQ(dos::dos_read(reader, buf, 10), 10);
+  dos::dos_close(reader);
+  int h = dos::dos_create("C:\\D\\DATA.BIN", 0);  // once it is closed, create truncates
+  ASSERT_GE(h, 5);
+  EXPECT_EQ(dos::dos_file_length(h), 0);
+  dos::dos_close(h);
+}
+
 TEST_F(FileIo, FullDiskGivesAShortWriteWithoutError) {
   pc::PlatformConfig cfg = cfg_;
   cfg.drives.push_back({'F', "/dev", false, false});
