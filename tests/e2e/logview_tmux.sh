@@ -9,29 +9,16 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 
 work=$(mktemp -d /tmp/tvlogXXXXXX)
 sock=logview_e2e_$$
-T() { tmux -L "$sock" "$@"; }
+. "$(dirname "$0")/lib/tmux_screen.sh"
 cleanup() {
   T kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-fail=0
-check() {  # name, expected, actual
-  if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2] got [$3]"; fail=1; fi
-}
-screen() { T capture-pane -p; }
 # Characters col..col+len-1 of a screen row (0-based), counted as characters, not bytes.
 cells() {
   screen | python3 -c 'import sys; r, c, n = map(int, sys.argv[1:]); l = sys.stdin.read().split("\n")[r]; print(l[c:c + n])' "$@"
-}
-wait_for() {  # pattern [tries of 20 ms]
-  local n=${2:-250}
-  while [ "$n" -gt 0 ]; do
-    screen | grep -qE -- "$1" && return 0
-    sleep 0.02; n=$((n - 1))
-  done
-  echo "timed out waiting for [$1]"; screen | sed 's/^/    | /'; return 1
 }
 # The times shown in the table, top to bottom.
 table_times() {

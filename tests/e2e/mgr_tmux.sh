@@ -9,7 +9,7 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 
 work=$(mktemp -d /tmp/tvmgrXXXXXX)
 sock=mgr_e2e_$$
-T() { tmux -L "$sock" "$@"; }
+. "$(dirname "$0")/lib/tmux_screen.sh"
 recorder=0
 cleanup() {
   [ "$recorder" = 1 ] && "$work/tirvatsr" --dir "$work" --stop --pidfile "$work/tsr.pid" >/dev/null 2>&1
@@ -18,20 +18,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail=0
-check() {  # name, expected, actual
-  if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2] got [$3]"; fail=1; fi
-}
-screen() { T capture-pane -p; }
-row() { screen | sed -n "$(($1 + 1))p" | sed 's/ *$//'; }
-wait_for() {  # pattern [tries of 20 ms]
-  local n=${2:-250}
-  while [ "$n" -gt 0 ]; do
-    screen | grep -qE -- "$1" && return 0
-    sleep 0.02; n=$((n - 1))
-  done
-  echo "timed out waiting for [$1]"; screen | sed 's/^/    | /'; return 1
-}
 # The highlighted menu caption: tmux shows colours with -e; 5Fh is white on magenta.
 current_item() { T capture-pane -p -e | sed -n 1p | grep -oE $'\e\\[[0-9;]*45m[^\e]*' | sed 's/.*m//' | sed 's/^ *//; s/ *$//'; }
 click() {  # screen row, column (0-based)

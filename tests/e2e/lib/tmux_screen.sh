@@ -1,0 +1,17 @@
+# Shared by the scripts that drive a program in a tmux pane: set `sock` (the tmux server
+# name) before sourcing. check() records a failure in $fail; screen/row read the pane.
+T() { tmux -L "$sock" "$@"; }
+fail=0
+check() {  # name, expected, actual
+  if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2] got [$3]"; fail=1; fi
+}
+screen() { T capture-pane -p; }
+row() { screen | sed -n "$(($1 + 1))p" | sed 's/ *$//'; }
+wait_for() {  # extended regex [tries of 20 ms]
+  local n=${2:-250}
+  while [ "$n" -gt 0 ]; do
+    screen | grep -qE -- "$1" && return 0
+    sleep 0.02; n=$((n - 1))
+  done
+  echo "timed out waiting for [$1]"; screen | sed 's/^/    | /'; return 1
+}
