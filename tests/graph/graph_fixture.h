@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,22 @@ class GraphFixture : public ::testing::Test {
   void TearDown() override {
     gfx::gfx_close();
     std::filesystem::remove_all(hostDir);
+  }
+
+  // Records of the given frequencies placed in a column, as load_columns places them.
+  void put(int column, std::initializer_list<float> values) {
+    ColumnSummary& c = g_graph.columns[column];
+    for (float f : values) {
+      if (c.max == -1.0f) {
+        c.first = f;
+        c.min = 1000.0f;
+      }
+      if (c.max < f) c.max = f;
+      if (c.min > f) c.min = f;
+      c.count++;
+      c.last = f;
+    }
+    g_graph.recordsLoaded += uint32_t(values.size());
   }
 
   void write_day(int day, int month, int year, const std::vector<Rec>& recs, int extraBytes = 0) {

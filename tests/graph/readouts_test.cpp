@@ -14,19 +14,6 @@ namespace {
 
 class Readouts : public GraphFixture {
  protected:
-  void put(int column, std::initializer_list<float> values) {
-    ColumnSummary& c = g_graph.columns[column];
-    for (float f : values) {
-      if (c.max == -1.0f) {
-        c.first = f;
-        c.min = 1000.0f;
-      }
-      if (c.max < f) c.max = f;
-      if (c.min > f) c.min = f;
-      c.count++;
-      c.last = f;
-    }
-  }
   std::string moving(int column) {
     char out[128];
     format_moving_readout(out, sizeof out, column);

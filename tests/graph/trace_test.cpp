@@ -22,20 +22,6 @@ class Trace : public GraphFixture {
     v.upper_limit_y = frequency_to_y(v.upper_limit_hz);
     v.lower_limit_y = frequency_to_y(v.lower_limit_hz);
   }
-  void put(int column, std::initializer_list<float> values) {
-    ColumnSummary& c = g_graph.columns[column];
-    for (float f : values) {
-      if (c.max == -1.0f) {
-        c.first = f;
-        c.min = 1000.0f;
-      }
-      if (c.max < f) c.max = f;
-      if (c.min > f) c.min = f;
-      c.count++;
-      c.last = f;
-    }
-    g_graph.recordsLoaded += uint32_t(values.size());
-  }
   // Colour counts in the plot rows 125..425 (the extremes line lies above).
   int plot_count(uint8_t colour, int x0 = 0, int x1 = WIDTH - 1) {
     int n = 0;
