@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libtermkey-dev libsdl2-dev libpng-dev zlib1g-dev
   console-data
+  cups-client
   tmux xvfb xdotool x11-apps imagemagick
   shapelib
   python3

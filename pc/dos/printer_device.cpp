@@ -54,21 +54,6 @@ ssize_t write_no_sigpipe(int fd, const void* p, size_t n) {
   return r;
 }
 
-std::vector<std::string> split_blanks(std::string_view s) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : s) {
-    if (c == ' ' || c == '\t') {
-      if (!cur.empty()) out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
-
 // Never destroyed: print streams still end their jobs while the program's statics go.
 std::vector<pid_t>& print_children() {
   static std::vector<pid_t>* pids = new std::vector<pid_t>;
@@ -76,27 +61,6 @@ std::vector<pid_t>& print_children() {
 }
 
 }  // namespace
-
-bool parse_printer_target(std::string_view spec, PrinterTarget* out) {
-  *out = PrinterTarget{};
-  struct Prefix { std::string_view text; PrinterTarget::Kind kind; };
-  static constexpr Prefix kPrefixes[] = {{"file:", PrinterTarget::Kind::File},
-                                         {"device:", PrinterTarget::Kind::Device},
-                                         {"command:", PrinterTarget::Kind::Command}};
-  if (spec == "lp" || spec.empty()) return true;
-  for (const Prefix& p : kPrefixes) {
-    if (spec.substr(0, p.text.size()) != p.text) continue;
-    std::string_view rest = spec.substr(p.text.size());
-    out->kind = p.kind;
-    if (p.kind == PrinterTarget::Kind::Command) {
-      out->argv = split_blanks(rest);
-      return !out->argv.empty();
-    }
-    out->path = std::string(rest);
-    return !out->path.empty();
-  }
-  return false;
-}
 
 void reap_print_children() {
   std::vector<pid_t>& pids = print_children();
@@ -211,6 +175,10 @@ int8_t PrinterStream::end_job() {
   }
   if (lpJob_.empty()) return CRIT_NONE;
   std::vector<std::string> argv = {"lp"};
+  if (!target_.path.empty()) {
+    argv.push_back("-d");
+    argv.push_back(target_.path);
+  }
   if (!lpText_) {
     argv.push_back("-o");
     argv.push_back("raw");

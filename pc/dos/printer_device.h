@@ -8,19 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "pc/printer_target.h"
 
 namespace dos {
 
-struct PrinterTarget {
-  enum class Kind { Lp, File, Device, Command };
-  Kind kind = Kind::Lp;
-  std::string path;               // File, Device
-  std::vector<std::string> argv;  // Command: program and arguments, split on blanks
-};
-// "lp", "file:PATH", "device:PATH", "command:PROG ARGS"; false for anything else.
-bool parse_printer_target(std::string_view spec, PrinterTarget* out);
+using pc::PrinterTarget;
+using pc::parse_printer_target;
 
 class PrinterStream {
  public:

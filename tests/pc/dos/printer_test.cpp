@@ -35,18 +35,45 @@ TEST(PrinterTarget, ParsesTheSettingForms) {
   dos::PrinterTarget t;
   ASSERT_TRUE(dos::parse_printer_target("lp", &t));
   EXPECT_EQ(t.kind, dos::PrinterTarget::Kind::Lp);
+  EXPECT_EQ(t.path, "");
+  ASSERT_TRUE(dos::parse_printer_target("LP:Office_A4", &t));
+  EXPECT_EQ(t.kind, dos::PrinterTarget::Kind::Lp);
+  EXPECT_EQ(t.path, "Office_A4");
   ASSERT_TRUE(dos::parse_printer_target("file:/tmp/p.prn", &t));
   EXPECT_EQ(t.kind, dos::PrinterTarget::Kind::File);
   EXPECT_EQ(t.path, "/tmp/p.prn");
+  ASSERT_TRUE(dos::parse_printer_target("File:/tmp/P.prn", &t));
+  EXPECT_EQ(t.path, "/tmp/P.prn");
   ASSERT_TRUE(dos::parse_printer_target("device:/dev/usb/lp0", &t));
   EXPECT_EQ(t.kind, dos::PrinterTarget::Kind::Device);
-  ASSERT_TRUE(dos::parse_printer_target("command:lpr  -P office\t-o raw", &t));
-  EXPECT_EQ(t.argv, (std::vector<std::string>{"lpr", "-P", "office", "-o", "raw"}));
   ASSERT_TRUE(dos::parse_printer_target("command:a;rm -rf x", &t));  // no shell: ';' is just a byte
   EXPECT_EQ(t.argv[0], "a;rm");
-  EXPECT_FALSE(dos::parse_printer_target("command:", &t));
-  EXPECT_FALSE(dos::parse_printer_target("file:", &t));
-  EXPECT_FALSE(dos::parse_printer_target("ftp://x", &t));
+  for (const char* bad : {"command:", "command:  ", "file:", "lp:", "ftp://x", "lpr", "command:lp -t 'open"})
+    EXPECT_FALSE(dos::parse_printer_target(bad, &t)) << bad;
+}
+
+TEST(PrinterTarget, CommandWordsAndQuotes) {
+  struct Case {
+    const char* command;
+    std::vector<std::string> argv;
+  };
+  const Case cases[] = {
+      {"lpr  -P office\t-o raw", {"lpr", "-P", "office", "-o", "raw"}},
+      {"lp -t 'Frequency table'", {"lp", "-t", "Frequency table"}},
+      {"lp -t \"Op's table\" -n 2", {"lp", "-t", "Op's table", "-n", "2"}},
+      {"lp -t 'say \"hi\"'", {"lp", "-t", "say \"hi\""}},
+      {"dd \"of=/tmp/a b/out\"", {"dd", "of=/tmp/a b/out"}},
+      {"lp -o'media=A4' x''y", {"lp", "-omedia=A4", "xy"}},
+      {"prog '' end", {"prog", "", "end"}},
+      {"prog $HOME *.prn `id` \\n", {"prog", "$HOME", "*.prn", "`id`", "\\n"}},
+  };
+  for (const Case& c : cases) {
+    dos::PrinterTarget t;
+    std::string spec = std::string("command:") + c.command;
+    ASSERT_TRUE(dos::parse_printer_target(spec, &t)) << c.command;
+    EXPECT_EQ(t.kind, dos::PrinterTarget::Kind::Command);
+    EXPECT_EQ(t.argv, c.argv) << c.command;
+  }
 }
 
 TEST_F(Printer, PrnToAFileIsByteExact) {
@@ -73,6 +100,16 @@ TEST_F(Printer, CommandGetsTheBytesOnItsInput) {
   EXPECT_EQ(dos::dos_write(h, bytes.data(), uint32_t(bytes.size())), int32_t(bytes.size()));
   EXPECT_EQ(dos::dos_close(h), 0);  // waits for the command to finish
   EXPECT_EQ(read_host("cmd.out"), bytes);
+}
+
+TEST_F(Printer, CommandWordWithABlankReachesTheProgramWhole) {
+  make_dir("spool dir");
+  use("command:dd 'of=" + host("spool dir/cmd.out") + "' status=none", "lp");
+  int h = dos::dos_create("PRN", 0);
+  EXPECT_EQ(dos::dos_write(h, "page\r\n", 6), 6);
+  EXPECT_EQ(dos::dos_close(h), 0);
+  EXPECT_EQ(read_host("spool dir/cmd.out"), "page\r\n");
+  EXPECT_EQ(g_critCalls, 0);
 }
 
 TEST_F(Printer, CommandThatReadsNothingTimesOut) {
@@ -132,6 +169,16 @@ TEST_F(LpPrinter, PrnTextIsSpooledAsUtf8WhenClosed) {
   EXPECT_EQ(read_host("bin/jobs"), "      РЕЗУЛЬТАТЫ ИЗМЕРЕНИЙ\r\n");
   EXPECT_EQ(read_host("bin/args"), "\n");
   EXPECT_EQ(g_critCalls, 0);
+}
+
+TEST_F(LpPrinter, QueueOfTheSettingIsTheDestination) {
+  use("lp:office", "lp:dotmatrix");
+  int h = dos::dos_create("PRN", 0);
+  EXPECT_EQ(dos::dos_write(h, "x\r\n", 3), 3);
+  EXPECT_EQ(dos::dos_close(h), 0);
+  EXPECT_EQ(bios::printer_init(0), 0x90);
+  for (char c : std::string("\x0c\x1b\x40")) bios::printer_putc(0, uint8_t(c));
+  EXPECT_EQ(read_host("bin/args"), "-d office\n-d dotmatrix -o raw\n");
 }
 
 std::string g_lpScript;
