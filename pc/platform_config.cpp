@@ -4,25 +4,68 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
+
+#include "pc/printer_target.h"
+
+extern char** environ;
 
 namespace pc {
 namespace {
 
 struct ConfigState {
   bool loaded = false;
+  bool reported = false;  // the problems of the settings were named once
   PlatformConfig cfg;
 };
 ConfigState g_config;
+
+enum class ValueKind { Folder, Flag, Printer, Video, File };
+
+struct KeyRule {
+  const char* key;  // lower case; "drive.?" stands for any drive letter
+  ValueKind kind;
+  const char* expected;
+};
+constexpr KeyRule kKeys[] = {
+    {"drive.?", ValueKind::Folder, "an absolute host folder"},
+    {"drive.?.removable", ValueKind::Flag, "1 or 0"},
+    {"drive.?.remote", ValueKind::Flag, "1 or 0"},
+    {"prn", ValueKind::Printer, "lp, lp:QUEUE, file:PATH, device:PATH or command:PROGRAM"},
+    {"lpt1", ValueKind::Printer, "lp, lp:QUEUE, file:PATH, device:PATH or command:PROGRAM"},
+    {"video", ValueKind::Video, "vga or mono"},
+    {"font", ValueKind::File, "a PSF font file"},
+};
+
+struct FlagWord {
+  const char* word;
+  bool value;
+};
+constexpr FlagWord kFlagWords[] = {{"1", true},    {"yes", true}, {"true", true},   {"on", true},
+                                   {"0", false},   {"no", false}, {"false", false}, {"off", false}};
 
 std::string trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r");
   if (a == std::string::npos) return "";
   size_t b = s.find_last_not_of(" \t\r");
   return s.substr(a, b - a + 1);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The line without its comment: '#' counts at the start or after a blank only.
+std::string without_comment(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || is_blank(line[i - 1]))) return line.substr(0, i);
+  return line;
 }
 
 std::string env_name(const std::string& key) {
@@ -36,7 +79,99 @@ std::string strip_slash(std::string d) {
   return d;
 }
 
-bool truthy(const std::string& v) { return v == "1" || v == "yes" || v == "true" || v == "on"; }
+// The key in its one spelling (drive letter in capitals) and its rule; null when unknown.
+const KeyRule* rule_of(const std::string& written, std::string* key) {
+  std::string k = lower(written);
+  std::string pattern = k;
+  const bool drive = k.size() >= 7 && k.compare(0, 6, "drive.") == 0 && std::isalpha(static_cast<unsigned char>(k[6]));
+  if (drive) {
+    pattern[6] = '?';
+    k[6] = char(std::toupper(static_cast<unsigned char>(k[6])));
+  }
+  for (const KeyRule& r : kKeys) {
+    if (pattern != r.key) continue;
+    *key = k;
+    return &r;
+  }
+  return nullptr;
+}
+
+// The value as stored, or false when it cannot be used.
+bool usable_value(ValueKind kind, const std::string& value, std::string* stored) {
+  const std::string word = lower(value);
+  PrinterTarget printer;
+  switch (kind) {
+    case ValueKind::Folder:
+      *stored = strip_slash(value);
+      return !value.empty() && value[0] == '/';
+    case ValueKind::Flag:
+      for (const FlagWord& f : kFlagWords)
+        if (word == f.word) {
+          *stored = f.value ? "1" : "0";
+          return true;
+        }
+      return false;
+    case ValueKind::Printer:
+      *stored = value;
+      return !value.empty() && parse_printer_target(value, &printer);
+    case ValueKind::Video:
+      *stored = word;
+      return word == "vga" || word == "mono";
+    case ValueKind::File:
+      *stored = value;
+      return !value.empty();
+  }
+  return false;
+}
+
+using Values = std::map<std::string, std::string>;  // key in its one spelling -> stored value
+
+void read_file_lines(const std::string& text, const std::string& fileName, Values* values,
+                     std::vector<std::string>* problems) {
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string where = fileName + ":" + std::to_string(number) + ": ";
+    const std::string setting = trim(without_comment(line));
+    if (setting.empty()) continue;
+    const size_t eq = setting.find('=');
+    if (eq == std::string::npos) {
+      problems->push_back(where + "\"" + setting + "\" is not a setting (key = value), ignored");
+      continue;
+    }
+    const std::string written = trim(setting.substr(0, eq)), value = trim(setting.substr(eq + 1));
+    std::string key, stored;
+    const KeyRule* rule = rule_of(written, &key);
+    if (!rule) {
+      problems->push_back(where + "unknown key \"" + written + "\", ignored");
+    } else if (!usable_value(rule->kind, value, &stored)) {
+      problems->push_back(where + written + " = \"" + value + "\" cannot be used (" + rule->expected +
+                          "), ignored");
+    } else {
+      (*values)[key] = stored;
+    }
+  }
+}
+
+void apply_environment(const ConfigEnvironment& env, Values* values, std::vector<std::string>* problems) {
+  for (const KeyRule& r : kKeys) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      std::string key = r.key;
+      const size_t wild = key.find('?');
+      if (wild != std::string::npos) key[wild] = letter;
+      const std::string var = env_name(key);
+      auto it = env.find(var);
+      if (it != env.end() && !it->second.empty()) {
+        std::string stored;
+        if (usable_value(r.kind, it->second, &stored))
+          (*values)[key] = stored;
+        else
+          problems->push_back(var + ": \"" + it->second + "\" cannot be used (" + r.expected + "), ignored");
+      }
+      if (wild == std::string::npos) break;
+    }
+  }
+}
 
 }  // namespace
 
@@ -48,67 +183,54 @@ std::string host_program_dir() {
   return p.substr(0, p.rfind('/') + 1);
 }
 
-PlatformConfig platform_config_parse(const std::string& text, bool applyEnvironment) {
-  std::map<std::string, std::string> kv;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string k = trim(line.substr(0, eq));
-    if (!k.empty()) kv[k] = trim(line.substr(eq + 1));
+ConfigEnvironment config_environment() {
+  ConfigEnvironment env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string entry = *e;
+    if (entry.compare(0, 6, "TIRVA_") != 0) continue;
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
-  // Drive keys keep the letter in capitals; the rest is case-insensitive.
-  std::map<std::string, std::string> norm;
-  for (auto& [k, v] : kv) {
-    std::string key = k;
-    if (key.size() >= 7 && (key.compare(0, 6, "drive.") == 0 || key.compare(0, 6, "DRIVE.") == 0)) {
-      key = "drive." + std::string(1, char(std::toupper(static_cast<unsigned char>(key[6])))) + key.substr(7);
-    }
-    norm[key] = v;
-  }
-  if (applyEnvironment) {
-    for (const char* k : {"prn", "lpt1", "video", "font"})
-      if (const char* e = std::getenv(env_name(k).c_str())) norm[k] = e;
-    for (char l = 'A'; l <= 'Z'; ++l) {
-      std::string base = std::string("drive.") + l;
-      for (const char* suffix : {"", ".removable", ".remote"}) {
-        std::string key = base + suffix;
-        if (const char* e = std::getenv(env_name(key).c_str())) norm[key] = e;
-      }
-    }
-  }
+  return env;
+}
+
+PlatformConfig platform_config_parse(const std::string& text, const ConfigEnvironment& env,
+                                     const std::string& fileName) {
   PlatformConfig cfg;
+  Values values;
+  read_file_lines(text, fileName, &values, &cfg.problems);
+  apply_environment(env, &values, &cfg.problems);
   for (char l = 'A'; l <= 'Z'; ++l) {
-    std::string base = std::string("drive.") + l;
-    auto it = norm.find(base);
-    if (it == norm.end() && l != 'C') continue;
+    const std::string base = std::string("drive.") + l;
+    auto it = values.find(base);
+    if (it == values.end() && l != 'C') continue;
     DriveConfig d;
     d.letter = l;
-    d.hostDir = it == norm.end() || it->second.empty() ? "/" : strip_slash(it->second);
-    if (auto r = norm.find(base + ".removable"); r != norm.end()) d.removable = truthy(r->second);
-    if (auto r = norm.find(base + ".remote"); r != norm.end()) d.remote = truthy(r->second);
+    d.hostDir = it == values.end() ? "/" : it->second;
+    if (auto r = values.find(base + ".removable"); r != values.end()) d.removable = r->second == "1";
+    if (auto r = values.find(base + ".remote"); r != values.end()) d.remote = r->second == "1";
     cfg.drives.push_back(d);
   }
-  if (auto it = norm.find("prn"); it != norm.end()) cfg.prn = it->second;
-  if (auto it = norm.find("lpt1"); it != norm.end()) cfg.lpt1 = it->second;
-  if (auto it = norm.find("video"); it != norm.end()) cfg.monochrome = it->second == "mono";
-  if (auto it = norm.find("font"); it != norm.end()) cfg.fontPath = it->second;
+  if (auto it = values.find("prn"); it != values.end()) cfg.prn = it->second;
+  if (auto it = values.find("lpt1"); it != values.end()) cfg.lpt1 = it->second;
+  if (auto it = values.find("video"); it != values.end()) cfg.monochrome = it->second == "mono";
+  if (auto it = values.find("font"); it != values.end()) cfg.fontPath = it->second;
   return cfg;
 }
 
 void platform_config_reload() {
   std::string file;
-  if (const char* e = std::getenv("TIRVA_CONFIG")) file = e;
+  if (const char* e = std::getenv("TIRVA_CONFIG"); e && *e) file = e;
   else file = host_program_dir() + "tirva.cfg";
   std::ifstream in(file);
   std::stringstream ss;
   if (in) ss << in.rdbuf();
-  g_config.cfg = platform_config_parse(ss.str(), true);
+  g_config.cfg = platform_config_parse(ss.str(), config_environment(), file);
   g_config.cfg.configFile = in ? file : "";
   g_config.loaded = true;
+  if (g_config.reported) return;
+  g_config.reported = true;
+  for (const std::string& p : g_config.cfg.problems) std::fprintf(stderr, "%s\n", p.c_str());
 }
 
 const PlatformConfig& platform_config() {

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# tirva.cfg as an operator writes it: keys in any case, a '#' inside a folder name, a
+# misspelt key. The programs use what is usable and name the rest once on stderr, with
+# file and line, before tirvamgr takes the screen. Usage: platform_config.sh BIN_DIR SOURCE_DIR
+set -uo pipefail
+bin=${1:?bin dir}
+for p in TIRVAEXP tirvamgr; do [ -x "$bin/$p" ] || { echo "missing $bin/$p"; exit 1; }; done
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+
+work=$(mktemp -d /tmp/tvcfgXXXXXX)
+sock=cfg_e2e_$$
+. "$(dirname "$0")/lib/tmux_screen.sh"
+cleanup() {
+  T kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp "$bin/TIRVAEXP" "$bin/tirvamgr" "$work/"
+mkdir -p "$work/hash#dir/D" "$work/Out"
+python3 -c "import struct,sys; sys.stdout.buffer.write(b''.join(struct.pack('<IH', 100 * t, 20000) for t in range(5)))" \
+  > "$work/hash#dir/D/20240105.frq"
+cat > "$work/tirva.cfg" <<CFG
+# drives of this installation
+Drive.E = $work/hash#dir   # the recorder's folder
+DRIVE.o = $work/Out
+prnt = file:$work/table.prn
+VIDEO = Mono
+CFG
+problem="$work/tirva.cfg:4: unknown key \"prnt\", ignored"
+
+# The converter reads the day file below the folder with '#' and writes to O:.
+err=$(cd "$work" && ./TIRVAEXP 'E:\D\2024*' O: 2>&1 >/dev/null); rc=$?
+check "converter exit status" "0" "$rc"
+check "table written through drives with keys in any case" "173" "$(stat -c %s "$work/Out/20240105.DBF" 2>/dev/null)"
+check "misspelt key named once with file and line" "$problem" "$err"
+
+# The service program names it on the terminal before its screen, so it is still there after.
+T -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX bash --norc -i" || exit 1
+T set -s escape-time 25
+T set -g status off
+sleep 0.3
+T send-keys "PS1='$ '; cd $work; clear" Enter
+sleep 0.2
+T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
+wait_for "TIRVATSR.COM" || exit 1
+check "the message is not on the program's screen" "0" "$(screen | grep -c 'unknown key')"
+T send-keys Enter
+wait_for "F1 - Справка, Esc - Выход" || exit 1
+T send-keys Escape
+wait_for "Внимание! При выходе:" || exit 1
+T send-keys Enter
+wait_for "EXIT=0" || exit 1
+check "message on the terminal before the program's screen, once" "$problem|EXIT=0" \
+  "$(screen | grep -v '^\$ *$' | grep -v '^$' | sed "s|^\$ ||" | tr '\n' '|' | sed 's/|$//')"
+exit $fail
