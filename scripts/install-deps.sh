@@ -11,6 +11,7 @@ packages=(
   cups-client
   tmux xvfb xdotool x11-apps imagemagick
   shapelib
+  libmicrohttpd-dev libsystemd-dev systemd prometheus
   python3
 )
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "tsr/rules.h"
-#include "tsr/sim_source.h"
 
 namespace tsr {
 namespace {
@@ -39,14 +38,14 @@ CivilDate civil_from_days(int64_t z) {
 
 CivilDate date_add_days(CivilDate d, int n) { return civil_from_days(days_from_civil(d.year, d.month, d.day) + n); }
 
-int history_make(const std::string& dDir, int days, CivilDate today, uint64_t seed, const ResidentParams& params,
-                 std::string* err) {
+int history_make(const std::string& dDir, int days, CivilDate today, SimProfile profile, uint64_t seed,
+                 const ResidentParams& params, std::string* err) {
   if (days < 1 || days > kMaxHistoryDays) {
     *err = "the number of days must be 1 to " + std::to_string(kMaxHistoryDays);
     return -1;
   }
   SimState sim;
-  sim_init(sim, seed);
+  sim_init(sim, profile, seed);
   std::vector<FreqRecord> recs;
   for (int k = -days; k < 0; ++k) {
     CivilDate d = date_add_days(today, k);
@@ -54,7 +53,7 @@ int history_make(const std::string& dDir, int days, CivilDate today, uint64_t se
     recs.clear();
     for (uint32_t c = 0; c < kCyclesPerDay; ++c) {
       uint16_t period;
-      Sample in = sim_next(sim);
+      Sample in = sim_next(sim, c * 20u);
       if (!rules_cycle(rules, params, in, &period)) continue;
       uint32_t ticks = uint32_t(uint64_t(c) * 20u * 1193180u / 65536u / 1000u);
       recs.push_back({ticks, period});

@@ -7,6 +7,7 @@
 
 #include "tsr/day_file.h"
 #include "tsr/params.h"
+#include "tsr/sim_source.h"
 
 namespace tsr {
 
@@ -22,7 +23,7 @@ CivilDate date_add_days(CivilDate d, int n);
 // Writes the day files of the `days` days that end the day before `today`, one
 // continuous simulated mains from the first midnight on, recorded with params.
 // Files already there for those days are replaced. 0, or -1 with a message.
-int history_make(const std::string& dDir, int days, CivilDate today, uint64_t seed, const ResidentParams& params,
-                 std::string* err);
+int history_make(const std::string& dDir, int days, CivilDate today, SimProfile profile, uint64_t seed,
+                 const ResidentParams& params, std::string* err);
 
 }  // namespace tsr

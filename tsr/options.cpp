@@ -50,7 +50,7 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
       if (!need("a folder")) return -1;
       o.dir = value, ++i;
     } else if (a == "--source") {
-      if (!need("sim[:SEED] or replay:FILE[:SPEED]")) return -1;
+      if (!need("sim[:stress|:gb][:SEED] or replay:FILE[:SPEED]")) return -1;
       o.source = value, ++i;
     } else if (a == "--pidfile") {
       if (!need("a file")) return -1;
@@ -99,7 +99,7 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
 const char* options_usage() {
   return "usage: tirvatsr [--dir DIR] [--source SOURCE] [--detach] [--pidfile FILE] [--flush-ms MS]\n"
          "       tirvatsr --stop [--dir DIR] [--pidfile FILE]\n"
-         "       tirvatsr --make-history DAYS [--dir DIR] [--source sim[:SEED]]\n"
+         "       tirvatsr --make-history DAYS [--dir DIR] [--source sim[:stress|:gb][:SEED]]\n"
          "       tirvatsr --call FN[:BX] [--dir DIR]\n"
          "\n"
          "The recorder stand-in: measures the mains period every 20 ms cycle, records the\n"
@@ -108,14 +108,20 @@ const char* options_usage() {
          "without it the file's defaults apply, which record a reading every cycle.\n"
          "\n"
          "  --dir DIR            installation folder (default: the folder of this program)\n"
-         "  --source sim[:SEED]  simulated mains, the same for the same seed (default sim:1)\n"
+         "  --source sim[:SEED]  simulated Continental European mains, the same for the same\n"
+         "                       seed (default sim:1)\n"
+         "  --source sim:gb[:SEED]\n"
+         "                       simulated British mains: wider and faster swings\n"
+         "  --source sim:stress[:SEED]\n"
+         "                       a grid in trouble: a dip below 49.2 Hz about every half hour\n"
          "  --source replay:FILE[:SPEED]\n"
          "                       replays a day file, SPEED times real time (default 1)\n"
          "  --detach             runs in the background once the socket is ready\n"
          "  --pidfile FILE       writes the process id there while running\n"
          "  --flush-ms MS        writes the buffered readings out every MS (default 2000)\n"
          "  --stop               stops the recorder serving DIR (or the one in --pidfile)\n"
-         "  --make-history DAYS  writes DAYS simulated day files ending yesterday, then exits\n"
+         "  --make-history DAYS  writes DAYS simulated day files ending yesterday (from the\n"
+         "                       --source profile, default sim), then exits\n"
          "  --call FN[:BX]       one multiplex call (hexadecimal), prints AL BX CX\n"
          "  --help               this text\n"
          "\n"

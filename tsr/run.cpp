@@ -69,13 +69,17 @@ void flush_and_report(Recorder& rec) {
     say("writing to " + rec.dDir + " works again");
 }
 
+void measure_cycle(Recorder& rec, Source& src) {
+  pc::LocalTime t = pc::clock_now();
+  recorder_cycle(rec, source_next(src, t.msOfDay), stamp_of(t));
+}
+
 void record_loop(Recorder& rec, Source& src, mux::Server& server, int flushMs) {
   uint64_t nextCycle = steady_ms();
   uint64_t nextFlush = nextCycle + uint64_t(flushMs);
   while (!g_stopSignal) {
     uint64_t now = steady_ms();
-    for (int n = 0; nextCycle <= now && n < kMaxCatchUpCycles; ++n, nextCycle += kCycleMs)
-      recorder_cycle(rec, source_next(src), stamp_of(pc::clock_now()));
+    for (int n = 0; nextCycle <= now && n < kMaxCatchUpCycles; ++n, nextCycle += kCycleMs) measure_cycle(rec, src);
     if (nextCycle + 1000 < now) nextCycle = now;
     if (recorder_wants_flush(rec) || now >= nextFlush) {
       flush_and_report(rec);
@@ -97,7 +101,7 @@ int run_recorder(const Options& o) {
   }
   SourceSpec spec;
   if (source_parse(o.source, spec) != 0) {
-    say("unknown source " + o.source + " (sim[:SEED] or replay:FILE[:SPEED])");
+    say("unknown source " + o.source + " (sim[:stress|:gb][:SEED] or replay:FILE[:SPEED])");
     return 2;
   }
   Source src;
@@ -140,7 +144,7 @@ int run_recorder(const Options& o) {
   say("recording into " + rec.dDir + " from " + source_describe(spec) + ", parameters " +
       (fromIni ? "from TIRVA_.INI" : "default (no TIRVA_.INI: a reading every cycle)") + (o.detach ? "; pid " + std::to_string(pid) : "; Ctrl+C ends"));
   // The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
-  recorder_cycle(rec, source_next(src), stamp_of(pc::clock_now()));
+  measure_cycle(rec, src);
   detach_report(readyFd, 0);
 
   record_loop(rec, src, server, o.flushMs);
@@ -170,14 +174,14 @@ int run_make_history(const Options& o) {
   }
   SourceSpec spec;
   if (source_parse(o.source, spec) != 0 || spec.kind != SourceSpec::SIM) {
-    say("history is simulated: --source sim[:SEED]");
+    say("history is simulated: --source sim[:stress|:gb][:SEED]");
     return 2;
   }
   ResidentParams params;
   params_load(dir, kDefaultParams, params);
   pc::LocalTime now = pc::clock_now();
   std::string err;
-  if (history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, spec.seed, params, &err) != 0) {
+  if (history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, spec.profile, spec.seed, params, &err) != 0) {
     say(err);
     return 2;
   }

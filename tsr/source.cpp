@@ -27,12 +27,36 @@ bool parse_speed(const std::string& t, double& out) {
   return true;
 }
 
+struct ProfileName {
+  const char* name;
+  SimProfile profile;
+  const char* described;
+};
+// The default profile has no name of its own: "sim" and "sim:SEED".
+constexpr ProfileName kProfiles[] = {
+    {"", GRID_CE, "Continental European"},
+    {"gb", GRID_GB, "British"},
+    {"stress", STRESS, "stress (dips below 49.2 Hz)"},
+};
+
+// "[PROFILE][:SEED]" after "sim:".
+bool parse_sim(const std::string& t, SourceSpec& spec) {
+  size_t colon = t.find(':');
+  std::string name = t.substr(0, colon);
+  for (const ProfileName& p : kProfiles) {
+    if (!*p.name || name != p.name) continue;
+    spec.profile = p.profile;
+    return colon == std::string::npos || parse_seed(t.substr(colon + 1), spec.seed);
+  }
+  return parse_seed(t, spec.seed);
+}
+
 }  // namespace
 
 int source_parse(const std::string& text, SourceSpec& spec) {
   spec = SourceSpec{};
   if (text == "sim") return 0;
-  if (text.rfind("sim:", 0) == 0) return parse_seed(text.substr(4), spec.seed) ? 0 : -1;
+  if (text.rfind("sim:", 0) == 0) return parse_sim(text.substr(4), spec) ? 0 : -1;
   if (text.rfind("replay:", 0) != 0) return -1;
   spec.kind = SourceSpec::REPLAY;
   std::string rest = text.substr(7);
@@ -47,20 +71,23 @@ int source_open(Source& s, const SourceSpec& spec, std::string* err) {
   s = Source{};
   s.spec = spec;
   if (spec.kind == SourceSpec::SIM) {
-    sim_init(s.sim, spec.seed);
+    sim_init(s.sim, spec.profile, spec.seed);
     return 0;
   }
   return replay_open(s.replay, spec.file, spec.speed, err);
 }
 
-Sample source_next(Source& s) {
-  return s.spec.kind == SourceSpec::SIM ? sim_next(s.sim) : replay_next(s.replay);
+Sample source_next(Source& s, uint32_t msOfDay) {
+  return s.spec.kind == SourceSpec::SIM ? sim_next(s.sim, msOfDay) : replay_next(s.replay);
 }
 
 std::string source_describe(const SourceSpec& spec) {
-  char buf[64];
+  char buf[96];
   if (spec.kind == SourceSpec::SIM) {
-    std::snprintf(buf, sizeof buf, "simulated mains (seed %llu)", static_cast<unsigned long long>(spec.seed));
+    const char* name = "";
+    for (const ProfileName& p : kProfiles)
+      if (p.profile == spec.profile) name = p.described;
+    std::snprintf(buf, sizeof buf, "simulated %s mains (seed %llu)", name, static_cast<unsigned long long>(spec.seed));
     return buf;
   }
   std::snprintf(buf, sizeof buf, " at %gx", spec.speed);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tirvatsr as an operator runs it: foreground and detached, a second recorder turned
 # away, a stale socket replaced, --stop, parameters from TIRVA_.INI or the settings
-# file's defaults without one, replay, make-demo.
+# file's defaults without one, replay, history of each simulated grid, make-demo.
 # Usage: tsr_cli.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
 bin=$1
@@ -94,6 +94,24 @@ set +e
 rc=$?
 set -e
 [ $rc -eq 2 ] || fail "missing replay file: $rc"
+
+# History from each profile: only the stress grid falls below 49.2 Hz; a profile that is
+# not there is refused.
+dips() {  # readings below 49.2 Hz (period above 20325 us, voltage losses aside) in $1
+  od -An -v -tu2 -w6 "$1" | awk '$3 > 20325 && $3 != 65535 { n++ } END { print n + 0 }'
+}
+mkdir -p "$work/hist"
+for p in sim sim:gb sim:stress:5; do
+  "$tsr" --dir "$work/hist" --make-history 1 --source "$p" 2>/dev/null || fail "history from $p"
+  n=$(dips "$work/hist/D/$(date -d yesterday +%Y%m%d).frq")
+  case $p in sim:stress*) [ "$n" -gt 100 ] || fail "$p: $n readings below 49.2 Hz" ;;
+  *) [ "$n" -eq 0 ] || fail "$p: $n readings below 49.2 Hz" ;; esac
+done
+set +e
+"$tsr" --dir "$work/hist" --make-history 1 --source sim:uk 2>"$work/hist.err"
+rc=$?
+set -e
+[ $rc -eq 2 ] && grep -q "sim\[:stress|:gb\]" "$work/hist.err" || fail "unknown profile: $rc $(cat "$work/hist.err")"
 
 # A demo installation, twice the same.
 bash "$src/scripts/make-demo.sh" "$work/demo" "$bin" >/dev/null 2>&1 || fail "make-demo"

@@ -13,31 +13,44 @@ TEST(SourceSpec, ParsesSimAndReplay) {
     const char* text;
     int result;
     tsr::SourceSpec::Kind kind;
+    tsr::SimProfile profile;
     uint64_t seed;
     const char* file;
     double speed;
   };
   const Case cases[] = {
-      {"sim", 0, tsr::SourceSpec::SIM, tsr::kDefaultSeed, "", 1},
-      {"sim:42", 0, tsr::SourceSpec::SIM, 42, "", 1},
-      {"sim:", -1, tsr::SourceSpec::SIM, 0, "", 1},
-      {"sim:-3", -1, tsr::SourceSpec::SIM, 0, "", 1},
-      {"sim:99999999999999999999999", -1, tsr::SourceSpec::SIM, 0, "", 1},
-      {"replay:D/20240101.frq", 0, tsr::SourceSpec::REPLAY, 0, "D/20240101.frq", 1},
-      {"replay:D/20240101.frq:60", 0, tsr::SourceSpec::REPLAY, 0, "D/20240101.frq", 60},
-      {"replay:/a:b/x.frq:2.5", 0, tsr::SourceSpec::REPLAY, 0, "/a:b/x.frq", 2.5},
-      {"replay:/a:b/x.frq", 0, tsr::SourceSpec::REPLAY, 0, "/a:b/x.frq", 1},
-      {"replay:x.frq:0", 0, tsr::SourceSpec::REPLAY, 0, "x.frq:0", 1},  // 0 is no speed: part of the name
-      {"replay:", -1, tsr::SourceSpec::REPLAY, 0, "", 1},
-      {"random", -1, tsr::SourceSpec::SIM, 0, "", 1},
+      {"sim", 0, tsr::SourceSpec::SIM, tsr::GRID_CE, tsr::kDefaultSeed, "", 1},
+      {"sim:42", 0, tsr::SourceSpec::SIM, tsr::GRID_CE, 42, "", 1},
+      {"sim:gb", 0, tsr::SourceSpec::SIM, tsr::GRID_GB, tsr::kDefaultSeed, "", 1},
+      {"sim:gb:7", 0, tsr::SourceSpec::SIM, tsr::GRID_GB, 7, "", 1},
+      {"sim:stress", 0, tsr::SourceSpec::SIM, tsr::STRESS, tsr::kDefaultSeed, "", 1},
+      {"sim:stress:0", 0, tsr::SourceSpec::SIM, tsr::STRESS, 0, "", 1},
+      {"sim:stress:", -1},
+      {"sim:stress:gb", -1},
+      {"sim:gb:1:2", -1},
+      {"sim:uk", -1},
+      {"sim:", -1},
+      {"sim:-3", -1},
+      {"sim:99999999999999999999999", -1},
+      {"replay:D/20240101.frq", 0, tsr::SourceSpec::REPLAY, tsr::GRID_CE, 0, "D/20240101.frq", 1},
+      {"replay:D/20240101.frq:60", 0, tsr::SourceSpec::REPLAY, tsr::GRID_CE, 0, "D/20240101.frq", 60},
+      {"replay:/a:b/x.frq:2.5", 0, tsr::SourceSpec::REPLAY, tsr::GRID_CE, 0, "/a:b/x.frq", 2.5},
+      {"replay:/a:b/x.frq", 0, tsr::SourceSpec::REPLAY, tsr::GRID_CE, 0, "/a:b/x.frq", 1},
+      {"replay:x.frq:0", 0, tsr::SourceSpec::REPLAY, tsr::GRID_CE, 0, "x.frq:0", 1},  // 0 is no speed: part of the name
+      {"replay:", -1},
+      {"random", -1},
   };
   for (const Case& c : cases) {
     tsr::SourceSpec s;
     ASSERT_EQ(tsr::source_parse(c.text, s), c.result) << c.text;
     if (c.result != 0) continue;
     EXPECT_EQ(s.kind, c.kind) << c.text;
-    if (c.kind == tsr::SourceSpec::SIM) EXPECT_EQ(s.seed, c.seed) << c.text;
-    else EXPECT_EQ(s.file, c.file) << c.text;
+    if (c.kind == tsr::SourceSpec::SIM) {
+      EXPECT_EQ(s.profile, c.profile) << c.text;
+      EXPECT_EQ(s.seed, c.seed) << c.text;
+    } else {
+      EXPECT_EQ(s.file, c.file) << c.text;
+    }
     EXPECT_EQ(s.speed, c.speed) << c.text;
   }
 }
@@ -76,29 +89,31 @@ TEST(ReplaySource, MissingOrEmptyFileIsAnError) {
   EXPECT_EQ(tsr::replay_open(s, "/dev/null", 1, &err), -1);
 }
 
-TEST(SimSource, SameSeedSameMainsOtherSeedOtherMains) {
-  tsr::SimState a, b, c;
-  tsr::sim_init(a, 7);
-  tsr::sim_init(b, 7);
-  tsr::sim_init(c, 8);
-  int differ = 0;
-  for (int i = 0; i < 5000; ++i) {
-    tsr::Sample x = tsr::sim_next(a), y = tsr::sim_next(b), z = tsr::sim_next(c);
-    ASSERT_EQ(x.voltage, y.voltage);
-    ASSERT_EQ(x.periodUs, y.periodUs);
-    differ += x.periodUs != z.periodUs;
+TEST(SimSource, SameProfileAndSeedSameMainsOtherSeedOtherMains) {
+  for (tsr::SimProfile p : {tsr::GRID_CE, tsr::GRID_GB, tsr::STRESS}) {
+    tsr::SimState a, b, c;
+    tsr::sim_init(a, p, 7);
+    tsr::sim_init(b, p, 7);
+    tsr::sim_init(c, p, 8);
+    int differ = 0;
+    for (uint32_t i = 0; i < 5000; ++i) {
+      tsr::Sample x = tsr::sim_next(a, i * 20), y = tsr::sim_next(b, i * 20), z = tsr::sim_next(c, i * 20);
+      ASSERT_EQ(x.voltage, y.voltage);
+      ASSERT_EQ(x.periodUs, y.periodUs);
+      differ += x.periodUs != z.periodUs;
+    }
+    EXPECT_GT(differ, 2500) << int(p);
   }
-  EXPECT_GT(differ, 2500);
 }
 
-TEST(SimSource, ADayHasDriftAroundFiftyDipsBelowTheThresholdAndALoss) {
+TEST(SimSource, AStressDayHasDriftAroundFiftyDipsBelowTheThresholdAndALoss) {
   tsr::SimState s;
-  tsr::sim_init(s, tsr::kDefaultSeed);
+  tsr::sim_init(s, tsr::STRESS, tsr::kDefaultSeed);
   double sum = 0;
   long n = 0, below492 = 0, dipStarts = 0, lossStarts = 0;
   bool inDip = false, inLoss = false;
   for (long i = 0; i < 24L * 3600 * 50; ++i) {
-    tsr::Sample x = tsr::sim_next(s);
+    tsr::Sample x = tsr::sim_next(s, uint32_t(i % (24L * 3600 * 50) * 20));
     if (!x.voltage) {
       lossStarts += !inLoss;
       inLoss = true;
