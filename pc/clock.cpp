@@ -10,7 +10,6 @@ struct ClockState {
   uint16_t year = 2000;
   uint8_t month = 1, day = 1;
   uint32_t msOfDay = 0;
-  uint64_t steadyMs = 0;
 };
 ClockState g_clock;
 
@@ -54,15 +53,14 @@ uint32_t clock_ticks() {
   return t > 0x1800AFu ? 0x1800AFu : t;  // the BIOS day ends at 1800B0h
 }
 
-uint64_t clock_steady_ms() {
-  if (g_clock.isVirtual) return g_clock.steadyMs;
+uint64_t clock_host_ms() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
 }
 
 void clock_use_virtual(uint16_t year, uint8_t month, uint8_t day, uint32_t msOfDay) {
-  g_clock = ClockState{true, year, month, day, msOfDay % kMsPerDay, 0};
+  g_clock = ClockState{true, year, month, day, msOfDay % kMsPerDay};
 }
 
 void clock_use_real() { g_clock = ClockState{}; }
@@ -70,7 +68,6 @@ bool clock_is_virtual() { return g_clock.isVirtual; }
 
 void clock_advance_ms(uint64_t ms) {
   if (!g_clock.isVirtual) return;
-  g_clock.steadyMs += ms;
   uint64_t t = uint64_t(g_clock.msOfDay) + ms;
   while (t >= kMsPerDay) {
     t -= kMsPerDay;

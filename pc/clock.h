@@ -15,8 +15,9 @@ struct LocalTime {
 LocalTime clock_now();
 // BIOS ticks since midnight: msOfDay * 1193180 / 65536 / 1000, 0 again at midnight.
 uint32_t clock_ticks();
-// Milliseconds on a steady scale (not reset at midnight).
-uint64_t clock_steady_ms();
+// Milliseconds of the host's monotonic clock, also under the virtual clock: time-outs
+// against real peers, devices and terminals are the operating system's.
+uint64_t clock_host_ms();
 
 // Virtual clock for tests: fixed date and time of day that only advance when told.
 void clock_use_virtual(uint16_t year, uint8_t month, uint8_t day, uint32_t msOfDay);

@@ -41,7 +41,6 @@ void gfx_service();
 
 // ---- Drawing state (as BGI keeps it) -------------------------------------------
 void set_color(uint8_t colour);
-uint8_t get_color();
 enum WriteMode : uint8_t { COPY_PUT = 0, XOR_PUT = 1 };
 void set_write_mode(WriteMode mode);  // lines only: XOR_PUT inverts with the colour
 void set_fill_color(uint8_t colour);  // solid fill for bar and fill_poly

@@ -61,7 +61,6 @@ void win_write(TextWindow* w, const char* text, uint8_t attr);
 void win_write_at(TextWindow* w, int row, int col, const char* text, uint8_t attr);
 void win_put_char(TextWindow* w, int row, int col, uint8_t ch, uint8_t attr);
 uint16_t win_read_cell(TextWindow* w, int row, int col);
-void win_set_cell_attr(TextWindow* w, int row, int col, uint8_t attr);
 void win_highlight_row(TextWindow* w, int row, uint8_t attr, uint8_t* saved);
 void win_restore_row(TextWindow* w, int row, const uint8_t* attrs, uint8_t* saved);
 void win_scroll_up(TextWindow* w, int n);

@@ -161,12 +161,6 @@ uint16_t win_read_cell(TextWindow* w, int row, int col) {
   return scr_read_cell(inner_top(w) + row, inner_left(w) + col);
 }
 
-void win_set_cell_attr(TextWindow* w, int row, int col, uint8_t attr) {
-  PointerHidden hidden;
-  const int r = inner_top(w) + row, c = inner_left(w) + col;
-  scr_put_cell(static_cast<uint8_t>(scr_read_cell(r, c) & 0xFF), attr, r, c);
-}
-
 void win_highlight_row(TextWindow* w, int row, uint8_t attr, uint8_t* saved) {
   PointerHidden hidden;
   const int r = inner_top(w) + row;

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,12 +30,6 @@ volatile sig_atomic_t g_stopSignal = 0;
 void on_stop_signal(int sig) { g_stopSignal = sig; }
 
 void say(const std::string& text) { std::fprintf(stderr, "tirvatsr: %s\n", text.c_str()); }
-
-uint64_t steady_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
-}
 
 // The installation folder as an absolute path without a trailing '/'; "" when missing.
 std::string install_dir(const Options& o) {
@@ -75,17 +68,17 @@ void measure_cycle(Recorder& rec, Source& src) {
 }
 
 void record_loop(Recorder& rec, Source& src, mux::Server& server, int flushMs) {
-  uint64_t nextCycle = steady_ms();
+  uint64_t nextCycle = pc::clock_host_ms();
   uint64_t nextFlush = nextCycle + uint64_t(flushMs);
   while (!g_stopSignal) {
-    uint64_t now = steady_ms();
+    uint64_t now = pc::clock_host_ms();
     for (int n = 0; nextCycle <= now && n < kMaxCatchUpCycles; ++n, nextCycle += kCycleMs) measure_cycle(rec, src);
     if (nextCycle + 1000 < now) nextCycle = now;
     if (recorder_wants_flush(rec) || now >= nextFlush) {
       flush_and_report(rec);
       nextFlush = now + uint64_t(flushMs);
     }
-    now = steady_ms();
+    now = pc::clock_host_ms();
     int wait = nextCycle > now ? int(nextCycle - now) : 0;
     mux::server_wait(server, wait, recorder_answer_cb, &rec);
   }

@@ -33,7 +33,6 @@ void menu_layout() {
   }
 }
 
-const char* menu_caption(int item) { return kCaptions[item]; }
 
 void menu_draw_item(int item, uint8_t attr) {
   win_write_at(&mgr.menuBar, 0, mgr.menuItems[item].col, kCaptions[item], attr);

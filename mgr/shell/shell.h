@@ -19,7 +19,6 @@ constexpr uint8_t MENU_ATTR = 0x70, MENU_CURRENT_ATTR = 0x5F;
 
 // Columns and widths of the items; the hotspots in mgr.menuItems.
 void menu_layout();
-const char* menu_caption(int item);
 void menu_draw_item(int item, uint8_t attr);
 // Makes item current: the old one drawn plain, the new one highlighted.
 void menu_select(int item);

@@ -17,15 +17,10 @@
 #include "pc/dos/host_errors.h"
 #include "pc/dos/spawn.h"
 #include "pc/platform_config.h"
+#include "pc/clock.h"
 
 namespace dos {
 namespace {
-
-uint64_t steady_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1'000'000;
-}
 
 int8_t crit_of_write_errno(int err) {
   if (err == ENOSPC) return CRIT_OUT_OF_PAPER;  // the parallel-port drivers' "out of paper"
@@ -107,17 +102,17 @@ void PrinterStream::discard() {
 }
 
 int8_t PrinterStream::write_fd(const uint8_t* p, uint32_t n, uint32_t* sent) {
-  uint64_t deadline = steady_ms() + uint64_t(timeoutMs_);
+  uint64_t deadline = pc::clock_host_ms() + uint64_t(timeoutMs_);
   while (*sent < n) {
     ssize_t r = write_no_sigpipe(fd_, p + *sent, n - *sent);
     if (r > 0) {
       *sent += uint32_t(r);
-      deadline = steady_ms() + uint64_t(timeoutMs_);  // a slow printer that takes bytes is fine
+      deadline = pc::clock_host_ms() + uint64_t(timeoutMs_);  // a slow printer that takes bytes is fine
       continue;
     }
     if (r < 0 && errno == EINTR) continue;
     if (r < 0 && errno != EAGAIN) return crit_of_write_errno(errno);
-    uint64_t now = steady_ms();
+    uint64_t now = pc::clock_host_ms();
     if (now >= deadline) return CRIT_NOT_READY;  // time-out: the printer takes nothing
     pollfd pfd{fd_, POLLOUT, 0};
     poll(&pfd, 1, int(deadline - now));

@@ -48,7 +48,6 @@ void gfx_reset() {
 const uint8_t* gfx_pixels() { return &g_gfx.pixels[0][0]; }
 
 void set_color(uint8_t colour) { g_gfx.colour = colour & 15; }
-uint8_t get_color() { return g_gfx.colour; }
 void set_write_mode(WriteMode mode) { g_gfx.writeMode = mode; }
 void set_fill_color(uint8_t colour) { g_gfx.fillColour = colour & 15; }
 

@@ -2,7 +2,6 @@
 #include <errno.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,6 +10,7 @@
 #include "pc/mux/frame.h"
 #include "pc/mux/socket_addr.h"
 #include "pc/platform_config.h"
+#include "pc/clock.h"
 
 namespace mux {
 namespace {
@@ -26,20 +26,13 @@ struct LinkState {
 };
 LinkState g_link;
 
-// Real time, also under the scripted machine's virtual clock: the time-outs are the OS's.
-uint64_t steady_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
-}
-
 void drop_connection() {
   if (g_link.fd >= 0) close(g_link.fd);
   g_link.fd = -1;
 }
 
 bool try_connect() {
-  uint64_t now = steady_ms();
+  uint64_t now = pc::clock_host_ms();
   if (now < g_link.nextAttemptMs) return false;
   g_link.nextAttemptMs = now + kReconnectMs;
   SocketAddr a;
@@ -63,7 +56,7 @@ enum class Exchange { Done, PeerGone, TimedOut };
 // Waits for fd to be ready for events until deadline; false on time-out or error.
 bool wait_ready(int fd, short events, uint64_t deadline) {
   for (;;) {
-    uint64_t now = steady_ms();
+    uint64_t now = pc::clock_host_ms();
     if (now >= deadline) return false;
     pollfd p{fd, events, 0};
     int n = poll(&p, 1, int(deadline - now));
@@ -76,7 +69,7 @@ Exchange exchange(Regs& r) {
   Frame req{kFrameRequest, ++g_link.seq, r};
   uint8_t out[kFrameSize], in[kFrameSize];
   frame_encode(req, out);
-  uint64_t deadline = steady_ms() + kReplyTimeoutMs;
+  uint64_t deadline = pc::clock_host_ms() + kReplyTimeoutMs;
   int sent = 0;
   while (sent < kFrameSize) {
     ssize_t n = send(g_link.fd, out + sent, size_t(kFrameSize - sent), MSG_NOSIGNAL);
@@ -131,7 +124,7 @@ void int2f_d8(Regs& r) {
   // A recorder that does not answer in time gets a fresh connection later; a late
   // reply on this one could be taken for the answer to the next call.
   drop_connection();
-  g_link.nextAttemptMs = steady_ms() + kReconnectMs;
+  g_link.nextAttemptMs = pc::clock_host_ms() + kReconnectMs;
 }
 
 void set_socket_dir(const char* hostDir) {

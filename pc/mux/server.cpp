@@ -6,22 +6,16 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "pc/mux/frame.h"
 #include "pc/mux/socket_addr.h"
+#include "pc/clock.h"
 
 namespace mux {
 namespace {
 
 constexpr int kFramesPerWake = 64;  // per client, so one chatty client cannot starve others
-
-uint64_t steady_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
-}
 
 void drop_client(ServerClient& c) {
   if (c.fd >= 0) close(c.fd);
@@ -153,7 +147,7 @@ int server_wait(Server& s, int timeoutMs, ServerHandler fn, void* ctx) {
     }
   int r = poll(pfd, nfds_t(n), timeoutMs < 0 ? 0 : timeoutMs);
   if (r < 0) return errno == EINTR ? -1 : 0;
-  uint64_t now = steady_ms();
+  uint64_t now = pc::clock_host_ms();
   int served = 0;
   for (int k = 1; k < n; ++k) {
     if (!pfd[k].revents) continue;

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "pc/term/too_small.h"
 #include "pc/term/tty_session.h"
 #include "pc/term/video_state.h"
+#include "pc/clock.h"
 
 namespace pc::term {
 namespace {
@@ -32,12 +32,6 @@ namespace {
 constexpr int kMinRows = 25, kMaxRows = 50, kColumns = 80;
 constexpr int kIdlePollMs = 15;  // an empty keyboard poll waits this long for input (input ends the wait at once)
 constexpr int kEscWaitMs = 25;   // a lone Esc waits this long for the rest of a sequence
-
-uint64_t monotonic_ms() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
 
 struct TerminalState {
   bool started = false;
@@ -133,7 +127,7 @@ void dispatch(const InputEvent& e) {
 // Waits up to timeoutMs for input, then decodes what has come.
 void pump(int timeoutMs) {
   TerminalState& s = state();
-  const int settle = s.decoder->settle_in(monotonic_ms());
+  const int settle = s.decoder->settle_in(pc::clock_host_ms());
   if (settle >= 0) timeoutMs = timeoutMs < 0 ? settle : std::min(timeoutMs, settle);
   struct pollfd p = {tty().in, POLLIN, 0};
   const int r = poll(&p, 1, timeoutMs);
@@ -142,13 +136,13 @@ void pump(int timeoutMs) {
       char buf[4096];
       const ssize_t n = read(tty().in, buf, sizeof buf);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminal_lost();
-      if (n > 0) s.decoder->push(buf, static_cast<size_t>(n), monotonic_ms());
+      if (n > 0) s.decoder->push(buf, static_cast<size_t>(n), pc::clock_host_ms());
     } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
       terminal_lost();
     }
   }
   s.events.clear();
-  s.decoder->decode(monotonic_ms(), &s.events);
+  s.decoder->decode(pc::clock_host_ms(), &s.events);
   for (const auto& e : s.events) dispatch(e);
 }
 
@@ -170,10 +164,10 @@ class TerminalBackend final : public MachineBackend {
   }
 
   void sleep(uint32_t ms) override {
-    const uint64_t end = monotonic_ms() + ms;
+    const uint64_t end = pc::clock_host_ms() + ms;
     for (;;) {
       present();
-      const uint64_t now = monotonic_ms();
+      const uint64_t now = pc::clock_host_ms();
       if (now >= end) break;
       if (state().handedOver) {
         usleep(static_cast<useconds_t>((end - now) * 1000));
