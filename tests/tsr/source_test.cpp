@@ -12,11 +12,11 @@ TEST(SourceSpec, ParsesSimAndReplay) {
   struct Case {
     const char* text;
     int result;
-    tsr::SourceSpec::Kind kind;
-    tsr::SimProfile profile;
-    uint64_t seed;
-    const char* file;
-    double speed;
+    tsr::SourceSpec::Kind kind = tsr::SourceSpec::SIM;  // the rest is read only for a source
+    tsr::SimProfile profile = tsr::GRID_CE;
+    uint64_t seed = 0;
+    const char* file = "";
+    double speed = 1;
   };
   const Case cases[] = {
       {"sim", 0, tsr::SourceSpec::SIM, tsr::GRID_CE, tsr::kDefaultSeed, "", 1},
