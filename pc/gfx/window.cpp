@@ -2,6 +2,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
 
 #include "pc/font8x8.h"
 #include "pc/gfx/gfx_state.h"
@@ -24,6 +28,49 @@ struct WindowState {
   SdlKeyState keys;
 };
 WindowState g_win;
+
+// Drivers that draw where no person sees them: used only when asked for by name.
+constexpr const char* UNSEEN_DRIVERS[] = {"offscreen", "dummy", "evdev"};
+
+bool unseen_driver(const char* name) {
+  for (const char* unseen : UNSEEN_DRIVERS)
+    if (strcasecmp(name, unseen) == 0) return true;
+  return false;
+}
+
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// Without a socket to find, the Wayland client library prints an error of its own.
+bool wayland_reachable() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return env_set("WAYLAND_SOCKET") || env_set("XDG_RUNTIME_DIR") || (display && display[0] == '/');
+}
+
+// The drivers SDL may try when the user named none: only those that show a window.
+std::string visible_drivers() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || unseen_driver(name)) continue;
+    if (strcasecmp(name, "wayland") == 0 && !wayland_reachable()) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  return list;
+}
+
+// SDL falls back to an invisible driver when no display answers; that counts as no display.
+bool init_video() {
+  if (!env_set("SDL_VIDEODRIVER")) {
+    std::string drivers = visible_drivers();
+    if (drivers.empty()) return false;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+  }
+  return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
 
 int fitting_scale() {
   SDL_Rect usable{};
@@ -53,7 +100,7 @@ int gfx_open_window(const char* title) {
   gfx_close();
   gfx_reset();
   if (!pc::font8x8()) return GFX_ERROR;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return GFX_ERROR;
+  if (!init_video()) return GFX_ERROR;
   g_win.sdlUp = true;
   g_win.scale = fitting_scale();
   g_win.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

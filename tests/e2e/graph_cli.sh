@@ -25,7 +25,20 @@ expect_status 255 "five arguments" ./tirvaplt 15/01/2024 00:00:00 15/01/2024 24:
 expect_status 255 "malformed date" ./tirvaplt 15-01-2024 00:00:00 15/01/2024 24:00:00 50.20 49.80
 expect_status 255 "a range of more than a quarter" ./tirvaplt 01/01/2024 00:00:00 03/04/2024 00:00:00 50 49
 expect_status 255 "end before start" ./tirvaplt 15/01/2024 10:00:00 15/01/2024 09:59:59 50 49
-expect_status 254 "no display" env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ./tirvaplt "${day[@]}"
+# No display, as a user without X has it: 254 at once and nothing on stderr (the guard
+# only stops a hang, it measures nothing).
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIVER)
+while IFS='|' read -r what vars; do
+  read -ra extra <<<"$vars"
+  expect_status 254 "no display: $what" "${no_display[@]}" "${extra[@]}" timeout 60 ./tirvaplt "${day[@]}"
+  [ -s "$work/err" ] && { echo "FAIL: no display: $what: stderr not empty"; cat "$work/err"; fail=1; }
+done <<'CASES'
+nothing set|
+no XDG_RUNTIME_DIR|-u XDG_RUNTIME_DIR
+empty SDL_VIDEODRIVER|SDL_VIDEODRIVER=
+a display that cannot be reached|DISPLAY=:4711
+a Wayland socket that is missing|XDG_RUNTIME_DIR=/nonexistent WAYLAND_DISPLAY=nowhere-0
+CASES
 
 # All days missing: the export still works.
 expect_status 0 "export without data" ./tirvaplt "${day[@]}" --png "$work/empty.png"
