@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -64,9 +65,17 @@ ResidentParams params_from_ini(const uint8_t* bytes, size_t n, const ResidentPar
 int params_load(const std::string& installDir, const ResidentParams& base, ResidentParams& params) {
   params = base;
   std::string path = find_ini(installDir);
-  if (path.empty()) return -1;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (path.empty()) return PARAMS_NO_FILE;
+  // Not waiting for a FIFO's writer, and a folder or a device is no settings file.
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return PARAMS_NO_FILE;
+  if (!S_ISREG(st.st_mode)) return PARAMS_NOT_A_FILE;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return PARAMS_NO_FILE;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return PARAMS_NOT_A_FILE;
+  }
   uint8_t buf[kParamBytes];
   size_t have = 0;
   while (have < sizeof buf) {
@@ -76,7 +85,7 @@ int params_load(const std::string& installDir, const ResidentParams& base, Resid
   }
   close(fd);
   params = params_from_ini(buf, have, base);
-  return 0;
+  return PARAMS_LOADED;
 }
 
 }  // namespace tsr

@@ -34,7 +34,10 @@ void params_set_word(ResidentParams& p, int word, uint16_t value);
 // (up to 14) replace those of base, from offset 0 on, little-endian.
 ResidentParams params_from_ini(const uint8_t* bytes, size_t n, const ResidentParams& base);
 // TIRVA_.INI of the installation folder (found whatever the case of its name).
-// 0 and the parameters when the file was read, -1 (params = base) when there is none.
+// PARAMS_LOADED and the parameters when the file was read; otherwise params = base:
+// PARAMS_NO_FILE when there is none, PARAMS_NOT_A_FILE when a folder, a FIFO or a
+// device has its name (never opened in a way that waits).
+enum ParamsLoad : int { PARAMS_LOADED = 0, PARAMS_NO_FILE = -1, PARAMS_NOT_A_FILE = -2 };
 int params_load(const std::string& installDir, const ResidentParams& base, ResidentParams& params);
 
 }  // namespace tsr

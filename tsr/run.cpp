@@ -43,6 +43,14 @@ std::string install_dir(const Options& o) {
   return r;
 }
 
+const char* params_origin(int loaded) {
+  switch (loaded) {
+    case PARAMS_LOADED: return "from TIRVA_.INI";
+    case PARAMS_NOT_A_FILE: return "default (TIRVA_.INI is not a file: a reading every cycle)";
+    default: return "default (no TIRVA_.INI: a reading every cycle)";
+  }
+}
+
 void install_signals() {
   struct sigaction sa{};
   sa.sa_handler = on_stop_signal;
@@ -104,7 +112,7 @@ int run_recorder(const Options& o) {
     return 2;
   }
   ResidentParams params;
-  bool fromIni = params_load(dir, kDefaultParams, params) == 0;
+  int loaded = params_load(dir, kDefaultParams, params);
 
   int readyFd = -1;
   if (o.detach) {
@@ -135,7 +143,7 @@ int run_recorder(const Options& o) {
   recorder_init(rec, dir + "/D", params);
   install_signals();
   say("recording into " + rec.dDir + " from " + source_describe(spec) + ", parameters " +
-      (fromIni ? "from TIRVA_.INI" : "default (no TIRVA_.INI: a reading every cycle)") + (o.detach ? "; pid " + std::to_string(pid) : "; Ctrl+C ends"));
+      params_origin(loaded) + (o.detach ? "; pid " + std::to_string(pid) : "; Ctrl+C ends"));
   // The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
   measure_cycle(rec, src);
   detach_report(readyFd, 0);

@@ -28,7 +28,9 @@ FileAttrs host_file_attrs(const std::string& hostPath) {
   if (S_ISDIR(st.st_mode)) {
     a.attr = ATTR_DIRECTORY;
   } else {
-    a.attr = ATTR_ARCHIVE;
+    // FIFOs, sockets and devices are no files to read: as system entries, searches for
+    // normal files pass them by.
+    a.attr = uint8_t(S_ISREG(st.st_mode) ? ATTR_ARCHIVE : ATTR_ARCHIVE | ATTR_SYSTEM);
     a.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
   }
   if (!(st.st_mode & S_IWUSR)) a.attr |= ATTR_READONLY;

@@ -24,6 +24,18 @@ constexpr uint8_t kAccessMask = 0x07, kShareMask = 0x70;
 
 bool is_seekable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode); }
 
+// What may stand where a file is expected: a FIFO or a socket never (opening a FIFO
+// waits for its other end), a device only to be written to (a printer, /dev/full).
+bool openable_as_file(const struct stat& st, bool writing) {
+  if (S_ISREG(st.st_mode)) return true;
+  return writing && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
+}
+
+bool openable_as_file(const std::string& host, bool writing) {
+  struct stat st;
+  return stat(host.c_str(), &st) != 0 || openable_as_file(st, writing);
+}
+
 int free_slot() {
   DosState& s = dos_state();
   for (int i = kFirstFileHandle; i < int(s.handles.size()); ++i)
@@ -84,11 +96,22 @@ int open_device(DeviceName dev, uint8_t access) {
   return slot;
 }
 
-// Opens the host file with the critical-error loop; -1 when the call failed.
+// Opens the host file with the critical-error loop; -1 when the call failed. The open
+// itself never waits (a serial line without carrier, a FIFO put in meanwhile); what
+// turns out not to be openable as a file is closed again.
 int open_host(const std::string& host, int flags, mode_t mode, bool writing, int drive) {
   for (;;) {
-    int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd >= 0) return fd;
+    int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    if (fd >= 0) {
+      struct stat st;
+      if (fstat(fd, &st) != 0 || !openable_as_file(st, writing)) {
+        close(fd);
+        fail(ERR_ACCESS_DENIED);
+        return -1;
+      }
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
     if (errno == EINTR) continue;
     if (!host_disk_error(errno, writing, drive)) return -1;
   }
@@ -218,6 +241,7 @@ int dos_open(const char* path, uint8_t access) {
   if (w.found < w.dosParts.size()) return fail(ERR_FILE_NOT_FOUND);
   if (w.isDir) return fail(ERR_ACCESS_DENIED);
   if (writes(acc) && read_only_file(w.hostPath)) return fail(ERR_ACCESS_DENIED);
+  if (!openable_as_file(w.hostPath, writes(acc))) return fail(ERR_ACCESS_DENIED);
   int flags = acc == OPEN_READ ? O_RDONLY : acc == OPEN_WRITE ? O_WRONLY : O_RDWR;
   int fd = open_host(w.hostPath, flags, 0, writes(acc), w.drive);
   if (fd < 0) return -1;
@@ -232,7 +256,8 @@ int dos_create(const char* path, uint16_t attr) {
   if (w.dosParts.empty() || w.isDir) return fail(ERR_ACCESS_DENIED);
   bool exists = w.found == w.dosParts.size();
   if (!exists && has_wildcards(w.lastGiven)) return fail(ERR_PATH_NOT_FOUND);
-  if (exists && read_only_file(w.hostPath)) return fail(ERR_ACCESS_DENIED);
+  if (exists && (read_only_file(w.hostPath) || !openable_as_file(w.hostPath, true)))
+    return fail(ERR_ACCESS_DENIED);
   // Read-only is the only attribute the host keeps (no write permission); archive is
   // what every file has; hidden and system have no host form that keeps the name.
   mode_t mode = (attr & ATTR_READONLY) ? 0444 : 0666;

@@ -83,6 +83,16 @@ table_ok res/20240101.DBF 30 || fail "table before the unreadable input"
 [ ! -e res/20240103.DBF ] || fail "conversion went on after the unreadable input"
 chmod 644 in/20240102.frq
 
+# --- A FIFO among the day files is no normal file: passed by, the others converted
+# (the guard only ends a hang).
+mkdir fifo
+day fifo/20240101.frq 5; mkfifo fifo/20240102.frq; day fifo/20240103.frq 7
+out=$(timeout 60 "$exe" "$work/fifo/2024*" "$work/fifo"); rc=$?
+expect_console "" "$out" "FIFO among the day files"
+[ $rc -eq 0 ] || fail "FIFO among the day files exit status $rc"
+table_ok fifo/20240101.DBF 5 && table_ok fifo/20240103.DBF 7 || fail "tables around the FIFO"
+[ ! -e fifo/20240102.DBF ] || fail "a table for the FIFO"
+
 # --- /dev/full as a table: the header write fails and the run ends.
 mkdir full
 ln -s /dev/full full/20240102.DBF

@@ -105,6 +105,24 @@ check "terminal settings as before" "" "$(diff "$work/before.stty" "$work/after.
 check "no picture left" "0" "$(screen | grep -c 'Корректировка')"
 check "settings file" "36" "$(stat -c %s "$work/TIRVA_.INI" 2>/dev/null)"
 
+# TIRVA_.INI as a FIFO: the program starts on its defaults instead of waiting for a writer.
+rm -f "$work/TIRVA_.INI"
+mkfifo "$work/TIRVA_.INI"
+T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
+if [ "$recorder" = 0 ]; then
+  wait_for "TIRVATSR.COM" || fail=1
+  T send-keys Enter
+fi
+if wait_for "F1 - Справка, Esc - Выход"; then
+  check "menu bar with a FIFO as TIRVA_.INI" "   Настройка        Выбор           Анализ           Инструкция" "$(row 0)"
+  T send-keys Escape
+  wait_for "Внимание! При выходе:" || fail=1
+  T send-keys Enter
+  wait_for "EXIT=0" || fail=1
+else
+  fail=1
+fi
+
 # Any argument: the help page on standard output, no screen set-up.
 out=$("$work/tirvamgr" /)
 check "help page for an argument" "0 1" "$? $(echo "$out" | grep -c 'Версия 1.43b.')"

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -60,6 +64,36 @@ TEST(RecorderParams, LoadFindsTheFileWhateverItsCaseAndFallsBackWithout) {
   ASSERT_EQ(tsr::params_load(dir.path(), kDefaultParams, p), 0);
   EXPECT_EQ(p.deviationUs, 9);
   EXPECT_EQ(p.upperThrPeriod, kDefaultParams.upperThrPeriod);
+}
+
+// Whatever stands under the name without being a file: defaults, and no wait for a FIFO's writer.
+TEST(RecorderParams, AnEntryThatIsNoFileGivesTheDefaults) {
+  struct Case {
+    const char* what;
+    bool (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"folder", [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }},
+      {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
+      {"socket", [](const std::string& p) {
+         sockaddr_un a{};
+         a.sun_family = AF_UNIX;
+         if (p.size() >= sizeof a.sun_path) return false;
+         p.copy(a.sun_path, p.size());
+         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+         if (fd >= 0) close(fd);
+         return ok;
+       }},
+      {"device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_TRUE(c.make(dir.path() + "/TIRVA_.INI")) << c.what;
+    ResidentParams p{1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(tsr::params_load(dir.path(), kDefaultParams, p), tsr::PARAMS_NOT_A_FILE) << c.what;
+    EXPECT_TRUE(same(p, kDefaultParams)) << c.what;
+  }
 }
 
 }  // namespace

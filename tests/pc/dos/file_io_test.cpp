@@ -1,9 +1,14 @@
 // Open, create, read, write, seek, length, delete, rename and their DOS error codes.
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 #include "dos_fixture.h"
 
@@ -189,6 +194,56 @@ TEST_F(FileIo, FullDiskGivesAShortWriteWithoutError) {
   EXPECT_EQ(dos::dos_write(h, "abc", 3), 0);  // CF clear, AX < CX
   EXPECT_EQ(calls, 0);                         // a full disk is no critical error
   dos::dos_close(h);
+}
+
+// A FIFO, a socket or a device where a file is expected: refused at once, never waited
+// for, and not among the normal files a search lists; a device still takes bytes.
+TEST_F(FileIo, EntriesThatAreNoFilesAreRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo(host("c/D/PIPE.FRQ").c_str(), 0644), 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::string sock = host("c/D/SOCK.FRQ");
+  ASSERT_LT(sock.size(), sizeof a.sun_path);
+  sock.copy(a.sun_path, sock.size());
+  int sfd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(sfd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  close(sfd);
+  ASSERT_EQ(symlink("/dev/zero", host("c/D/ZERO.FRQ").c_str()), 0);
+
+  struct Case {
+    const char* path;
+    uint8_t access;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"C:\\D\\PIPE.FRQ", dos::OPEN_READ, false},  {"C:\\D\\PIPE.FRQ", dos::OPEN_WRITE, false},
+      {"C:\\D\\PIPE.FRQ", dos::OPEN_READWRITE, false}, {"C:\\D\\SOCK.FRQ", dos::OPEN_READ, false},
+      {"C:\\D\\SOCK.FRQ", dos::OPEN_WRITE, false}, {"C:\\D\\ZERO.FRQ", dos::OPEN_READ, false},
+      {"C:\\D\\ZERO.FRQ", dos::OPEN_WRITE, true},
+  };
+  for (const Case& c : cases) {
+    int h = dos::dos_open(c.path, c.access);
+    EXPECT_EQ(h >= 0, c.opens) << c.path << " access " << int(c.access);
+    if (h >= 0) {
+      EXPECT_EQ(dos::dos_write(h, "abc", 3), 3);
+      dos::dos_close(h);
+    } else {
+      EXPECT_EQ(dos::dos_error(), dos::ERR_ACCESS_DENIED) << c.path;
+    }
+  }
+  for (const char* path : {"C:\\D\\PIPE.FRQ", "C:\\D\\SOCK.FRQ"}) {
+    EXPECT_EQ(dos::dos_create(path, 0), -1) << path;
+    EXPECT_EQ(dos::dos_error(), dos::ERR_ACCESS_DENIED) << path;
+  }
+
+  std::set<std::string> normal, all;
+  dos::FindData fd;
+  for (auto [attr, names] : {std::pair{uint16_t(0), &normal}, std::pair{uint16_t(0x27), &all}}) {
+    if (dos::dos_find_first("C:\\D\\*.*", attr, &fd) != 0) continue;
+    do names->insert(fd.name); while (dos::dos_find_next(&fd) == 0);
+  }
+  EXPECT_EQ(normal, (std::set<std::string>{"DATA.BIN"}));
+  EXPECT_EQ(all, (std::set<std::string>{"DATA.BIN", "PIPE.FRQ", "SOCK.FRQ", "ZERO.FRQ"}));
 }
 
 }  // namespace
