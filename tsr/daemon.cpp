@@ -115,6 +115,11 @@ bool is_recorder_process(int pid) {
 
 int stop_recorder(const std::string& dir, const std::string& pidfile, std::string* msg) {
   int pid = mux::server_pid(dir);
+  if (pid <= 0) {
+    // The socket file was removed or replaced: the folder lock still names the recorder.
+    int p = mux::server_lock_holder(dir);
+    if (p > 0 && is_recorder_process(p)) pid = p;
+  }
   if (pid <= 0 && !pidfile.empty()) {
     // A recorder that stopped answering can still be stopped through its pid file,
     // but only when that pid still belongs to a recorder.

@@ -6,7 +6,10 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "pc/mux/frame.h"
 #include "pc/mux/socket_addr.h"
@@ -125,6 +128,11 @@ int server_open(Server& s, const std::string& dir) {
   umask(old);
   socket_addr_release(a);
   ok = ok && chmod(path.c_str(), 0660) == 0 && listen(s.listenFd, 64) == 0;
+  struct stat st{};
+  if (ok && stat(path.c_str(), &st) == 0) {
+    s.socketDev = st.st_dev;
+    s.socketIno = st.st_ino;
+  }
   if (!ok) {
     int e = errno;
     if (s.listenFd >= 0) unlink(path.c_str());
@@ -168,13 +176,38 @@ void server_forget(Server& s) {
 }
 
 void server_close(Server& s) {
-  if (s.listenFd >= 0) unlink(socket_path(s.dir).c_str());
+  std::string path = socket_path(s.dir);
+  struct stat st{};
+  if (s.listenFd >= 0 && stat(path.c_str(), &st) == 0 && st.st_dev == s.socketDev && st.st_ino == s.socketIno)
+    unlink(path.c_str());
   server_forget(s);
 }
 
 int server_pid(const std::string& dir) {
   pid_t pid = 0;
   return socket_answers(dir, &pid) ? int(pid) : 0;
+}
+
+int server_lock_holder(const std::string& dir) {
+  struct stat st{};
+  if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return 0;
+  FILE* f = std::fopen("/proc/locks", "re");
+  if (!f) return 0;
+  // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10961826 0 EOF"; waiters carry "->" and are skipped.
+  char line[256];
+  int holder = 0;
+  while (!holder && std::fgets(line, sizeof line, f)) {
+    char kind[16], mode[16];
+    int pid = 0;
+    unsigned maj = 0, min = 0;
+    unsigned long long ino = 0;
+    if (std::sscanf(line, "%*d: %15s %*s %15s %d %x:%x:%llu", kind, mode, &pid, &maj, &min, &ino) != 6) continue;
+    if (std::string(kind) == "FLOCK" && std::string(mode) == "WRITE" && maj == major(st.st_dev) &&
+        min == minor(st.st_dev) && ino == st.st_ino && pid > 0)
+      holder = pid;
+  }
+  std::fclose(f);
+  return holder;
 }
 
 }  // namespace mux

@@ -34,6 +34,7 @@ struct ServerStats {
 struct Server {
   int listenFd = -1;
   int lockFd = -1;  // the folder, flock()ed
+  uint64_t socketDev = 0, socketIno = 0;  // the socket file made, removed only while it is still ours
   std::string dir;
   ServerClient clients[kMaxClients];
   ServerStats stats;
@@ -57,5 +58,8 @@ void server_forget(Server& s);
 
 // Pid of the process serving dir, 0 when none answers there.
 int server_pid(const std::string& dir);
+// Pid of the process holding dir's server lock, 0 when none does: a server is found so
+// even when its socket file was removed or replaced.
+int server_lock_holder(const std::string& dir);
 
 }  // namespace mux

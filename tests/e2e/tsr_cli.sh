@@ -16,8 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-answers() {  # waits up to 5 s for the recorder in $1 to answer
-  for _ in $(seq 100); do
+answers() {  # waits up to 30 s (a loaded first run) for the recorder in $1 to answer
+  for _ in $(seq 600); do
     "$tsr" --call 00 --dir "$1" >/dev/null 2>&1 && return 0
     sleep 0.05
   done
@@ -80,6 +80,33 @@ set +e
 rc=$?
 set -e
 [ $rc -eq 1 ] || fail "--stop without a recorder: $rc"
+
+# Its socket file replaced: --stop still finds the recorder, by its folder lock.
+"$tsr" --dir "$inst" --detach --pidfile "$work/tsr.pid" 2>/dev/null || fail "detach again"
+pid=$(cat "$work/tsr.pid")
+answers "$inst" || fail "detached recorder does not answer"
+rm "$inst/.tirvatsr.sock"
+echo "not a socket" >"$inst/.tirvatsr.sock"
+"$tsr" --stop --dir "$inst" 2>"$work/stop.err" || fail "--stop with the socket replaced: $(cat "$work/stop.err")"
+state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || true)
+[ -z "$state" ] || [ "$state" = Z ] || fail "still running after --stop with the socket replaced ($state)"
+[ "$(cat "$inst/.tirvatsr.sock")" = "not a socket" ] || fail "the file in the socket's place was removed"
+rm "$inst/.tirvatsr.sock"
+
+# TIRVA_.INI that is no file: the settings file's defaults, said so; a FIFO is not waited on.
+for kind in FIFO folder; do
+  rm -rf "$inst/TIRVA_.INI"
+  if [ $kind = FIFO ]; then mkfifo "$inst/TIRVA_.INI"; else mkdir "$inst/TIRVA_.INI"; fi
+  "$tsr" --dir "$inst" 2>"$work/ini.err" &
+  n=$!
+  pids+=("$n")
+  answers "$inst" || fail "TIRVA_.INI as a $kind: the recorder does not answer"
+  [ "$("$tsr" --call 16 --dir "$inst")" = "AL=FF BX=0000 CX=0000" ] || fail "TIRVA_.INI as a $kind: rate"
+  kill -TERM "$n"
+  wait "$n"
+  grep -q "parameters default (TIRVA_.INI is not a file" "$work/ini.err" || fail "TIRVA_.INI as a $kind: $(cat "$work/ini.err")"
+done
+rm -rf "$inst/TIRVA_.INI"
 
 # Replay of a day file at 50 times real time.
 "$tsr" --dir "$inst" --source "replay:$f:50" 2>/dev/null &

@@ -7,8 +7,8 @@ check() {  # name, expected, actual
 }
 screen() { T capture-pane -p; }
 row() { screen | sed -n "$(($1 + 1))p" | sed 's/ *$//'; }
-wait_for() {  # extended regex [tries of 20 ms]
-  local n=${2:-250}
+wait_for() {  # extended regex [tries of 20 ms; 30 s unless told, for a loaded first run]
+  local n=${2:-1500}
   while [ "$n" -gt 0 ]; do
     screen | grep -qE -- "$1" && return 0
     sleep 0.02; n=$((n - 1))

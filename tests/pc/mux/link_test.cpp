@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -124,6 +125,21 @@ TEST_F(MuxLink, SecondServerOnTheSameFolderIsBusyAndStaleSocketIsReplaced) {
   EXPECT_EQ(mux::server_pid(dir.path()), 0);
   ASSERT_EQ(server.start(dir.path(), doubling_handler, nullptr), mux::SERVER_OK);
   EXPECT_EQ(call(0x00).al, 0xFF);
+}
+
+TEST_F(MuxLink, AServerWhoseSocketFileWasReplacedIsFoundByItsLockAndLeavesTheFileAlone) {
+  EXPECT_EQ(mux::server_lock_holder(dir.path()), 0);
+  ASSERT_EQ(server.start(dir.path(), doubling_handler, nullptr), mux::SERVER_OK);
+  EXPECT_EQ(mux::server_lock_holder(dir.path()), int(getpid()));
+  std::string path = mux::socket_path(dir.path());
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  { std::ofstream(path) << "someone else's"; }
+  EXPECT_EQ(mux::server_pid(dir.path()), 0);
+  EXPECT_EQ(mux::server_lock_holder(dir.path()), int(getpid()));
+  server.stop();
+  EXPECT_EQ(mux::server_lock_holder(dir.path()), 0);
+  struct stat st{};
+  EXPECT_TRUE(stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) << "the replacement was removed";
 }
 
 TEST_F(MuxLink, DeepInstallationFolderWorks) {
