@@ -1,42 +1,34 @@
 #!/usr/bin/env bash
-# Sets up a demo installation in DIR: the programs and their text files from the bin
-# folder, three days of simulated history ending yesterday in DIR/D (recorded with
-# moderate parameters), no TIRVA_.INI (the programs start from their defaults), and
-# platform settings that send both printers to files in DIR. Running it again gives the same installation; a folder that holds
-# something else than a demo installation is left alone.
-# Usage: scripts/make-demo.sh DIR [BIN_DIR]      (BIN_DIR defaults to build/bin)
+# Sets up a demo installation in DIR with the build's install rules (cmake --install),
+# three days of simulated history ending yesterday in DIR/D (recorded with moderate
+# parameters), no TIRVA_.INI (the programs start from their defaults), and platform
+# settings that send both printers to files in DIR. Running it again gives the same
+# installation; a folder that holds something else than a demo installation is left alone.
+# Usage: scripts/make-demo.sh DIR [BUILD_DIR]    (BUILD_DIR defaults to build; its bin
+#        folder is taken as the build folder too)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: $0 DIR [BIN_DIR]" >&2
+  echo "usage: $0 DIR [BUILD_DIR]" >&2
   exit 2
 fi
 dir=$1
-bin=${2:-$here/build/bin}
+build=${2:-$here/build}
+if [ ! -f "$build/CMakeCache.txt" ] && [ -f "$build/../CMakeCache.txt" ]; then build=$build/..; fi
 marker=.tirva-demo
 
-if [ ! -x "$bin/tirvatsr" ]; then
-  echo "make-demo: no tirvatsr in $bin; build the programs first" >&2
+if [ ! -f "$build/CMakeCache.txt" ] || [ ! -x "$build/bin/tirvatsr" ]; then
+  echo "make-demo: no built programs in $build; build them first (cmake --build $build --target programs)" >&2
   exit 1
 fi
 if [ -d "$dir" ] && [ ! -e "$dir/$marker" ] && [ -n "$(ls -A "$dir")" ]; then
   echo "make-demo: $dir is not empty and not a demo installation; nothing done" >&2
   exit 1
 fi
-mkdir -p "$dir/D"
+mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 touch "$dir/$marker"
-
-# Copied beside each other as on the recorder PC; replaced by rename, so a program that
-# is running from the demo goes on undisturbed.
-for f in tirvamgr tirvaplt TIRVAEXP tirvatsr instreg.txt HELP.TXT name.txt; do
-  if [ -e "$bin/$f" ]; then
-    cp -p "$bin/$f" "$dir/.$f.new"
-    mv -f "$dir/.$f.new" "$dir/$f"
-  else
-    case $f in *.txt | *.TXT) ;; *) echo "make-demo: $f is not built, left out" >&2 ;; esac
-  fi
-done
+cmake --install "$build" --prefix "$dir" >/dev/null
 
 # The defaults record every 20 ms cycle; the history is recorded as a station would keep
 # it: a reading a second outside 49.200..50.000 Hz and every five seconds inside, on a
@@ -46,11 +38,15 @@ printf '\x04\0\x20\x4e\x65\x4f\x32\0\xfa\0\0\0\x02\0\x3c\0\0\0\x1e\0\x07\0\0\0\x
   >"$dir/.TIRVA_.INI.new"
 mv -f "$dir/.TIRVA_.INI.new" "$dir/TIRVA_.INI"
 
-cat > "$dir/.tirva.cfg.new" <<CFG
+{
+  cat <<CFG
 # Platform settings of the demo installation: both printers write into files here.
 prn = file:$dir/printer.txt
 lpt1 = file:$dir/lpt1.prn
+
 CFG
+  cat "$here/data/tirva.cfg"
+} >"$dir/.tirva.cfg.new"
 mv -f "$dir/.tirva.cfg.new" "$dir/tirva.cfg"
 
 "$dir/tirvatsr" --dir "$dir" --make-history 3

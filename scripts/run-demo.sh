@@ -9,9 +9,9 @@ demo=${TIRVA_DEMO:-$here/demo}
 
 bash "$here/scripts/install-deps.sh" >/dev/null
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tirvamgr tirvatsr tirvaplt TIRVAEXP >/dev/null
+cmake --build "$build" -j"$(nproc)" --target programs >/dev/null
 
-bash "$here/scripts/make-demo.sh" "$demo" "$build/bin"
+bash "$here/scripts/make-demo.sh" "$demo" "$build"
 
 stop_recorder() { "$demo/tirvatsr" --dir "$demo" --stop --pidfile "$demo/tirvatsr.pid" >/dev/null 2>&1 || true; }
 stop_recorder  # one left from an earlier run that was killed

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -77,6 +80,23 @@ TEST(PlatformConfigParse, ProblemsNameTheFileGiven) {
   pc::PlatformConfig c = pc::platform_config_parse("\nvidoe = mono\n", {}, "/opt/tirva/tirva.cfg");
   ASSERT_EQ(c.problems.size(), 1u);
   EXPECT_EQ(c.problems[0], "/opt/tirva/tirva.cfg:2: unknown key \"vidoe\", ignored");
+}
+
+// The example installed beside the programs: as shipped it changes nothing; every
+// setting it shows, once uncommented, is a known key with a usable value.
+TEST(PlatformConfigParse, InstalledExampleShowsEveryKeyCommentedOut) {
+  std::ifstream in(TIRVA_SOURCE_DIR "/data/tirva.cfg");
+  ASSERT_TRUE(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(summary(pc::platform_config_parse(text.str(), {})), "C=/; prn=lp; lpt1=lp; vga");
+  const std::regex setting("^# ([A-Za-z0-9.]+ = .*)$");
+  std::string uncommented, line;
+  for (std::istringstream lines(text.str()); std::getline(lines, line);)
+    uncommented += std::regex_replace(line, setting, "$1") + "\n";
+  EXPECT_EQ(summary(pc::platform_config_parse(uncommented, {})),
+            "A=/media/usb removable; C=/; N=/mnt/server remote; prn=command:lpr -P dotmatrix; "
+            "lpt1=file:/home/op/graph.prn; vga");
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# cmake --install lays out a working installation folder: the programs, their texts, the
+# example settings and D; moved elsewhere it still works, and installing again keeps the
+# operator's tirva.cfg.
+# Usage: install.sh BIN_DIR SOURCE_DIR
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+src=$2
+build=$(cd "$bin/.." && pwd)
+work=$(mktemp -d /tmp/inXXXXXX)  # short names: the DOS paths keep them whole
+cleanup() {
+  if [ -x "$work/moved/tirvatsr" ]; then "$work/moved/tirvatsr" --stop >/dev/null 2>&1 || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$work/tirva" >"$work/install.log" || fail "install: $(cat "$work/install.log")"
+inst=$work/tirva
+for p in tirvamgr tirvaplt TIRVAEXP tirvatsr tirvadrw; do
+  if [ -x "$bin/$p" ]; then [ -x "$inst/$p" ] || fail "$p not installed"; fi
+done
+for p in tirvamgr tirvaplt TIRVAEXP tirvatsr; do [ -x "$inst/$p" ] || fail "$p missing"; done
+for t in HELP.TXT name.txt instreg.txt tirva.cfg; do cmp -s "$src/data/$t" "$inst/$t" || fail "$t differs"; done
+[ -d "$inst/D" ] || fail "no D folder"
+for p in "$inst"/tirva* "$inst"/TIRVAEXP; do
+  [ -f "$p" ] && [ -x "$p" ] || continue
+  if readelf -d "$p" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then fail "$p looks for libraries in the build"; fi
+done
+
+# Somewhere else than where it was installed, without any TIRVA_ setting.
+mv "$inst" "$work/moved"
+inst=$work/moved
+unset TIRVA_CONFIG
+"$inst/tirvamgr" /? | grep -q TIRVATSR || fail "tirvamgr help page"
+"$inst/tirvatsr" --make-history 1 2>/dev/null || fail "history into the installation's own D"
+day=$(date -d yesterday +%Y%m%d)
+[ -s "$inst/D/$day.frq" ] || fail "no day file $day"
+"$inst/tirvatsr" --detach 2>/dev/null || fail "recorder did not start"
+[ "$("$inst/tirvatsr" --call 00 | cut -c1-5)" = "AL=FF" ] || fail "recorder does not answer"
+"$inst/tirvatsr" --stop >/dev/null 2>&1 || fail "recorder did not stop"
+cd "$inst"
+./TIRVAEXP 'D\*' >/dev/null || fail "TIRVAEXP"
+[ -s "D/$day.DBF" ] || [ -s "D/$day.dbf" ] || fail "no table: $(ls D)"
+shown=$(date -d yesterday +%d/%m/%Y)
+./tirvaplt "$shown" 00:00:00 "$shown" 24:00:00 50.20 49.80 --png "$work/day.png" || fail "tirvaplt"
+[ -s "$work/day.png" ] || fail "no graph"
+
+# Installing again brings the programs up to date and keeps the operator's settings.
+echo "video = mono" >>"$inst/tirva.cfg"
+cp "$inst/tirva.cfg" "$work/cfg.kept"
+cmake --install "$build" --prefix "$inst" >/dev/null || fail "second install"
+cmp -s "$inst/tirva.cfg" "$work/cfg.kept" || fail "tirva.cfg replaced"
+[ -s "$inst/D/$day.frq" ] || fail "day file gone"
+echo "install: ok"
