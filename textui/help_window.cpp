@@ -46,6 +46,8 @@ void help_window() {
                ATTR_FRAME) != 0)
     return;
   tui.helpOpen = 1;
+  // The dialog underneath goes on waiting as it was: its cursor comes back with its screen.
+  const int16_t cursorShape = tui.screen.shownMode;
   win_open(&outer, (rows - height) / 2, (columns - width) / 2);
   win_init(&inner, 0, height - 2, width - 3, ATTR_HELP, 0, 0, nullptr, 0, nullptr, 0);
   inner.top = outer.top + 1;
@@ -58,5 +60,6 @@ void help_window() {
   // The click that closed the help was meant for it, not for the dialog underneath.
   if (result == RESULT_CLICK_OUTSIDE) mouse_control(-4);
   win_close(&outer);
+  scr_cursor_shape(cursorShape, 1);
   tui.helpOpen = 0;
 }

@@ -95,6 +95,7 @@ uint16_t scr_get_cursor() { return bios::video_get_cursor(); }
 namespace {
 
 void apply_cursor_shape(int mode) {
+  tui.screen.shownMode = static_cast<int16_t>(mode);
   if (mode < 0)
     bios::video_set_cursor_lines(0x0F, 0x00);
   else if (mode <= 1)

@@ -16,6 +16,7 @@ struct ScreenInfo {
   uint8_t adapterClass = 0;  // 2 VGA, 1 EGA, 0 CGA, FFh none
   int currentCell = 0;       // index of the cell last addressed
   int16_t cursorMode = 0;    // remembered cursor mode
+  int16_t shownMode = 0;     // mode the cursor has now, temporary ones included
 };
 
 struct TextWindow {

@@ -308,4 +308,25 @@ TEST_F(ParamsWindow, F1ShowsThisWindowsHelp) {
   EXPECT_NE(g_screen.find("Пороги по частоте"), std::string::npos);
 }
 
+uint16_t g_cursor = 0;
+bool g_cursorShown = false;
+void grab_cursor(void*) {
+  g_cursor = pc::script::cursor();
+  g_cursorShown = pc::script::cursor_visible();
+}
+
+TEST_F(ParamsWindow, AfterTheHelpTheCursorIsBackInTheFieldAtOnce) {
+  tui.kbd.helpHook = help_window;
+  scr_cursor_shape(-1, 0);  // as the main loop leaves it for the actions
+  keys({KEY_END, KEY_F1});  // the cursor after the edit text of the first line, then help
+  pc::script::wait_ms(20);
+  keys({KEY_ESC});  // the help closes; no key follows for a while
+  pc::script::wait_ms(200);
+  pc::script::call(grab_cursor, nullptr);
+  keys({KEY_ESC});
+  open();
+  EXPECT_EQ(g_cursor, uint16_t((1 + 2) << 8 | (1 + 56 + 5)));  // row 2, after "52.63"
+  EXPECT_TRUE(g_cursorShown);
+}
+
 }  // namespace
