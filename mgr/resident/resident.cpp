@@ -71,7 +71,11 @@ void res_read_params() {
   if (mgr.residentPresent != 1) return;
   auto* bytes = reinterpret_cast<uint8_t*>(&mgr.settings);
   for (const ParamWord& p : kParams) {
-    uint16_t v = call(p.get).bx;
+    // BX goes out holding the word itself: a get that nobody answers (a recorder that
+    // died or stalls) leaves the registers, and so the word, as they were.
+    uint16_t v;
+    std::memcpy(&v, bytes + p.offset, sizeof v);
+    v = call(p.get, v).bx;
     std::memcpy(bytes + p.offset, &v, sizeof v);
   }
 }

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "mgr/resident/resident.h"
 #include "mgr/shell/mgr_state.h"
 #include "pc/machine.h"
+#include "pc/mux/server.h"
 #include "textui/input.h"
 #include "tests/mgr/shell_test_support.h"
 
@@ -119,6 +125,148 @@ TEST_F(ResidentLink, ReadingTakesAllSevenWords) {
   EXPECT_EQ(mgr.settings.noiseCutUs, 2);
   EXPECT_EQ(mgr.settings.linesPerSheet, 60);  // the program's own words stay
 }
+
+using Words = std::array<uint16_t, 7>;  // the parameter words in transfer order
+
+Words settings_words() {
+  const Settings& s = mgr.settings;
+  return {s.deviationUs, s.upperThrPeriod, s.lowerThrPeriod, s.rateOutCycles, s.rateInCycles,
+          uint16_t(s.calibrationUs), s.noiseCutUs};
+}
+void set_settings_words(const Words& w) {
+  Settings& s = mgr.settings;
+  s.deviationUs = w[0], s.upperThrPeriod = w[1], s.lowerThrPeriod = w[2], s.rateOutCycles = w[3];
+  s.rateInCycles = w[4], s.calibrationUs = int16_t(w[5]), s.noiseCutUs = w[6];
+}
+
+const Words kStored = {4, 20000, 20325, 5, 50, 0, 2};
+
+TEST_F(ResidentLink, AGetNobodyAnswersLeavesItsWord) {
+  mgr.residentPresent = 1;  // found at start-up; the recorder is gone since
+  fake.installed = false;
+  set_settings_words(kStored);
+  res_read_params();
+  EXPECT_EQ(fake.calls.size(), 7u);
+  EXPECT_EQ(settings_words(), kStored);
+}
+
+// A recorder in a process of its own on the real link, so that it can be killed or
+// stopped as an operator's recorder can.
+class RecorderProcess {
+ public:
+  explicit RecorderProcess(const std::string& dir) : dir_(dir) {}
+  ~RecorderProcess() { end(); }
+  // Starts serving; the words it holds until a set changes them.
+  bool start(const Words& words) {
+    int ready[2];
+    if (pipe(ready) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) serve(words, ready[1]);
+    close(ready[1]);
+    char c = 0;
+    const bool ok = pid_ > 0 && read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    return ok;
+  }
+  // Sends sig and waits until it took effect.
+  void signal(int sig) {
+    kill(pid_, sig);
+    if (sig == SIGCONT) return;
+    waitpid(pid_, nullptr, WUNTRACED);
+    if (sig == SIGKILL) pid_ = -1;
+  }
+  void end() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  [[noreturn]] void serve(Words words, int readyFd) {
+    mux::Server server;
+    if (mux::server_open(server, dir_) != mux::SERVER_OK) _exit(1);
+    if (write(readyFd, "r", 1) != 1) _exit(1);
+    for (;;) mux::server_wait(server, 50, answer, &words);
+  }
+  static void answer(void* ctx, mux::Regs& r) {
+    static constexpr uint8_t kGets[7] = {0x10, 0x12, 0x1D, 0x14, 0x16, 0x18, 0x1F};
+    static constexpr uint8_t kSets[7] = {0x11, 0x13, 0x1E, 0x15, 0x17, 0x19, 0x20};
+    Words& w = *static_cast<Words*>(ctx);
+    for (int i = 0; i < 7; ++i) {
+      if (r.al == kGets[i]) r.bx = w[size_t(i)], r.al = 0xFF;
+      else if (r.al == kSets[i]) w[size_t(i)] = r.bx, r.al = 0xFF;
+    }
+    if (r.al == RES_INSTALLED) r.al = 0xFF;
+  }
+  std::string dir_;
+  pid_t pid_ = -1;
+};
+
+struct SilenceCase {
+  const char* what;
+  int signal;  // what happens to the recorder
+};
+
+class SilentRecorder : public ResidentLink, public ::testing::WithParamInterface<SilenceCase> {
+ protected:
+  void SetUp() override {
+    ResidentLink::SetUp();
+    char tmpl[] = "/tmp/tvmuxXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    mgr.muxHook = nullptr;  // the real link
+    mux::link_reset();
+    mux::set_socket_dir(dir_.c_str());
+  }
+  void TearDown() override {
+    mux::link_reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    ResidentLink::TearDown();
+  }
+  static bool answers() {
+    for (int i = 0; i < 200; ++i) {  // the link retries every half second on its own
+      mux::Regs r;
+      res_call(r);
+      if (r.al == 0xFF) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+  std::string dir_;
+};
+
+TEST_P(SilentRecorder, NeverTurnsAnUnansweredReadIntoParameters) {
+  const Words kRecorders = {6, 19000, 21000, 3, 60, uint16_t(-8), 1};
+  RecorderProcess recorder(dir_);
+  ASSERT_TRUE(recorder.start(kRecorders));
+  ASSERT_TRUE(answers());
+  mgr.residentPresent = 1;
+  res_read_params();
+  ASSERT_EQ(settings_words(), kRecorders);  // the link itself works
+
+  set_settings_words(kStored);
+  recorder.signal(GetParam().signal);
+  res_read_params();
+  EXPECT_EQ(settings_words(), kStored);
+
+  // The recorder comes back (continued, or started again): what it gets are the stored
+  // words, never zeros or anything else that came from the unanswered read.
+  if (GetParam().signal == SIGSTOP) {
+    recorder.signal(SIGCONT);
+  } else {
+    ASSERT_TRUE(recorder.start(kRecorders));
+  }
+  ASSERT_TRUE(answers());
+  res_write_params();
+  set_settings_words(Words{});
+  res_read_params();
+  EXPECT_EQ(settings_words(), kStored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentRecorder,
+                         ::testing::Values(SilenceCase{"killed", SIGKILL}, SilenceCase{"paused", SIGSTOP}));
 
 TEST_F(ResidentLink, WritingSendsAllSevenWords) {
   mgr.residentPresent = 1;

@@ -285,6 +285,20 @@ TEST_F(ParamsWindow, WithoutTheRecorderChangesReachOnlyTheFile) {
   EXPECT_EQ(read_file("TIRVA_.INI"), settings_bytes());
 }
 
+TEST_F(ParamsWindow, ARecorderThatStoppedAnsweringLeavesTheStoredValues) {
+  const std::vector<uint8_t> stored = settings_bytes();
+  fake.installed = false;  // found at start-up, silent since
+  keys({KEY_ENTER});       // ПРОДОЛЖИТЬ at the warning
+  pc::script::wait_ms(50);
+  pc::script::call(grab, nullptr);
+  keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ESC});
+  open();
+  EXPECT_EQ(g_editing, "50.00  ");
+  EXPECT_EQ(g_shown, "49.200");
+  EXPECT_EQ(settings_bytes(), stored);
+  EXPECT_EQ(read_file("TIRVA_.INI"), stored);
+}
+
 TEST_F(ParamsWindow, SwitchingLanOnWithoutTheRecorderIsNotSaved) {
   mgr.residentPresent = 0;
   fake.installed = false;
