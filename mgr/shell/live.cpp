@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/freq_record.h"
 #include "mgr/resident/resident.h"
 #include "mgr/shell/helpers.h"
 #include "mgr/shell/live.h"
 #include "mgr/shell/mgr_state.h"
+#include "pc/bios.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
 #include "textui/textui_state.h"
@@ -17,6 +19,9 @@ constexpr int kClockRow = 9, kClockCol = 24;
 constexpr uint8_t kReadingAttr = 0x0E;
 constexpr uint8_t kNoInputFirstByte = 0x8D;  // "Н" of "Нет Uвх "
 constexpr int kTicksPerSecond = 18;
+// A recorder silent for this long (about 2 s) has no current reading: a stall of a few
+// of the link's reply times is not yet one.
+constexpr uint32_t kSilentTicks = 36;
 
 // LAN client: the server's record, at most once every netPollTicks. False: nothing new.
 bool poll_network_status() {
@@ -50,7 +55,14 @@ bool read_resident() {
   mux::Regs r;
   r.al = RES_STATUS;
   res_call(r);
-  if (r.al != 0xFF) return false;
+  const uint32_t now = bios::ticks();
+  if (r.al != 0xFF) {
+    // The last reading is not shown as if it were current (the clock line keeps its time).
+    const uint32_t silent = (now + TICKS_PER_DAY - mgr.lastAnswerTicks) % TICKS_PER_DAY;
+    if (silent > kSilentTicks && mgr.lastReading[0] != '\0') live_clear();
+    return false;
+  }
+  mgr.lastAnswerTicks = now;
   mgr.net.status = r.bx;
   mux::Regs q;
   q.al = RES_READING_BUFFERED;

@@ -58,6 +58,7 @@ struct MgrState {
   // Live reading.
   char lastReading[32] = {};
   char lastClock[64] = {};
+  uint32_t lastAnswerTicks = 0;  // BIOS ticks of the recorder's last answer to the status call
 };
 
 extern MgrState mgr;

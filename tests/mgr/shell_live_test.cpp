@@ -123,15 +123,44 @@ TEST_F(LiveReading, NothingWithoutTheRecorder) {
   EXPECT_TRUE(fake.calls.empty());
 }
 
-TEST_F(LiveReading, ARecorderThatStopsAnsweringLeavesTheLastReading) {
+struct SilenceCase {
+  const char* what;
+  uint32_t startMs;   // time of day of the last answer
+  uint32_t silentMs;  // then no answer for this long
+  bool blanked;
+};
+
+class RecorderSilence : public LiveReading, public ::testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(RecorderSilence, BlanksTheReadingOnlyAfterAboutTwoSeconds) {
+  const SilenceCase& c = GetParam();
+  pc::script::set_time_of_day(c.startMs);
   live_update();
+  ASSERT_TRUE(shows_glyph(20, '5'));
+  const std::string clockLine = screen_row(10);
   fake.installed = false;
-  pc::script::advance_ms(5000);
+  for (uint32_t ms = 0; ms < c.silentMs; ms += 100) {
+    pc::script::advance_ms(100);
+    live_update();
+  }
+  EXPECT_EQ(reading_rows_blank(), c.blanked);
+  EXPECT_EQ(shows_glyph(20, '5'), !c.blanked);
+  EXPECT_EQ(screen_row(10), clockLine);  // the clock line keeps the time of the last answer
+
+  // The recorder answers again: the reading is back on the next pass, with the clock.
+  fake.installed = true;
+  fake.bufferedPeriod = 20000;
   live_update();
-  EXPECT_STREQ(mgr.lastReading, "50.00 ");
   EXPECT_TRUE(shows_glyph(20, '5'));
-  EXPECT_NE(screen_row(10).find("12:00:00"), std::string::npos);  // the clock line stays too
+  EXPECT_STREQ(mgr.lastReading, "50.00 ");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecorderSilence,
+    ::testing::Values(SilenceCase{"a short stall", 12 * 3600000, 1000, false},
+                      SilenceCase{"dead", 12 * 3600000, 3000, true},
+                      SilenceCase{"dead across midnight", 24 * 3600000 - 500, 3000, true},
+                      SilenceCase{"short stall across midnight", 24 * 3600000 - 500, 1000, false}));
 
 TEST_F(LiveReading, TheClockLineFollowsTheClock) {
   live_update();
