@@ -197,16 +197,24 @@ int wait_input(Browse& b) {
 
 }  // namespace
 
+namespace {
+
+// The bar's column, the one just right of the table: rows below filled are blank.
+void put_bar(int filled) {
+  const int col = lv.table.width;
+  for (int r = 0; r < lv.tableRows; ++r)
+    win_put_char(&lv.table, r, col, r < filled ? BAR_CHAR : ' ', lv.viewer.attr);
+}
+
+}  // namespace
+
 void draw_position_bar(int32_t value) {
   if (lv.flags.atTop && lv.flags.atBottom) return;
   if (value < 0) return;
   const int rows = lv.tableRows;
   if (value > rows) value = rows;
   if (value == lv.lastBar) return;
-  const int filled = value == 1 ? 2 : int(value);
-  const int col = lv.table.width;  // the column just right of the table
-  for (int r = 0; r < rows; ++r)
-    win_put_char(&lv.table, r, col, r < filled ? BAR_CHAR : ' ', lv.viewer.attr);
+  put_bar(value == 1 ? 2 : int(value));
   lv.lastBar = value;
 }
 
@@ -214,6 +222,7 @@ int browse_table(TextWindow* table, uint8_t attr, int startMode, const char* exi
   Browse b{table, attr, lv.tableRows, 0, 0, FETCH_RELATIVE, 0, 0};
   lv.flags = BrowseFlags{};
   lv.lastBar = -1;
+  put_bar(0);  // a bar of an earlier browse must not stand beside a table that fits
   const int16_t cursorMode = tui.screen.cursorMode;
   scr_cursor_shape(-1, 0);
 

@@ -95,6 +95,21 @@ TEST_F(LogViewTest, ATornLastRecordIsNeverShown) {
   EXPECT_EQ(lv.cursor.count, 3u);
 }
 
+TEST_F(LogViewTest, ABarOfAnEarlierBrowseGoesWhenTheNewTableFitsOnOnePage) {
+  write_day(readings(40));
+  shot_now();
+  keys({KEY_ESC});
+  browse();
+  write_day(readings(5));  // the next day file, opened after the same viewer window
+  shot_now();
+  keys({KEY_ESC});
+  browse();
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[0].bar, R);
+  EXPECT_EQ(shots[1].times.size(), 5u);
+  EXPECT_EQ(shots[1].bar, 0);
+}
+
 TEST_F(LogViewTest, FilteredRecordsAreSkippedAndTheBarCountsToTheLastMatch) {
   // Every third reading lies below 47 Hz; the last ten lie after the time range.
   std::vector<FreqRecord> recs = readings(60);
