@@ -65,15 +65,21 @@ int day_reader_next_refill(DayFileReader* r, FreqRecord* rec) {
   return 1;
 }
 
-int day_reader_seek_record(DayFileReader* r, uint32_t k) {
-  if (dos::dos_seek(r->handle, 0, dos::SEEK_FROM_START) < 0) return -1;
-  // Offsets past 2 GiB do not fit the DOS call; step there from the start.
-  uint64_t off = uint64_t(k) * REC;
-  while (off > 0) {
-    int32_t step = off > 0x40000000u ? 0x40000000 : int32_t(off);
-    if (dos::dos_seek(r->handle, step, dos::SEEK_FROM_CURRENT) < 0) return -1;
-    off -= uint64_t(step);
+int day_file_seek(int handle, uint64_t offset) {
+  constexpr uint64_t kStep = 0x40000000;  // 1 GiB: fits the DOS call's signed offset
+  if (offset < kStep) return dos::dos_seek(handle, int32_t(offset), dos::SEEK_FROM_START) < 0 ? -1 : 0;
+  // Past that, step there from the start.
+  if (dos::dos_seek(handle, 0, dos::SEEK_FROM_START) < 0) return -1;
+  while (offset > 0) {
+    const int32_t step = int32_t(offset > kStep ? kStep : offset);
+    if (dos::dos_seek(handle, step, dos::SEEK_FROM_CURRENT) < 0) return -1;
+    offset -= uint64_t(step);
   }
+  return 0;
+}
+
+int day_reader_seek_record(DayFileReader* r, uint32_t k) {
+  if (day_file_seek(r->handle, uint64_t(k) * REC) != 0) return -1;
   r->head = r->valid = 0;
   r->nextIndex = k;
   return 0;

@@ -39,6 +39,9 @@ inline int day_reader_next(DayFileReader* r, FreqRecord* rec) {
 int32_t day_reader_next_block(DayFileReader* r, const uint8_t** recs);
 // Moves to record k (0 = the start). 0 or -1.
 int day_reader_seek_record(DayFileReader* r, uint32_t k);
+// Moves the handle to a byte offset of any size (the DOS call takes 31 bits): every
+// reader of a day file reaches the same records. 0 or -1.
+int day_file_seek(int handle, uint64_t offset);
 // Number of whole records in the file now (length / 6), or -1.
 int64_t day_reader_record_count(const DayFileReader* r);
 // Closes the file if the reader opened it; 0 or -1. Safe to call twice.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/day_file_reader.h"
 #include "mgr/logview/logview_state.h"
 #include "mgr/resident/resident.h"
 #include "mgr/shell/helpers.h"
@@ -42,7 +43,7 @@ class RecordReader {
   // 1 passes, 0 does not, -1 no record there.
   int examine(int64_t off) {
     ++examined_;
-    if (off < 0 || off > INT32_MAX || dos::dos_seek(handle_, int32_t(off), dos::SEEK_FROM_START) < 0) return -1;
+    if (off < 0 || day_file_seek(handle_, uint64_t(off)) != 0) return -1;
     uint8_t b[REC];
     if (dos::dos_read(handle_, b, REC) != REC) return -1;
     record_ = freq_record_from_bytes(b);
@@ -61,7 +62,7 @@ int64_t scan_forward(int32_t n) {
   const int64_t cur = lv.cursor.offset, len = lv.cursor.length;
   if (cur + REC * n >= len) return -1;
   RecordReader r;
-  const int64_t emptyEnd = int64_t(lv.cursor.knownEmpty) * REC;
+  const int64_t emptyEnd = lv.cursor.knownEmpty * REC;
   int32_t k = 0;
   for (int64_t off = cur;; off += REC) {
     if (off < emptyEnd) {
@@ -85,13 +86,13 @@ int64_t scan_backward(int32_t n) {
     int64_t end = dos::dos_seek(c.handle, 0, dos::SEEK_FROM_END);
     end -= end % REC;  // a record still being written is not one yet
     if (end < REC) return -1;
-    c.offset = uint32_t(end - REC);
+    c.offset = end - REC;
     if (need > c.offset) return -1;
   }
   const int64_t cur = c.offset, count = c.count;
   RecordReader r;
   int32_t k = 0;
-  const int64_t emptyEnd = int64_t(c.knownEmpty) * REC;
+  const int64_t emptyEnd = c.knownEmpty * REC;
   for (int64_t i = 0;; ++i) {
     if (REC * i > cur || i >= count) return -1;
     int64_t off = cur - REC * i;
@@ -112,7 +113,7 @@ int64_t scan_from_end(int32_t n, int32_t* position) {
   RecordReader r;
   int32_t k = 0;
   int64_t off = whole;
-  const int64_t emptyEnd = int64_t(c.knownEmpty) * REC;
+  const int64_t emptyEnd = c.knownEmpty * REC;
   for (int64_t i = 0; i < count; ++i) {
     off -= REC;
     if (off < emptyEnd) {
@@ -121,17 +122,17 @@ int64_t scan_from_end(int32_t n, int32_t* position) {
     }
     int e = r.examine(off);
     if (e < 0) {
-      c.offset = uint32_t(off);
+      c.offset = off;
       return -1;
     }
     if (!e) continue;
-    if (off > c.lastMatch) c.lastMatch = uint32_t(off);
+    if (off > c.lastMatch) c.lastMatch = off;
     if (k-- == n) {
-      c.offset = uint32_t(off);
+      c.offset = off;
       return off;
     }
   }
-  c.offset = uint32_t(off);
+  c.offset = off;
   if (k == 0) c.knownEmpty = c.count;
   if (position) *position = 0;
   return -1;
@@ -152,17 +153,17 @@ int64_t scan_from_start(int32_t n) {
     if (e < 0) break;
     if (e) return REC * idx;
   }
-  if (fromEmpty && idx <= int64_t(UINT32_MAX)) c.knownEmpty = uint32_t(idx);
+  if (fromEmpty) c.knownEmpty = idx;
   return -1;
 }
 
 int32_t position_value(int64_t off) {
   const DayFileCursor& c = lv.cursor;
-  int64_t d = c.lastMatch > 0 ? int64_t(c.lastMatch) + REC : int64_t(c.length);
+  int64_t d = c.lastMatch > 0 ? c.lastMatch + REC : c.length;
   if (d <= 0) d = off + REC;  // the file grew from empty: the record is the end
   int64_t v = (off + REC) * lv.tableRows / d;
   if (v == 0 && off != 0) v = 1;
-  return int32_t(v);
+  return int32_t(v > INT32_MAX ? INT32_MAX : v);  // only limited to the table when drawn
 }
 
 }  // namespace
@@ -178,7 +179,7 @@ void filter_set(uint32_t startTicks, uint32_t endTicks) {
 int open_day_file(int reopen) {
   DayFileCursor& c = lv.cursor;
   res_flush();
-  const uint32_t remembered = c.length;
+  const int64_t remembered = c.length;
   deadline_arm(uint16_t(mgr.settings.tableRefreshSec * 18u), 0);
   if (c.handle > 0) dos::dos_close(c.handle);
   c.offset = 0;
@@ -196,7 +197,7 @@ int open_day_file(int reopen) {
     return msg_box(MSG_CONTINUE_CANCEL, "Нет файла %s для требуемой даты"_cp, name) == 0 ? 1 : 16;
   }
   int64_t len = dos::dos_file_length(c.handle);
-  c.length = len > 0 ? uint32_t(len) : 0;
+  c.length = len > 0 ? len : 0;
   if (reopen == 1 && c.length == remembered) return OPEN_UNCHANGED;
   c.count = c.length / REC;
   c.lastMatch = 0;
@@ -224,7 +225,7 @@ int fetch_record(const char** row, int mode, int32_t n, int32_t* position) {
     return -1;
   }
 
-  lv.cursor.offset = uint32_t(off);
+  lv.cursor.offset = off;
   if (off == 0) lv.flags.atTop = true;
   format_row(lv.record, Thresholds{mgr.settings.upperThrPeriod, mgr.settings.lowerThrPeriod}, &lv.row);
   if (position) *position = position_value(off);

@@ -7,16 +7,17 @@
 #include "textui/input.h"
 #include "textui/screen.h"
 
-// The open day file, counted in byte offsets.
+// The open day file, counted in byte offsets as wide as the other readers' (a corrupt
+// day file can be longer than 4 GiB).
 struct DayFileCursor {
   int handle = -1;
-  uint32_t offset = 0;     // record the last successful fetch returned
-  uint32_t length = 0;     // file length at the last opening
-  uint32_t count = 0;      // length / 6
-  uint32_t lastMatch = 0;  // greatest offset of a passing record met searching from the end
+  int64_t offset = 0;     // record the last successful fetch returned
+  int64_t length = 0;     // file length at the last opening
+  int64_t count = 0;      // length / 6
+  int64_t lastMatch = 0;  // greatest offset of a passing record met searching from the end
   // Leading records known to hold no passing record (day files only grow), so that a
   // filter that passes nothing costs one pass over the file, not one per search.
-  uint32_t knownEmpty = 0;
+  int64_t knownEmpty = 0;
 };
 
 struct BrowseFlags {

@@ -1,5 +1,6 @@
 // The log table on small day files: first page, both ends, filters, colours, clicks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "mgr/logview/day_file.h"
 #include "mgr/logview/logview_state.h"
@@ -109,6 +110,39 @@ TEST_F(LogViewTest, ABarOfAnEarlierBrowseGoesWhenTheNewTableFitsOnOnePage) {
   EXPECT_EQ(shots[1].times.size(), 5u);
   EXPECT_EQ(shots[1].bar, 0);
 }
+
+struct FarCase {
+  const char* name;
+  int64_t tailAt;  // byte offset of the readings at the end of the (sparse) file
+};
+
+class FarRecords : public LogViewTest, public ::testing::WithParamInterface<FarCase> {};
+
+TEST_P(FarRecords, AreShownAsEveryOtherReaderSeesThem) {
+  // A corrupt day file: readings at its start, a hole of zeros, readings far beyond.
+  const auto head = readings(R);
+  std::vector<FreqRecord> tail;
+  for (int i = 0; i < R + 3; ++i) tail.push_back(FreqRecord{uint32_t(500000 + 20 * i), 20050});
+  write_day(head);
+  ASSERT_EQ(truncate(host("D/19971025.frq").c_str(), off_t(GetParam().tailAt)), 0);
+  append_day(tail);
+  shot_now();
+  keys_then_shot({KEY_HOME});
+  keys_then_shot({KEY_END});
+  keys({KEY_ESC});
+  browse();
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(lv.cursor.length, GetParam().tailAt + 6 * int64_t(tail.size()));
+  EXPECT_EQ(shots[0].times, times_of(tail, 3, R));  // the newest page: the far readings
+  EXPECT_EQ(shots[0].bar, R);
+  EXPECT_EQ(shots[1].times, times_of(head, 0, R));
+  EXPECT_EQ(shots[2].times, times_of(tail, 3, R));
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, FarRecords,
+                         ::testing::Values(FarCase{"Past2GiB", 6 * 357913942LL},
+                                           FarCase{"Past4GiB", 6 * 715827883LL}),
+                         [](const ::testing::TestParamInfo<FarCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LogViewTest, FilteredRecordsAreSkippedAndTheBarCountsToTheLastMatch) {
   // Every third reading lies below 47 Hz; the last ten lie after the time range.
