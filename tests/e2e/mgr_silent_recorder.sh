@@ -46,12 +46,7 @@ wait_digits() {  # shown (1) or gone (0), within 10 s
 }
 
 recorder_up || { echo "the recorder did not start"; exit 1; }
-T -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX bash --norc -i" || exit 1
-T set -s escape-time 25
-T set -g status off
-sleep 0.3
-T send-keys "PS1='$ '; cd $work; clear" Enter
-sleep 0.2
+pane_shell "$work" || exit 1
 T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
 wait_for "F1 - Справка, Esc - Выход" || exit 1
 wait_digits 1 || { echo "no reading at start"; screen; exit 1; }

@@ -15,3 +15,11 @@ wait_for() {  # extended regex [tries of 20 ms; 30 s unless told, for a loaded f
   done
   echo "timed out waiting for [$1]"; screen | sed 's/^/    | /'; return 1
 }
+pane_shell() {  # folder: a plain bash in a fresh 80 × 25 pane, standing in that folder
+  T -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX bash --norc -i" || return 1
+  T set -s escape-time 25
+  T set -g status off
+  sleep 0.3
+  T send-keys "PS1='$ '; cd $1; clear" Enter
+  sleep 0.2
+}
