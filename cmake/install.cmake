@@ -31,3 +31,17 @@ foreach(program ${TIRVA_PROGRAMS})
     add_dependencies(programs ${program})
   endif()
 endforeach()
+
+# The systemd unit names the folder it is installed into, which is known only now
+# (% is the unit files' specifier character). One staging file per folder, so that
+# installations made at the same time do not mix.
+install(CODE "
+  file(READ \"${CMAKE_SOURCE_DIR}/systemd/tirvatsr.service.in\" unit)
+  string(REPLACE \"%\" \"%%\" folder \"\${CMAKE_INSTALL_PREFIX}\")
+  string(REPLACE \"@PREFIX@\" \"\${folder}\" unit \"\${unit}\")
+  string(REPLACE \"@FOLDER@\" \"\${CMAKE_INSTALL_PREFIX}\" unit \"\${unit}\")
+  string(MD5 key \"\${CMAKE_INSTALL_PREFIX}\")
+  set(staged \"${CMAKE_BINARY_DIR}/unit-\${key}/tirvatsr.service\")
+  file(WRITE \"\${staged}\" \"\${unit}\")
+  file(INSTALL \"\${staged}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+")

@@ -18,6 +18,7 @@
 #include "tsr/functions.h"
 #include "tsr/history.h"
 #include "tsr/recorder.h"
+#include "tsr/service.h"
 #include "tsr/source.h"
 
 namespace tsr {
@@ -64,10 +65,13 @@ void install_signals() {
 
 void flush_and_report(Recorder& rec) {
   bool failedBefore = rec.writeFailed;
-  if (recorder_flush(rec) != 0 && !failedBefore)
+  if (recorder_flush(rec) != 0 && !failedBefore) {
     say("cannot write to " + rec.dDir + " (" + std::strerror(errno) + "); readings are kept until it works");
-  else if (failedBefore && !rec.writeFailed)
+    service_status("cannot write to " + rec.dDir + "; readings are kept");
+  } else if (failedBefore && !rec.writeFailed) {
     say("writing to " + rec.dDir + " works again");
+    service_status("recording into " + rec.dDir);
+  }
 }
 
 void measure_cycle(Recorder& rec, Source& src) {
@@ -78,6 +82,8 @@ void measure_cycle(Recorder& rec, Source& src) {
 void record_loop(Recorder& rec, Source& src, mux::Server& server, int flushMs) {
   uint64_t nextCycle = pc::clock_host_ms();
   uint64_t nextFlush = nextCycle + uint64_t(flushMs);
+  ServiceWatchdog watchdog;
+  service_watchdog_init(watchdog, nextCycle);
   while (!g_stopSignal) {
     uint64_t now = pc::clock_host_ms();
     for (int n = 0; nextCycle <= now && n < kMaxCatchUpCycles; ++n, nextCycle += kCycleMs) measure_cycle(rec, src);
@@ -87,7 +93,8 @@ void record_loop(Recorder& rec, Source& src, mux::Server& server, int flushMs) {
       nextFlush = now + uint64_t(flushMs);
     }
     now = pc::clock_host_ms();
-    int wait = nextCycle > now ? int(nextCycle - now) : 0;
+    service_watchdog_tick(watchdog, now);
+    int wait = service_watchdog_wait(watchdog, now, nextCycle > now ? int(nextCycle - now) : 0);
     mux::server_wait(server, wait, recorder_answer_cb, &rec);
   }
 }
@@ -147,9 +154,11 @@ int run_recorder(const Options& o) {
   // The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
   measure_cycle(rec, src);
   detach_report(readyFd, 0);
+  service_ready("recording into " + rec.dDir + " from " + source_describe(spec));
 
   record_loop(rec, src, server, o.flushMs);
 
+  service_stopping();
   flush_and_report(rec);
   mux::server_close(server);
   pidfile_remove(o.pidfile, pid);

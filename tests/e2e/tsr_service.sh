@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# tirvatsr under systemd, without systemd: the installed unit passes systemd-analyze
+# verify (where the tool is there), and a notification socket that this test listens on
+# sees READY=1 only once the recorder answers, watchdog pings from the recording loop,
+# and STOPPING=1 before it writes out and removes its socket.
+# Usage: tsr_service.sh BIN_DIR SOURCE_DIR
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+build=$(cd "$bin/.." && pwd)
+work=$(mktemp -d /tmp/svXXXXXX)
+cleanup() {
+  "$work/inst/tirvatsr" --stop --dir "$work/inst" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Two folders: a plain one, and one whose name needs quoting and escaping in a unit.
+for inst in "$work/inst" "$work/my tirva%1"; do
+  cmake --install "$build" --prefix "$inst" >/dev/null || fail "install into $inst"
+  unit=$inst/tirvatsr.service
+  [ -f "$unit" ] || fail "no unit in $inst"
+  if command -v systemd-analyze >/dev/null; then
+    systemd-analyze verify "$unit" >"$work/verify.out" 2>&1 || fail "verify $unit: $(cat "$work/verify.out")"
+  else
+    echo "tsr_service: no systemd-analyze, unit not verified"
+  fi
+done
+
+python3 - "$work/notify.sock" "$bin/tirvatsr" "$work/inst" <<'PY'
+import os, signal, socket, subprocess, sys
+
+path, tsr, inst = sys.argv[1:4]
+listener = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+listener.bind(path)
+listener.settimeout(20)  # only against a hang: nothing here is timed
+
+def fail(what):
+    print("FAIL: " + what, file=sys.stderr)
+    sys.exit(1)
+
+def receive():
+    try:
+        return listener.recv(4096).decode()
+    except socket.timeout:
+        fail("no notification")
+
+def answers():
+    out = subprocess.run([tsr, "--call", "00", "--dir", inst], capture_output=True, text=True).stdout
+    return out.startswith("AL=FF")
+
+env = dict(os.environ, NOTIFY_SOCKET=path, WATCHDOG_USEC="400000")
+env.pop("WATCHDOG_PID", None)
+recorder = subprocess.Popen([tsr, "--dir", inst], env=env, stderr=subprocess.DEVNULL)
+first = receive()
+if not first.startswith("READY=1\n") or "STATUS=recording into " + inst + "/D" not in first:
+    fail("first notification: " + repr(first))
+if not answers():
+    fail("READY=1 came before the socket answered")
+pings = 0
+while pings < 5:
+    message = receive()
+    if message != "WATCHDOG=1":
+        fail("unexpected notification while recording: " + repr(message))
+    pings += 1
+recorder.send_signal(signal.SIGTERM)
+while not receive().startswith("STOPPING=1"):
+    pass
+if recorder.wait(20) != 0:
+    fail("exit status after SIGTERM")
+if os.path.exists(inst + "/.tirvatsr.sock"):
+    fail("socket left after stop")
+if not any(name.endswith(".frq") and os.path.getsize(os.path.join(inst, "D", name)) > 0
+           for name in os.listdir(inst + "/D")):
+    fail("nothing written on stop")
+PY
+echo "tsr_service: ok"
