@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "pc/dos.h"
+#include "pc/dos/dir_cache.h"
 #include "pc/dos/printer_device.h"
 #include "pc/dos/read_cache.h"
-#include "pc/dos/short_names.h"
 
 namespace dos {
 
@@ -44,12 +44,6 @@ struct Handle {
   std::unique_ptr<PrinterStream> printer;
 };
 
-struct CachedDir {
-  ino_t ino = 0;
-  int64_t mtimeNs = 0;
-  std::vector<DirEntry> entries;
-};
-
 struct Search {
   uint32_t id = 0;
   std::vector<FindData> entries;
@@ -75,7 +69,7 @@ struct DosState {
   bool inCrit = false;
   uint16_t lastError = 0;
   ExtError ext;
-  std::unordered_map<std::string, CachedDir> dirs;
+  DirCache dirs;
   ConsoleCharset charset = ConsoleCharset::Unknown;
   void* iconvDesc = nullptr;
   int printerTimeoutMs = 5000;

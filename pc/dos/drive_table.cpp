@@ -34,10 +34,10 @@ std::vector<std::string> host_cwd_parts(const std::string& hostDir, const std::v
   std::string host = hostDir;
   std::vector<std::string> cwd;
   for (const std::string& name : rest) {
-    const std::vector<DirEntry>* list = list_host_dir(host, false);
-    const DirEntry* e = list ? find_entry(*list, name, true) : nullptr;
+    const DirListing* list = list_host_dir(host, false);
+    const DirEntry* e = list ? list->find(name, true) : nullptr;
     if (!e || !e->isDir) break;
-    cwd.push_back(longNames ? stable_dos_name(*list, *e) : e->dosName);
+    cwd.push_back(longNames ? list->stable_name(*e) : e->dosName);
     if (cwd_length(cwd) > kMaxCwdLength) {
       cwd.pop_back();
       break;

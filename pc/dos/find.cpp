@@ -99,14 +99,13 @@ int dos_find_first(const char* pattern, uint16_t attrMask, FindData* fd) {
       for (const char* dots : {".", ".."})
         if (wildcard_match(pat, fcb_of_name(dots))) add(dots, a);
     }
-    const std::vector<DirEntry>* list = list_host_dir(w.hostPath, true);
+    const DirListing* list = list_host_dir(w.hostPath, true);
     if (!list) return fail(ERR_PATH_NOT_FOUND);
-    for (const DirEntry& e : *list) {
-      if (!wildcard_match(pat, fcb_of_name(e.dosName))) continue;
+    list->for_each([&](const DirEntry& e) {
+      if (!wildcard_match(pat, fcb_of_name(e.dosName))) return;
       FileAttrs a = host_file_attrs(host_join(w.hostPath, e.hostName));
-      if (!a.exists || !attrs_pass(a.attr, attrMask)) continue;
-      add(e.dosName, a);
-    }
+      if (a.exists && attrs_pass(a.attr, attrMask)) add(e.dosName, a);
+    });
   }
   if (found.empty()) return fail(ERR_FILE_NOT_FOUND);
   *fd = found[0];

@@ -71,7 +71,7 @@ bool sharing_conflict(dev_t dev, ino_t ino, uint8_t access, uint8_t share) {
   return false;
 }
 
-void forget_listing(const std::string& hostDir) { dos_state().dirs.erase(hostDir); }
+std::string last_component(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
 
 void invalidate_caches(dev_t dev, ino_t ino) {
   for (Handle& h : dos_state().handles)
@@ -263,7 +263,7 @@ int dos_create(const char* path, uint16_t attr) {
   mode_t mode = (attr & ATTR_READONLY) ? 0444 : 0666;
   int fd = open_host(w.hostPath, O_RDWR | O_CREAT, mode, true, w.drive);
   if (fd < 0) return -1;
-  if (!exists) forget_listing(w.hostParent);
+  if (!exists) note_host_entry(w.hostParent, last_component(w.hostPath));
   struct stat st;
   if (fstat(fd, &st) != 0) {
     close(fd);
@@ -389,7 +389,7 @@ int dos_delete(const char* path) {
     if (errno == EINTR) continue;
     if (!host_disk_error(errno, true, w.drive)) return -1;
   }
-  forget_listing(w.hostParent);
+  note_host_entry(w.hostParent, last_component(w.hostPath));
   return 0;
 }
 
@@ -410,8 +410,8 @@ int dos_rename(const char* from, const char* to) {
     if (errno == EINTR) continue;
     if (!host_disk_error(errno, true, a.drive)) return -1;
   }
-  forget_listing(a.hostParent);
-  forget_listing(b.hostParent);
+  note_host_entry(a.hostParent, last_component(a.hostPath));
+  note_host_entry(b.hostParent, b.lastGiven);
   return 0;
 }
 

@@ -52,14 +52,15 @@ TEST_F(Process, RelativeHostPathsAreBelowTheCurrentDirectory) {
   EXPECT_EQ(dos::dos_path_from_host("D\\X.FRQ"), std::string("C:\\ДАННЫЕ\\D\\X.FRQ"_cp));  // a DOS path as it is
 }
 
-// A folder's NAME~N alias moves when a neighbour with the same stem comes or goes; the paths
-// the layer builds itself (the program's folder, the start-up directory) must not move with it.
+// A folder's NAME~N alias depends on its neighbours with the same stem when the folder is
+// read anew (the next run); the paths the layer builds itself (the program's folder, the
+// start-up directory) must not move with it.
 TEST_F(Process, PathsOfHostFoldersSurviveNeighboursWithTheSameStem) {
   make_dir("c/recorder-station");
   make_dir("c/recorder-station/d");
   std::string before = dos::dos_path_from_host(host("c/recorder-station/d"));
   EXPECT_EQ(before, "C:\\RECORDER-STATION\\D");
-  make_dir("c/recorder-backup");  // sorts first: takes RECORD~1 from the station
+  make_dir("c/recorder-backup");  // sorts first: RECORD~1 in a folder read anew
   make_dir("c/recorder station");  // a blank cannot stand in a DOS path: keeps its alias
   EXPECT_EQ(dos::dos_path_from_host(host("c/recorder-station/d")), before);
   std::string back;

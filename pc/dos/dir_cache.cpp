@@ -1,0 +1,225 @@
+#include "pc/dos/dir_cache.h"
+
+#include <dirent.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pc/dos/dos_state.h"
+#include "pc/dos/resolve.h"
+
+namespace dos {
+namespace {
+
+// An unwatched folder changed within this many seconds may change again inside the same
+// time-stamp tick, so its listing is read again.
+constexpr int64_t kSettleNs = 2'000'000'000;
+constexpr size_t kMaxCachedDirs = 256;
+constexpr uint32_t kWatchMask =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// File systems that other machines change too: no local event reports their changes.
+constexpr unsigned long kSharedFsTypes[] = {
+    0x6969,      // NFS
+    0x517B,      // SMB
+    0xFF534D42,  // CIFS
+    0xFE534D42,  // SMB2
+    0x65735546,  // FUSE (sshfs and the like)
+    0x73757245,  // Coda
+    0x5346414F,  // AFS
+    0x01021997,  // 9P
+    0x00C36400,  // Ceph
+    0x564C,      // NCP
+    0x7461636F,  // OCFS2
+    0x01161970,  // GFS2
+    0x0BD00BD0,  // Lustre
+};
+
+int64_t now_ns() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+int64_t mtime_ns(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec; }
+
+bool events_report_all_changes(const std::string& hostDir) {
+  struct statfs fs;
+  if (statfs(hostDir.c_str(), &fs) != 0) return false;
+  for (unsigned long t : kSharedFsTypes)
+    if ((unsigned long)(fs.f_type) == t) return false;
+  return true;
+}
+
+// A link counts as what it points to.
+bool names_folder(const std::string& path, const struct stat& own) {
+  if (!S_ISLNK(own.st_mode)) return S_ISDIR(own.st_mode);
+  struct stat target;
+  return stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
+bool read_names(DirCache& c, const std::string& hostDir, std::vector<HostName>* names) {
+  DIR* d = opendir(hostDir.c_str());
+  if (!d) return false;
+  ++c.readings;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    bool isDir = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      std::string path = host_join(hostDir, n);
+      struct stat es;
+      isDir = lstat(path.c_str(), &es) == 0 && names_folder(path, es);
+    }
+    names->push_back({std::move(n), isDir});
+  }
+  closedir(d);
+  return true;
+}
+
+int events_fd(DirCache& c) {
+  if (!c.eventsTried) {
+    c.eventsTried = true;
+    c.events.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  }
+  return c.events.get();
+}
+
+int add_watch(DirCache& c, const std::string& hostDir) {
+  if (!events_report_all_changes(hostDir)) return -1;
+  int fd = events_fd(c);
+  if (fd < 0) return -1;
+  int wd = inotify_add_watch(fd, hostDir.c_str(), kWatchMask);
+  if (wd >= 0) c.watchedPaths[wd].push_back(hostDir);
+  return wd;
+}
+
+void forget(DirCache& c, std::unordered_map<std::string, CachedDir>::iterator it) {
+  if (int wd = it->second.watch; wd >= 0) {
+    auto w = c.watchedPaths.find(wd);
+    if (w != c.watchedPaths.end()) {
+      std::erase(w->second, it->first);
+      if (w->second.empty()) {
+        c.watchedPaths.erase(w);
+        inotify_rm_watch(c.events.get(), wd);
+      }
+    }
+  }
+  c.dirs.erase(it);
+}
+
+void forget_all(DirCache& c) {
+  c.dirs.clear();
+  c.watchedPaths.clear();
+  c.events.reset();  // closing the instance ends every watch
+  c.eventsTried = false;
+}
+
+// The entry for name made to match the host now. An event's own kind is not trusted:
+// later changes (the layer's own among them) may have overtaken it.
+void reconcile(CachedDir& d, const std::string& hostDir, const std::string& name) {
+  std::string path = host_join(hostDir, name);
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) d.listing.put(name, names_folder(path, st));
+  else if (errno == ENOENT || errno == ENOTDIR) d.listing.erase(name);
+  else d.stale = true;
+}
+
+void apply_event(DirCache& c, const inotify_event& ev) {
+  if (ev.mask & IN_Q_OVERFLOW) {
+    for (auto& kv : c.dirs) kv.second.stale = true;
+    return;
+  }
+  auto w = c.watchedPaths.find(ev.wd);
+  if (w == c.watchedPaths.end()) return;
+  std::vector<std::string> paths = w->second;
+  if (ev.mask & IN_IGNORED) c.watchedPaths.erase(w);  // the watch is gone (folder removed)
+  for (const std::string& p : paths) {
+    auto it = c.dirs.find(p);
+    if (it == c.dirs.end()) continue;
+    CachedDir& d = it->second;
+    if (ev.mask & IN_IGNORED) d.watch = -1;
+    if (ev.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) d.stale = true;
+    else if (ev.len > 0) reconcile(d, p, ev.name);
+  }
+}
+
+void drain_events(DirCache& c) {
+  int fd = c.events.get();
+  if (fd < 0) return;
+  alignas(inotify_event) char buf[8192];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // EAGAIN: nothing more
+    for (ssize_t off = 0; off + ssize_t(sizeof(inotify_event)) <= n;) {
+      const inotify_event* ev = reinterpret_cast<const inotify_event*>(buf + off);
+      off += ssize_t(sizeof(inotify_event) + ev->len);
+      apply_event(c, *ev);
+    }
+  }
+}
+
+}  // namespace
+
+void OwnedFd::reset(int fd) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+}
+
+const DirListing* list_host_dir(const std::string& hostDir, bool exact, bool* current) {
+  DirCache& c = dos_state().dirs;
+  int saved = errno;
+  drain_events(c);
+  errno = saved;
+  struct stat st;
+  if (stat(hostDir.c_str(), &st) != 0) return nullptr;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return nullptr;
+  }
+  auto it = c.dirs.find(hostDir);
+  if (it != c.dirs.end() && (it->second.ino != st.st_ino || it->second.dev != st.st_dev)) {
+    forget(c, it);  // another folder now has this path
+    it = c.dirs.end();
+  }
+  if (it == c.dirs.end()) {
+    if (c.dirs.size() >= kMaxCachedDirs) forget_all(c);
+    it = c.dirs.try_emplace(hostDir).first;
+    CachedDir& d = it->second;
+    d.dev = st.st_dev;
+    d.ino = st.st_ino;
+    d.stale = true;
+    d.watch = add_watch(c, hostDir);  // before the reading, so no change falls between
+  }
+  CachedDir& d = it->second;
+  int64_t mt = mtime_ns(st);
+  bool watched = d.watch >= 0;
+  bool trusted = !d.stale && (watched || (!exact && d.mtimeNs == mt && now_ns() - mt > kSettleNs));
+  if (!trusted) {
+    std::vector<HostName> names;
+    if (!read_names(c, hostDir, &names)) {
+      int err = errno;
+      forget(c, it);
+      errno = err;
+      return nullptr;
+    }
+    d.listing.merge(std::move(names));
+    d.mtimeNs = mt;
+    d.stale = false;
+  }
+  if (current) *current = watched || !trusted;
+  return &d.listing;
+}
+
+void note_host_entry(const std::string& hostDir, const std::string& name) {
+  DirCache& c = dos_state().dirs;
+  auto it = c.dirs.find(hostDir);
+  if (it != c.dirs.end()) reconcile(it->second, hostDir, name);
+}
+
+}  // namespace dos

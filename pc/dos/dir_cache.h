@@ -1,0 +1,73 @@
+// The folder listings the DOS layer keeps, one per host folder. On local file systems
+// the kernel reports every change to a listed folder (inotify), so a listing is brought
+// up to date by those changes alone and is never read again. Where it cannot (a network
+// or FUSE file system, no inotify left), a listing is trusted only while the folder's
+// time stamp is old and unchanged, and is otherwise read again and merged.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pc/dos/dir_listing.h"
+
+namespace dos {
+
+struct CachedDir {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int64_t mtimeNs = 0;
+  int watch = -1;      // inotify watch, -1 when the folder is not watched
+  bool stale = false;  // changes may have been missed: read again before use
+  DirListing listing;
+};
+
+// An owned file descriptor, closed with its owner.
+class OwnedFd {
+ public:
+  OwnedFd() = default;
+  ~OwnedFd() { reset(); }
+  OwnedFd(OwnedFd&& o) noexcept : fd_(o.release()) {}
+  OwnedFd& operator=(OwnedFd&& o) noexcept {
+    if (this != &o) {
+      reset();
+      fd_ = o.release();
+    }
+    return *this;
+  }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd = -1);
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct DirCache {
+  std::unordered_map<std::string, CachedDir> dirs;               // by host folder path
+  std::unordered_map<int, std::vector<std::string>> watchedPaths;  // a folder may have several paths
+  OwnedFd events;                                                // inotify instance
+  bool eventsTried = false;
+  uint64_t readings = 0;  // whole-folder readings so far
+};
+
+// The listing of a host folder, brought up to date. exact: the caller needs the folder as
+// it is now (a search, or to be sure a name is missing), not as it was a moment ago.
+// *current (may be null) tells whether the listing is known to match the folder now.
+// nullptr when the folder cannot be read (errno set).
+const DirListing* list_host_dir(const std::string& hostDir, bool exact, bool* current = nullptr);
+
+// The layer itself created, removed or renamed hostDir/name: the listing, if kept, takes
+// the change at once.
+void note_host_entry(const std::string& hostDir, const std::string& name);
+
+}  // namespace dos
