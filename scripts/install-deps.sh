@@ -12,7 +12,7 @@ packages=(
   tmux xvfb xdotool x11-apps imagemagick
   shapelib
   libmicrohttpd-dev libsystemd-dev systemd prometheus
-  python3
+  python3 time
 )
 
 missing=()
