@@ -142,8 +142,11 @@ void apply_event(DirCache& c, const inotify_event& ev) {
     auto it = c.dirs.find(p);
     if (it == c.dirs.end()) continue;
     CachedDir& d = it->second;
-    if (ev.mask & IN_IGNORED) d.watch = -1;
-    if (ev.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) d.stale = true;
+    if (ev.mask & IN_IGNORED) {
+      d.watch = -1;
+      d.gone = true;
+    }
+    if (ev.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) d.stale = true;
     else if (ev.len > 0) reconcile(d, p, ev.name);
   }
 }
@@ -183,8 +186,9 @@ const DirListing* list_host_dir(const std::string& hostDir, bool exact, bool* cu
     return nullptr;
   }
   auto it = c.dirs.find(hostDir);
-  if (it != c.dirs.end() && (it->second.ino != st.st_ino || it->second.dev != st.st_dev)) {
-    forget(c, it);  // another folder now has this path
+  // Another folder now has this path (a new one may even have the old one's inode number).
+  if (it != c.dirs.end() && (it->second.gone || it->second.ino != st.st_ino || it->second.dev != st.st_dev)) {
+    forget(c, it);
     it = c.dirs.end();
   }
   if (it == c.dirs.end()) {

@@ -22,6 +22,7 @@ struct CachedDir {
   int64_t mtimeNs = 0;
   int watch = -1;      // inotify watch, -1 when the folder is not watched
   bool stale = false;  // changes may have been missed: read again before use
+  bool gone = false;   // the watched folder went: whatever has its path now is new
   DirListing listing;
 };
 

@@ -276,7 +276,8 @@ int dos_create(const char* path, uint16_t attr) {
   }
   invalidate_caches(st.st_dev, st.st_ino);
   for (;;) {
-    if (!S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0) break;  // a device has nothing to cut
+    // A device, or a file just made, has nothing to cut.
+    if (!S_ISREG(st.st_mode) || st.st_size == 0 || ftruncate(fd, 0) == 0) break;
     if (errno == EINTR) continue;
     if (!host_disk_error(errno, true, w.drive)) {
       close(fd);

@@ -80,6 +80,14 @@ TEST_F(DirCache, ChangesFromOutsideShowAtOnce) {
   make_dir("c/D");
   make_file("c/D/20250101.frq", "");
   EXPECT_EQ(names("C:\\D\\*.FRQ"), std::set<std::string>{"20250101.FRQ"});
+  // A folder removed and made again (it may get the old one's inode number) is new too.
+  bool wasWatched = watched("c/D");
+  ASSERT_EQ(std::remove(host("c/D/20250101.frq").c_str()), 0);
+  ASSERT_EQ(rmdir(host("c/D").c_str()), 0);
+  make_dir("c/D");
+  make_file("c/D/20260101.frq", "");
+  EXPECT_EQ(names("C:\\D\\*.FRQ"), std::set<std::string>{"20260101.FRQ"});
+  EXPECT_EQ(watched("c/D"), wasWatched);
 }
 
 // The converter's pattern: one search, then for every day file an open of it and a
