@@ -28,16 +28,7 @@ uint8_t day_of_week(int y, int m, int d) {
   return uint8_t((y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7);
 }
 
-}  // namespace
-
-LocalTime clock_now() {
-  if (g_clock.isVirtual)
-    return {g_clock.year, g_clock.month, g_clock.day,
-            day_of_week(g_clock.year, g_clock.month, g_clock.day), g_clock.msOfDay};
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm lt{};
-  localtime_r(&ts.tv_sec, &lt);
+LocalTime local_time_of(const tm& lt, const timespec& ts) {
   LocalTime r{};
   r.year = uint16_t(lt.tm_year + 1900);
   r.month = uint8_t(lt.tm_mon + 1);
@@ -45,6 +36,36 @@ LocalTime clock_now() {
   r.dayOfWeek = uint8_t(lt.tm_wday);
   r.msOfDay = uint32_t((lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) * 1000 + ts.tv_nsec / 1000000);
   return r;
+}
+
+LocalTime virtual_now() {
+  return {g_clock.year, g_clock.month, g_clock.day, day_of_week(g_clock.year, g_clock.month, g_clock.day),
+          g_clock.msOfDay};
+}
+
+}  // namespace
+
+LocalTime clock_now() {
+  if (g_clock.isVirtual) return virtual_now();
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm lt{};
+  localtime_r(&ts.tv_sec, &lt);
+  return local_time_of(lt, ts);
+}
+
+LocalTime clock_standard_now() {
+  if (g_clock.isVirtual) return virtual_now();
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tzset();  // sets timezone: seconds west of UTC of local standard time
+  tm lt{};
+  localtime_r(&ts.tv_sec, &lt);
+  if (lt.tm_isdst > 0) {
+    time_t standard = ts.tv_sec - timezone;
+    gmtime_r(&standard, &lt);
+  }
+  return local_time_of(lt, ts);
 }
 
 uint32_t clock_ticks() {

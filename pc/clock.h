@@ -13,6 +13,9 @@ struct LocalTime {
 };
 
 LocalTime clock_now();
+// The same moment in local standard time: summer time is never applied, so this clock
+// neither repeats nor skips an hour when summer time ends or begins.
+LocalTime clock_standard_now();
 // BIOS ticks since midnight: msOfDay * 1193180 / 65536 / 1000, 0 again at midnight.
 uint32_t clock_ticks();
 // Milliseconds of the host's monotonic clock, also under the virtual clock: time-outs

@@ -18,6 +18,7 @@
 #include "tsr/functions.h"
 #include "tsr/history.h"
 #include "tsr/recorder.h"
+#include "tsr/recorder_clock.h"
 #include "tsr/service.h"
 #include "tsr/source.h"
 
@@ -74,19 +75,21 @@ void flush_and_report(Recorder& rec) {
   }
 }
 
-void measure_cycle(Recorder& rec, Source& src) {
+void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock) {
   pc::LocalTime t = pc::clock_now();
-  recorder_cycle(rec, source_next(src, t.msOfDay), stamp_of(t));
+  int64_t moment = recorder_clock_follow(clock, clock_ms_of(pc::clock_standard_now()));
+  recorder_cycle(rec, source_next(src, t.msOfDay), stamp_at(moment));
 }
 
-void record_loop(Recorder& rec, Source& src, mux::Server& server, int flushMs) {
+void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& server, int flushMs) {
   uint64_t nextCycle = pc::clock_host_ms();
   uint64_t nextFlush = nextCycle + uint64_t(flushMs);
   ServiceWatchdog watchdog;
   service_watchdog_init(watchdog, nextCycle);
   while (!g_stopSignal) {
     uint64_t now = pc::clock_host_ms();
-    for (int n = 0; nextCycle <= now && n < kMaxCatchUpCycles; ++n, nextCycle += kCycleMs) measure_cycle(rec, src);
+    for (int n = 0; nextCycle <= now && n < kMaxCatchUpCycles; ++n, nextCycle += kCycleMs)
+      measure_cycle(rec, src, clock);
     if (nextCycle + 1000 < now) nextCycle = now;
     if (recorder_wants_flush(rec) || now >= nextFlush) {
       flush_and_report(rec);
@@ -148,15 +151,16 @@ int run_recorder(const Options& o) {
   }
   Recorder rec;
   recorder_init(rec, dir + "/D", params);
+  RecorderClock clock;
   install_signals();
   say("recording into " + rec.dDir + " from " + source_describe(spec) + ", parameters " +
       params_origin(loaded) + (o.detach ? "; pid " + std::to_string(pid) : "; Ctrl+C ends"));
   // The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
-  measure_cycle(rec, src);
+  measure_cycle(rec, src, clock);
   detach_report(readyFd, 0);
   service_ready("recording into " + rec.dDir + " from " + source_describe(spec));
 
-  record_loop(rec, src, server, o.flushMs);
+  record_loop(rec, src, clock, server, o.flushMs);
 
   service_stopping();
   flush_and_report(rec);
