@@ -25,8 +25,9 @@ install(CODE "
 ")
 
 # Everything the installation needs built: cmake --build build --target programs
+# (with the print preview, which the README's recipes use from the build folder).
 add_custom_target(programs)
-foreach(program ${TIRVA_PROGRAMS})
+foreach(program ${TIRVA_PROGRAMS} escp2png)
   if(TARGET ${program})
     add_dependencies(programs ${program})
   endif()
