@@ -16,10 +16,16 @@ trap cleanup EXIT
 rmdir "$demo"
 bash "$here/scripts/make-demo.sh" "$demo" "$bin" >/dev/null 2>&1
 "$demo/tirvatsr" --dir "$demo" --source sim --detach --pidfile "$demo/p.pid" >/dev/null 2>&1
-tmux -L "$sock" new-session -d -x 80 -y 25 "cd $demo && ./tirvamgr"
+# exec: the pane's process is the program itself, not some other tirvamgr on the machine.
+tmux -L "$sock" new-session -d -x 80 -y 25 "cd $demo && exec ./tirvamgr"
 tmux -L "$sock" set -sg escape-time 25
-sleep 5
-mgr=$(pgrep -n -x tirvamgr)
+for _ in $(seq 600); do  # its main screen, also on a loaded machine
+  tmux -L "$sock" capture-pane -p | grep -q 'F1 - Справка' && break
+  sleep 0.1
+done
+sleep 2
+mgr=$(tmux -L "$sock" display-message -p '#{pane_pid}')
+[ "$(cat "/proc/$mgr/comm" 2>/dev/null)" = tirvamgr ] || { echo "mgr_idle: tirvamgr did not start" >&2; exit 1; }
 tsr=$(cat "$demo/p.pid")
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)

@@ -38,22 +38,33 @@ cd "$work"
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 if ! [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
   echo "SKIP: Xvfb could not start"; exit 0
 fi
 export DISPLAY=":$(head -1 "$work/display")"
 
 # A sanitizer build would count what the X and D-Bus client libraries keep at exit as leaks.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" TIRVA_LPT1="file:$work/lpt1.prn" ./tirvaplt "${args[@]}" &
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" TIRVA_LPT1="file:$work/lpt1.prn" ./tirvaplt "${args[@]}" 2>"$work/plt.err" &
 plt_pid=$!
 wid=""
-for _ in $(seq 100); do
+# Waits are long and end as soon as their condition holds: a loaded first run is slow.
+for _ in $(seq 600); do
   wid=$(xdotool search --name '^tirvaplt$' 2>/dev/null | head -1 || true)
   [ -n "$wid" ] && break
+  kill -0 "$plt_pid" 2>/dev/null || break
   sleep 0.1
 done
-[ -n "$wid" ] || { echo "FAIL: no window"; exit 1; }
+if [ -z "$wid" ]; then
+  if kill -0 "$plt_pid" 2>/dev/null; then
+    echo "FAIL: no window after 60 s, tirvaplt still running"
+  else
+    status=0; wait "$plt_pid" || status=$?; plt_pid=""
+    echo "FAIL: no window, tirvaplt ended with status $status"
+  fi
+  cat "$work/plt.err"
+  exit 1
+fi
 xdotool mousemove --window "$wid" 320 240  # keyboard focus follows the pointer without a window manager
 
 differing() {  # pixels of the window that differ from a picture
@@ -63,7 +74,7 @@ differing() {  # pixels of the window that differ from a picture
 # Waits until the window shows (or, with "not", stops showing) the picture.
 wait_for() {
   local want=$1 pic=$2 n
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     n=$(differing "$pic")
     if [ "$want" = same ] && [ "$n" = 0 ]; then return 0; fi
     if [ "$want" = differs ] && [ "$n" != 0 ]; then return 0; fi
@@ -87,17 +98,17 @@ xdotool key a Escape; wait_for same "$work/export.png"  # keys in the help are d
 xdotool key Right Up Up ctrl+Up; wait_for differs "$work/export.png"
 cp "$work/shot.png" "$work/cursors.png"
 xdotool key t
-for _ in $(seq 50); do [ -s "$work/D/PROTIME.TXT" ] || [ -s "$work/D/protime.txt" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/D/PROTIME.TXT" ] || [ -s "$work/D/protime.txt" ] && break; sleep 0.1; done
 report=$(ls "$work"/D/[Pp][Rr][Oo][Tt][Ii][Mm][Ee].[Tt][Xx][Tt])
 grep -q '^15.01.2024 ' "$report" || { echo "FAIL: no day header in the report"; exit 1; }
 xdotool key p
-for _ in $(seq 100); do [ "$(stat -c %s "$work/lpt1.prn" 2>/dev/null || echo 0)" = 116486 ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(stat -c %s "$work/lpt1.prn" 2>/dev/null || echo 0)" = 116486 ] && break; sleep 0.1; done
 [ "$(stat -c %s "$work/lpt1.prn")" = 116486 ] || { echo "FAIL: print stream of $(stat -c %s "$work/lpt1.prn") bytes"; exit 1; }
 "$bin/escp2png" "$work/lpt1.prn" "$work/page.png"
 [ "$(identify -format '%wx%h' "$work/page.png")" = 480x656 ] || { echo "FAIL: preview $(identify -format '%wx%h' "$work/page.png")"; exit 1; }
 
 xdotool key Escape
-for _ in $(seq 50); do kill -0 "$plt_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$plt_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$plt_pid" 2>/dev/null; then echo "FAIL: Esc did not end the program"; exit 1; fi
 status=0
 wait "$plt_pid" || status=$?

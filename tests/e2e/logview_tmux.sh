@@ -120,13 +120,13 @@ T send-keys F2
 wait_for "Вывести на печать" || fail=1
 T send-keys Enter
 n=0
-while [ $n -lt 100 ] && ! cmp -s "$work/prn.expected" "$work/prn.out" 2>/dev/null; do sleep 0.05; n=$((n + 1)); done
+while [ $n -lt 600 ] && ! cmp -s "$work/prn.expected" "$work/prn.out" 2>/dev/null; do sleep 0.05; n=$((n + 1)); done
 check "printout byte for byte" "" "$(cmp "$work/prn.expected" "$work/prn.out" 2>&1)"
 
 T send-keys F3
 wait_for "Просмотр журнала регистрации частоты" 20 >/dev/null 2>&1 || true
 n=0
-while [ $n -lt 100 ] && [ ! -s "$work/graph.args" ]; do sleep 0.05; n=$((n + 1)); done
+while [ $n -lt 600 ] && [ ! -s "$work/graph.args" ]; do sleep 0.05; n=$((n + 1)); done
 check "graph arguments" "${today//./\/} 00:00:00 ${today//./\/} 24:00:00 50.00 49.20" "$(cat "$work/graph.args" 2>/dev/null)"
 wait_for "Просмотр журнала регистрации частоты" || fail=1
 sleep 0.5

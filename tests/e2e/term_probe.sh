@@ -26,8 +26,8 @@ check() {  # name, expected, actual
 }
 screen() { T capture-pane -p; }
 row() { screen | sed -n "$(($1 + 1))p" | sed 's/ *$//'; }
-wait_for() {  # pattern [tries of 20 ms]
-  local n=${2:-150}
+wait_for() {  # pattern [tries of 20 ms; 30 s unless told, for a loaded first run]
+  local n=${2:-1500}
   while [ "$n" -gt 0 ]; do
     screen | grep -q -- "$1" && return 0
     sleep 0.02; n=$((n - 1))
@@ -56,7 +56,7 @@ check "alternate screen, SGR mouse and keypad mode on" "1 1101 11 1" "$(modes)"
 check "code page 866 glyphs" "  Проба терминала ╔═╗ ░▒▓█ ☺♥" "$(row 0)"
 key() {  # tmux key, expected word
   T send-keys "$1"
-  wait_for "Клавиша:  $2" 50 >/dev/null
+  wait_for "Клавиша:  $2" >/dev/null
   check "key $1" "  Клавиша:  $2" "$(row 2 | sed 's/  #.*//')"
 }
 key a 1E61; key A 1E41; key 7 0837; key Enter 1C0D; key BSpace 0E08; key Tab 0F09
@@ -66,13 +66,13 @@ key Up 4800; key Down 5000; key Left 4B00; key Right 4D00
 key C-Left 7300; key C-Right 7400; key C-Home 7700; key C-End 7500; key C-PPage 8400; key C-NPage 7600
 key KP7 4737; key KP8 4838; key KP0 5230; key й 10A9; key Я 2C9F
 T send-keys -l $'\e[<0;21;5M\e[<0;21;5m'
-wait_for "Мышь:     left 4 20" 50 >/dev/null
+wait_for "Мышь:     left 4 20" >/dev/null
 check "left click" "  Мышь:     left 4 20" "$(row 3)"
 T send-keys -l $'\e[<2;31;6M\e[<2;31;6m'
-wait_for "right" 50 >/dev/null
+wait_for "right" >/dev/null
 check "right click" "  Мышь:     right 5 30" "$(row 3)"
 T send-keys -l $'\e[999;1Xq'  # unknown sequence, then a key
-wait_for "Клавиша:  1071" 50 >/dev/null
+wait_for "Клавиша:  1071" >/dev/null
 check "junk ignored" "  Клавиша:  1071" "$(row 2 | sed 's/  #.*//')"
 
 # Resize below the picture: a message, keys still arrive; back: the picture again.
@@ -107,7 +107,7 @@ T send-keys "fg" Enter
 wait_for "Проба терминала" || fail=1
 check "back in the foreground" "1 1101 11 1" "$(modes)"
 T send-keys a
-wait_for "Клавиша:  1E61" 50 >/dev/null
+wait_for "Клавиша:  1E61" >/dev/null
 check "keys after fg" "  Клавиша:  1E61" "$(row 2 | sed 's/  #.*//')"
 T send-keys Escape
 sleep 0.2
@@ -156,10 +156,10 @@ wait_for "Проба терминала" || fail=1
 T send-keys -l $'\e[<0;11;8M'
 sleep 0.05
 T send-keys -l $'\e[<0;11;8m'
-wait_for "Мышь:     left" 50 >/dev/null
+wait_for "Мышь:     left" >/dev/null
 check "click through tmux with mouse on" "  Мышь:     left 7 10" "$(row 3)"
 T send-keys M-x
-wait_for "Клавиша:  2D00" 50 >/dev/null
+wait_for "Клавиша:  2D00" >/dev/null
 check "Alt+X through tmux" "  Клавиша:  2D00" "$(row 2 | sed 's/  #.*//')"
 # tmux joins an Esc and the key typed within its escape-time into one Alt key and sends
 # both at once (Esc then Up as ESC ESC O A): the Esc must still arrive and end the probe.
