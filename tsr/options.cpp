@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tsr/history.h"
+#include "tsr/metrics_server.h"
 
 namespace tsr {
 namespace {
@@ -55,6 +56,14 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
     } else if (a == "--pidfile") {
       if (!need("a file")) return -1;
       o.pidfile = value, ++i;
+    } else if (a == "--metrics") {
+      MetricsAddress addr;
+      if (!need("[ADDR:]PORT")) return -1;
+      if (metrics_parse_address(value, addr) != 0) {
+        *err = "--metrics takes PORT, IPV4:PORT or [IPV6]:PORT, e.g. 9101 or 0.0.0.0:9101";
+        return -1;
+      }
+      o.metrics = value, ++i;
     } else if (a == "--flush-ms") {
       if (!need("milliseconds")) return -1;
       if (!parse_number(value, kMinFlushMs, kMaxFlushMs, 10, n)) {
@@ -89,6 +98,10 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
     *err = "--stop, --make-history and --call exclude each other";
     return -1;
   }
+  if (!o.metrics.empty() && o.mode != Options::RUN) {
+    *err = "--metrics goes with running the recorder only";
+    return -1;
+  }
   if (o.detach && o.mode != Options::RUN) {
     *err = "--detach goes with running the recorder only";
     return -1;
@@ -98,6 +111,7 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
 
 const char* options_usage() {
   return "usage: tirvatsr [--dir DIR] [--source SOURCE] [--detach] [--pidfile FILE] [--flush-ms MS]\n"
+         "                [--metrics [ADDR:]PORT]\n"
          "       tirvatsr --stop [--dir DIR] [--pidfile FILE]\n"
          "       tirvatsr --make-history DAYS [--dir DIR] [--source sim[:stress|:gb][:SEED]]\n"
          "       tirvatsr --call FN[:BX] [--dir DIR]\n"
@@ -119,6 +133,9 @@ const char* options_usage() {
          "  --detach             runs in the background once the socket is ready\n"
          "  --pidfile FILE       writes the process id there while running\n"
          "  --flush-ms MS        writes the buffered readings out every MS (default 2000)\n"
+         "  --metrics [ADDR:]PORT\n"
+         "                       serves Prometheus metrics at http://ADDR:PORT/metrics (ADDR\n"
+         "                       127.0.0.1 unless given; 0.0.0.0 or [::] for every address)\n"
          "  --stop               stops the recorder serving DIR (or the one in --pidfile)\n"
          "  --make-history DAYS  writes DAYS simulated day files ending yesterday (from the\n"
          "                       --source profile, default sim), then exits\n"

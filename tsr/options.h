@@ -12,6 +12,7 @@ struct Options {
   std::string source = "sim";
   bool detach = false;
   std::string pidfile;
+  std::string metrics;  // [ADDR:]PORT of the metrics page; empty: none
   int flushMs = 2000;
   int historyDays = 0;
   uint8_t callFunction = 0;

@@ -17,6 +17,7 @@
 #include "tsr/daemon.h"
 #include "tsr/functions.h"
 #include "tsr/history.h"
+#include "tsr/metrics_server.h"
 #include "tsr/recorder.h"
 #include "tsr/recorder_clock.h"
 #include "tsr/service.h"
@@ -81,7 +82,11 @@ void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock) {
   recorder_cycle(rec, source_next(src, t.msOfDay), stamp_at(moment));
 }
 
-void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& server, int flushMs) {
+// What the metrics page shows of the recorder and its source.
+MetricsSnapshot snapshot_of(const Recorder& rec) { return metrics_snapshot(rec); }
+
+void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& server, MetricsServer& metrics,
+                 int flushMs) {
   uint64_t nextCycle = pc::clock_host_ms();
   uint64_t nextFlush = nextCycle + uint64_t(flushMs);
   ServiceWatchdog watchdog;
@@ -97,9 +102,22 @@ void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& 
     }
     now = pc::clock_host_ms();
     service_watchdog_tick(watchdog, now);
+    metrics_publish(metrics, snapshot_of(rec));
     int wait = service_watchdog_wait(watchdog, now, nextCycle > now ? int(nextCycle - now) : 0);
     mux::server_wait(server, wait, recorder_answer_cb, &rec);
   }
+}
+
+// 0 serving (or no metrics asked for), else the exit status.
+int start_metrics(const Options& o, MetricsServer& m, const std::string& dDir) {
+  if (o.metrics.empty()) return 0;
+  MetricsAddress addr;
+  if (metrics_parse_address(o.metrics, addr) != 0 || metrics_start(m, addr, dDir) != 0) {
+    say("cannot serve metrics on " + (addr.text.empty() ? o.metrics : addr.text) + ": " + std::strerror(errno));
+    return 2;
+  }
+  say("metrics at http://" + addr.text + "/metrics");
+  return 0;
 }
 
 }  // namespace
@@ -152,17 +170,26 @@ int run_recorder(const Options& o) {
   Recorder rec;
   recorder_init(rec, dir + "/D", params);
   RecorderClock clock;
+  MetricsServer metrics;
+  if (int status = start_metrics(o, metrics, rec.dDir); status != 0) {
+    mux::server_close(server);
+    pidfile_remove(o.pidfile, pid);
+    detach_report(readyFd, status);
+    return status;
+  }
   install_signals();
   say("recording into " + rec.dDir + " from " + source_describe(spec) + ", parameters " +
       params_origin(loaded) + (o.detach ? "; pid " + std::to_string(pid) : "; Ctrl+C ends"));
   // The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
   measure_cycle(rec, src, clock);
+  metrics_publish(metrics, snapshot_of(rec));
   detach_report(readyFd, 0);
   service_ready("recording into " + rec.dDir + " from " + source_describe(spec));
 
-  record_loop(rec, src, clock, server, o.flushMs);
+  record_loop(rec, src, clock, server, metrics, o.flushMs);
 
   service_stopping();
+  metrics_stop(metrics);
   flush_and_report(rec);
   mux::server_close(server);
   pidfile_remove(o.pidfile, pid);

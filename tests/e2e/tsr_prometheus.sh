@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# A real Prometheus server on loopback scrapes tirvatsr --metrics, and the reading comes
+# back through Prometheus's HTTP API. The test starts (and ends) the server itself.
+# Usage: tsr_prometheus.sh BIN_DIR SOURCE_DIR
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+tsr=$bin/tirvatsr
+work=$(mktemp -d /tmp/tpXXXXXX)
+inst=$work/inst
+mkdir -p "$inst"
+server=""
+cleanup() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  "$tsr" --stop --dir "$inst" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/prometheus.log" ] && tail -5 "$work/prometheus.log" >&2; exit 1; }
+command -v prometheus >/dev/null || fail "prometheus is not installed (scripts/install-deps.sh)"
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+# 49.975 Hz: 20010 us, held by a one-reading day file.
+printf '\0\0\0\0\x2a\x4e' >"$work/const.frq"
+port=$(free_port)
+"$tsr" --dir "$inst" --source "replay:$work/const.frq" --metrics "$port" --detach 2>/dev/null || fail "recorder start"
+
+api=$(free_port)
+cat >"$work/prometheus.yml" <<YML
+global:
+  scrape_interval: 1s
+  evaluation_interval: 1s
+scrape_configs:
+  - job_name: tirva
+    static_configs:
+      - targets: ['127.0.0.1:$port']
+YML
+prometheus --config.file="$work/prometheus.yml" --storage.tsdb.path="$work/tsdb" \
+  --web.listen-address="127.0.0.1:$api" >"$work/prometheus.log" 2>&1 &
+server=$!
+
+# Asks until the scraped value is there; the deadline only guards against a hang.
+python3 - "$api" <<'PY' || fail "no scraped value through the API"
+import json, sys, time, urllib.parse, urllib.request
+api = sys.argv[1]
+deadline = time.monotonic() + 120
+query = urllib.parse.urlencode({"query": 'tirva_frequency_hz{job="tirva"}'})
+while time.monotonic() < deadline:
+    try:
+        with urllib.request.urlopen("http://127.0.0.1:%s/api/v1/query?%s" % (api, query), timeout=10) as r:
+            result = json.load(r)["data"]["result"]
+        if result:
+            value = float(result[0]["value"][1])
+            if abs(value - 1e6 / 20010) > 1e-6:
+                sys.exit("Prometheus holds %r" % value)
+            sys.exit(0)
+    except OSError:
+        pass  # not listening yet
+    time.sleep(0.5)
+sys.exit("nothing scraped")
+PY
+echo "tsr_prometheus: ok"
