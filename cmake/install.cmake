@@ -1,13 +1,24 @@
 # The installation folder, as on the recorder PC: the programs side by side with their
 # text files and the platform settings, the day files in D below them.
 #   cmake --install build --prefix /opt/tirva
-# Anything a later program adds is installed once its target exists.
 set(TIRVA_PROGRAMS tirvamgr tirvaplt TIRVAEXP tirvatsr tirvadrw)
-foreach(program ${TIRVA_PROGRAMS})
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION .)
-  endif()
-endforeach()
+# Deferred to the end of the top folder, so that programs of folders added after this
+# file count too. The programs target builds everything the installation needs
+# (cmake --build build --target programs), with the print preview, which the README's
+# recipes use from the build folder.
+function(tirva_install_programs)
+  add_custom_target(programs)
+  foreach(program ${TIRVA_PROGRAMS} escp2png)
+    if(NOT TARGET ${program})
+      continue()
+    endif()
+    add_dependencies(programs ${program})
+    if(NOT program STREQUAL escp2png)
+      install(TARGETS ${program} RUNTIME DESTINATION .)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tirva_install_programs)
 
 file(GLOB TIRVA_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.txt ${CMAKE_SOURCE_DIR}/data/*.TXT)
 list(FILTER TIRVA_TEXTS EXCLUDE REGEX "CMakeLists\\.txt$")
@@ -23,15 +34,6 @@ install(CODE "
     file(INSTALL \"${CMAKE_SOURCE_DIR}/data/tirva.cfg\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
   endif()
 ")
-
-# Everything the installation needs built: cmake --build build --target programs
-# (with the print preview, which the README's recipes use from the build folder).
-add_custom_target(programs)
-foreach(program ${TIRVA_PROGRAMS} escp2png)
-  if(TARGET ${program})
-    add_dependencies(programs ${program})
-  endif()
-endforeach()
 
 # The systemd unit names the folder it is installed into, which is known only now
 # (% is the unit files' specifier character). One staging file per folder, so that
