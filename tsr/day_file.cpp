@@ -13,9 +13,19 @@ namespace {
 
 constexpr size_t kRec = sizeof(FreqRecord);
 
+// Regular files only, and never waiting in open for a FIFO's reader.
 int open_in(const std::string& dDir, const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == ENOENT && mkdir(dDir.c_str(), 0755) == 0) fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+  flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = open(path.c_str(), flags, 0644);
+  if (fd < 0 && errno == ENOENT && mkdir(dDir.c_str(), 0755) == 0) fd = open(path.c_str(), flags, 0644);
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -57,6 +59,21 @@ TEST(DayFile, UnwritableFolderReportsFailure) {
   spit(notADir, {1});
   const FreqRecord rec{3, 20002};
   EXPECT_EQ(tsr::day_file_append(notADir, tsr::date_key(2024, 1, 1), &rec, 1), -1);
+}
+
+// A FIFO in a day file's place: no wait for a reader, and nothing written into it for one.
+TEST(DayFile, AFifoInTheDayFilesPlaceIsRefused) {
+  TempDir dir;
+  std::string fifo = tsr::day_file_path(dir.path(), tsr::date_key(2024, 1, 1));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const FreqRecord rec{3, 20002};
+  EXPECT_EQ(tsr::day_file_append(dir.path(), tsr::date_key(2024, 1, 1), &rec, 1), -1) << "no reader";
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(tsr::day_file_append(dir.path(), tsr::date_key(2024, 1, 1), &rec, 1), -1) << "a reader";
+  char b;
+  EXPECT_EQ(read(reader, &b, 1), 0) << "bytes went into the FIFO";
+  close(reader);
 }
 
 TEST(DayFile, ReplaceWritesTheWholeFileAnew) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "common/freq_record.h"
+#include "tests/pc/mux/server_fixture.h"
 #include "tsr/source.h"
 
 namespace {
@@ -87,6 +89,11 @@ TEST(ReplaySource, MissingOrEmptyFileIsAnError) {
   EXPECT_EQ(tsr::replay_open(s, "/nonexistent/x.frq", 1, &err), -1);
   EXPECT_NE(err.find("/nonexistent/x.frq"), std::string::npos);
   EXPECT_EQ(tsr::replay_open(s, "/dev/null", 1, &err), -1);
+  TempDir dir;  // a FIFO: refused, not waited on for a writer
+  std::string fifo = dir.path() + "/20240101.frq";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(tsr::replay_open(s, fifo, 1, &err), -1);
+  EXPECT_NE(err.find("not a day file"), std::string::npos) << err;
 }
 
 TEST(SimSource, SameProfileAndSeedSameMainsOtherSeedOtherMains) {
