@@ -17,6 +17,7 @@
 #include "pc/machine.h"
 #include "pc/platform_config.h"
 #include "pc/term/display_buffer.h"
+#include "pc/term/input_queue.h"
 #include "pc/term/kbd_buffer.h"
 #include "pc/term/key_decoder.h"
 #include "pc/term/machine_backend.h"
@@ -32,6 +33,9 @@ namespace {
 constexpr int kMinRows = 25, kMaxRows = 50, kColumns = 80;
 constexpr int kIdlePollMs = 15;  // an empty keyboard poll waits this long for input (input ends the wait at once)
 constexpr int kEscWaitMs = 25;   // a lone Esc waits this long for the rest of a sequence
+// Events may wait for the BIOS buffer up to this many; beyond, the terminal's own input
+// queue holds the rest (it is not read until the program has taken some).
+constexpr size_t kMaxWaitingEvents = 1 << 16;
 
 struct TerminalState {
   bool started = false;
@@ -43,6 +47,7 @@ struct TerminalState {
   bool tooSmallShown = false;
   std::string pending;  // bytes for the next frame (bells)
   std::vector<InputEvent> events;
+  InputQueue waiting;  // decoded, not yet in the BIOS buffer
 };
 
 TerminalState& state() {
@@ -107,8 +112,7 @@ void present() {
 void dispatch(const InputEvent& e) {
   switch (e.kind) {
     case InputEvent::Key:
-      if (!kbd_push(kbd(), e.word)) state().pending += '\a';  // the BIOS beeps at a full buffer
-      break;
+      break;  // keys go through the waiting queue into the BIOS buffer
     case InputEvent::MouseMove:
       mouse_feed_move(e.row, e.col);
       break;
@@ -124,12 +128,15 @@ void dispatch(const InputEvent& e) {
   }
 }
 
-// Waits up to timeoutMs for input, then decodes what has come.
+// Waits up to timeoutMs for input, then decodes what has come. What waits for the BIOS
+// buffer moves in first; while much waits, the terminal is not read.
 void pump(int timeoutMs) {
   TerminalState& s = state();
+  s.waiting.deliver(kbd(), dispatch);
   const int settle = s.decoder->settle_in(pc::clock_host_ms());
   if (settle >= 0) timeoutMs = timeoutMs < 0 ? settle : std::min(timeoutMs, settle);
-  struct pollfd p = {tty().in, POLLIN, 0};
+  const bool readInput = s.waiting.waiting() < kMaxWaitingEvents;
+  struct pollfd p = {tty().in, static_cast<short>(readInput ? POLLIN : 0), 0};
   const int r = poll(&p, 1, timeoutMs);
   if (r > 0) {
     if (p.revents & POLLIN) {
@@ -143,7 +150,7 @@ void pump(int timeoutMs) {
   }
   s.events.clear();
   s.decoder->decode(pc::clock_host_ms(), &s.events);
-  for (const auto& e : s.events) dispatch(e);
+  for (const auto& e : s.events) s.waiting.arrive(e, kbd(), dispatch);
 }
 
 class TerminalBackend final : public MachineBackend {
@@ -151,7 +158,8 @@ class TerminalBackend final : public MachineBackend {
   void poll_input(bool wait) override {
     present();
     if (state().handedOver) return;
-    pump(wait ? kIdlePollMs : 0);
+    state().waiting.deliver(kbd(), dispatch);
+    pump(wait && kbd_empty(kbd()) ? kIdlePollMs : 0);
   }
 
   bool wait_for_key() override {
@@ -225,6 +233,7 @@ bool machine_start_terminal() {
   const bool mono = pc::platform_config().monochrome;
   video_reset(rows, kColumns, mono);
   kbd_reset();
+  s.waiting.clear();
   mouse_state_reset(true, rows, kColumns);
   const char* colorterm = std::getenv("COLORTERM");
   s.style.truecolor = colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit"));

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# A paste into tirvamgr in a real terminal (tmux): 30 characters pasted into the file
+# picker's directory field all arrive, though the BIOS buffer holds 15 keys, and no
+# bell rings for them. Usage: paste_tmux.sh BIN_DIR SOURCE_DIR
+set -uo pipefail
+bin=${1:?bin dir}
+[ -x "$bin/tirvamgr" ] || { echo "missing $bin/tirvamgr"; exit 1; }
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+
+work=$(mktemp -d /tmp/tvpasteXXXXXX)
+sock=paste_e2e_$$
+. "$(dirname "$0")/lib/tmux_screen.sh"
+cleanup() {
+  T kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp "$bin/tirvamgr" "$work/"
+mkdir -p "$work/D"
+T -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX bash --norc -i" || exit 1
+T set -s escape-time 25
+T set -g status off
+sleep 0.3
+T send-keys "PS1='$ '; cd $work; clear" Enter
+sleep 0.2
+T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
+wait_for "TIRVATSR.COM" || exit 1
+T send-keys Enter  # no recorder: ПРОДОЛЖИТЬ
+wait_for "F1 - Справка, Esc - Выход" || exit 1
+T send-keys Left Enter  # "Выбор": the file picker
+wait_for "Введите имя каталога" || exit 1
+T send-keys End
+sleep 0.2
+T pipe-pane -o "cat > $work/after-paste.bytes"  # what the program writes from now on
+pasted='\ABCDEFGHIJ\KLMNOPQRS\TUVWXYZ12'
+T set-buffer -- "$pasted"
+T paste-buffer
+wait_for 'TUVWXYZ12' 50 >/dev/null
+sleep 0.3
+field=$(row 12 | sed 's/^│ *│ //; s/ *│.*$//')
+check "every pasted character in the field" "${field%%\\ABC*}$pasted" "$field"
+T pipe-pane
+check "no bell for a paste" "0" "$(tr -cd '\a' < "$work/after-paste.bytes" | wc -c)"
+
+T send-keys Escape  # leave the picker, then the program
+wait_for "F1 - Справка, Esc - Выход" || fail=1
+T send-keys Escape
+wait_for "Внимание! При выходе:" || fail=1
+T send-keys Enter
+wait_for "EXIT=0" || fail=1
+exit $fail
