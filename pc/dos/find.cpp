@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "pc/busy_point.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
 #include "pc/dos/dos_state.h"
@@ -59,6 +60,7 @@ void split_pattern(std::string_view p, std::string* dir, std::string* name) {
 }  // namespace
 
 int dos_find_first(const char* pattern, uint16_t attrMask, FindData* fd) {
+  pc::busy_point();
   DosState& s = dos_state();
   // The record holds one search, as the DTA does: a search it was running is over.
   if (fd->searchId) drop_search(s, fd->searchId);
@@ -118,6 +120,7 @@ int dos_find_first(const char* pattern, uint16_t attrMask, FindData* fd) {
 }
 
 int dos_find_next(FindData* fd) {
+  pc::busy_point();
   DosState& s = dos_state();
   for (size_t i = 0; i < s.searches.size(); ++i) {
     Search& search = s.searches[i];

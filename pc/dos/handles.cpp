@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/busy_point.h"
 #include "pc/dos.h"
 #include "pc/dos/console.h"
 #include "pc/dos/crit_error.h"
@@ -302,6 +303,7 @@ int dos_close(int handle) {
 }
 
 int32_t dos_read(int handle, void* buf, uint32_t n) {
+  pc::busy_point();
   // Small reads inside the cached block: the log viewer's one record per seek.
   if (Handle* f = readable_file(handle); f && n <= ReadCache::SMALL_READ && f->cache.serve(f->pos, buf, n)) {
     f->pos += n;
@@ -321,6 +323,7 @@ int32_t dos_read(int handle, void* buf, uint32_t n) {
 }
 
 int32_t dos_write(int handle, const void* buf, uint32_t n) {
+  pc::busy_point();
   Handle* h = handle_of(handle);
   if (!h) return -1;
   switch (h->kind) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/busy_point.h"
 #include "pc/font8x8.h"
 #include "pc/machine.h"
 #include "pc/platform_config.h"
@@ -36,6 +37,7 @@ constexpr int kEscWaitMs = 25;   // a lone Esc waits this long for the rest of a
 // Events may wait for the BIOS buffer up to this many; beyond, the terminal's own input
 // queue holds the rest (it is not read until the program has taken some).
 constexpr size_t kMaxWaitingEvents = 1 << 16;
+constexpr uint64_t kBusyFrameMs = 50;  // while the program works without polling, a frame at least this often
 
 struct TerminalState {
   bool started = false;
@@ -48,6 +50,7 @@ struct TerminalState {
   std::string pending;  // bytes for the next frame (bells)
   std::vector<InputEvent> events;
   InputQueue waiting;  // decoded, not yet in the BIOS buffer
+  uint64_t lastFrameMs = 0;
 };
 
 TerminalState& state() {
@@ -91,6 +94,7 @@ void present() {
     s.shown.valid = false;
     s.tooSmallShown = false;
   }
+  s.lastFrameMs = pc::clock_host_ms();
   const VideoState& v = video();
   std::string out;
   out.swap(s.pending);
@@ -107,6 +111,11 @@ void present() {
   CursorView cursor{v.cursorRow, v.cursorCol, cursor_shape(v.cursorStart, v.cursorEnd)};
   render_frame(s.shown, v.cells.data(), v.rows, v.columns, cursor, s.style, &out);
   send(out);
+}
+
+// A program at work between polls: what it wrote shows within kBusyFrameMs.
+void busy_frame() {
+  if (pc::clock_host_ms() - state().lastFrameMs >= kBusyFrameMs) present();
 }
 
 void dispatch(const InputEvent& e) {
@@ -195,6 +204,7 @@ void stop_at_exit() {
   if (!s.started) return;
   if (!s.handedOver) tty_leave_and_drain();
   tty_remove_signal_handlers();
+  pc::busy_point_set_hook(nullptr);
   s.started = false;
 }
 
@@ -247,6 +257,7 @@ bool machine_start_terminal() {
   }
   s.started = true;
   set_backend(&g_terminal);
+  pc::busy_point_set_hook(busy_frame);
   present();
   return true;
 }

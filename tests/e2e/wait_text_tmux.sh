@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# What tirvamgr writes before long work reaches a real terminal (tmux) while the work goes
+# on: "Ждите..." during a long search of a day file, and the printing progress while the
+# printout searches. The day file is long and sparse: one reading that passes the filter at
+# its start, then empty records. Usage: wait_text_tmux.sh BIN_DIR SOURCE_DIR
+set -uo pipefail
+bin=${1:?bin dir}
+[ -x "$bin/tirvamgr" ] || { echo "missing $bin/tirvamgr"; exit 1; }
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+
+work=$(mktemp -d /tmp/tvwaitXXXXXX)
+sock=wait_e2e_$$
+. "$(dirname "$0")/lib/tmux_screen.sh"
+cleanup() {
+  T kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp "$bin/tirvamgr" "$work/"
+printf 'prn = file:%s/prn.out\n' "$work" > "$work/tirva.cfg"
+mkdir -p "$work/D"
+day="$work/D/$(date +%Y%m%d).frq"
+printf '\xe8\x03\x00\x00\x84\x4e' > "$day"   # 1000 ticks, 20100 us: 49.751 Hz
+truncate -s $((6 * 30000000)) "$day"       # thirty million records of period 0 after it
+
+T -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX bash --norc -i" || exit 1
+T set -s escape-time 25
+T set -g status off
+sleep 0.3
+T send-keys "PS1='$ '; cd $work; clear" Enter
+sleep 0.2
+T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
+wait_for "TIRVATSR.COM" || exit 1
+T send-keys Enter  # no recorder: ПРОДОЛЖИТЬ
+wait_for "F1 - Справка, Esc - Выход" || exit 1
+T send-keys Enter  # "Анализ"
+wait_for "Просмотр журнала регистрации частоты" || exit 1
+
+# Opening the table searches the whole file for its last page.
+T send-keys Enter
+seen=no
+wait_for "Ждите\.\.\." 500 >/dev/null && seen=yes
+check "wait text shown during the search" "yes" "$seen"
+wait_for "49\.751" 15000 || exit 1
+n=0
+while [ $n -lt 15000 ] && screen | grep -q 'Ждите'; do sleep 0.02; n=$((n + 1)); done
+check "wait text gone once the table is complete" "0" "$(screen | grep -c 'Ждите')"
+
+# Printing: after the first record the printout searches the rest of the file.
+T send-keys Escape  # back to the start day
+sleep 0.3
+T send-keys F2
+wait_for "Вывести на печать" || exit 1
+T send-keys Enter
+seen=no
+wait_for "Печать: +[0-9]+%" 500 >/dev/null && seen=yes
+check "printing progress shown while the printout searches" "yes" "$seen"
+n=0
+done_line=$(printf '      --- Конец печати ---' | iconv -f utf-8 -t cp866)
+while [ $n -lt 15000 ] && ! grep -qa -- "$done_line" "$work/prn.out" 2>/dev/null; do sleep 0.02; n=$((n + 1)); done
+check "printout finished" "1" "$(grep -ca -- "$done_line" "$work/prn.out" 2>/dev/null)"
+wait_for "F1-справка, F2-печать" || fail=1
+check "progress erased after printing" "0" "$(screen | grep -c 'Печать:')"
+exit $fail
