@@ -18,12 +18,7 @@ trap cleanup EXIT
 
 cp "$bin/tirvamgr" "$work/"
 mkdir -p "$work/D"
-T -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX bash --norc -i" || exit 1
-T set -s escape-time 25
-T set -g status off
-sleep 0.3
-T send-keys "PS1='$ '; cd $work; clear" Enter
-sleep 0.2
+pane_shell "$work" || exit 1
 T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
 wait_for "TIRVATSR.COM" || exit 1
 T send-keys Enter  # no recorder: ПРОДОЛЖИТЬ

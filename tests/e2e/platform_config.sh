@@ -36,12 +36,7 @@ check "table written through drives with keys in any case" "173" "$(stat -c %s "
 check "misspelt key named once with file and line" "$problem" "$err"
 
 # The service program names it on the terminal before its screen, so it is still there after.
-T -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX bash --norc -i" || exit 1
-T set -s escape-time 25
-T set -g status off
-sleep 0.3
-T send-keys "PS1='$ '; cd $work; clear" Enter
-sleep 0.2
+pane_shell "$work" || exit 1
 T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
 wait_for "TIRVATSR.COM" || exit 1
 check "the message is not on the program's screen" "0" "$(screen | grep -c 'unknown key')"

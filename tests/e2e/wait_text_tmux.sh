@@ -24,12 +24,7 @@ day="$work/D/$(date +%Y%m%d).frq"
 printf '\xe8\x03\x00\x00\x84\x4e' > "$day"   # 1000 ticks, 20100 us: 49.751 Hz
 truncate -s $((6 * 30000000)) "$day"       # thirty million records of period 0 after it
 
-T -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX bash --norc -i" || exit 1
-T set -s escape-time 25
-T set -g status off
-sleep 0.3
-T send-keys "PS1='$ '; cd $work; clear" Enter
-sleep 0.2
+pane_shell "$work" || exit 1
 T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
 wait_for "TIRVATSR.COM" || exit 1
 T send-keys Enter  # no recorder: ПРОДОЛЖИТЬ
