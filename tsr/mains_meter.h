@@ -1,0 +1,104 @@
+// The measuring core that every sound source shares: samples of a mains-derived
+// waveform in, one reading per mains cycle out.
+//
+// The signal is mixed down with the nominal frequency and low-passed by two cascaded
+// moving averages one nominal cycle long. They have linear phase and zeros at DC and at
+// every harmonic, so what is left is the fundamental's phase, delayed by a known number
+// of samples, and its amplitude. A cycle ends where that phase passes the fundamental's
+// upward zero crossing (interpolated between phase points, so sub-sample); its period
+// comes from a least-squares parabola through the phase over kFitCycles cycles centred
+// on the cycle, which follows ramps without lag and averages the noise.
+//
+// Voltage loss: the fundamental's amplitude over the last cycle falls below
+// kLossFraction of its recent level, or below kMinLevel of full scale. It is seen within
+// a cycle; the cycles from then on are no-input cycles of the nominal length. The
+// voltage is back when the amplitude rises above kRecoverFraction of the recent level
+// (which decays during a loss, so a supply that returns lower is accepted too); the
+// first reading follows about three cycles later.
+//
+// A gap in the samples (a capture overrun) ends the phase track; the cycles of the gap
+// and of the restart hold the last period, so the moments run on without a hole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace tsr {
+
+constexpr double kLossFraction = 0.3;
+constexpr double kRecoverFraction = 0.5;
+constexpr double kMinLevel = 0.001;  // of full scale, -60 dBFS
+constexpr int kFitCycles = 6;
+
+struct MeterCycle {
+  double endSample = 0;  // where the cycle ended, in samples of the stream (fractional)
+  double periodUs = 0;   // when voltage
+  bool voltage = false;
+};
+
+struct MeterPoint {
+  uint64_t n = 0;     // the sample after which it was taken
+  double tau = 0;     // the input moment it stands for, in samples
+  double turns = 0;   // the fundamental's phase, in turns, unwrapped
+  bool valid = false;
+  bool loss = false;  // invalid because the voltage was lost (not a restart)
+};
+
+struct MeterPending {
+  double start = 0, end = 0;  // in samples
+};
+
+struct MainsMeter {
+  double sampleRate = 48000;  // of the stream, nominal
+  double rateForUs = 48000;   // the true rate, for converting to microseconds
+  double nominalHz = 50;
+  int boxLen = 960;   // one nominal cycle in samples
+  int pointStep = 60;  // samples between phase points
+  double turnsPerSample = 0;
+  // Mixer and the two moving averages.
+  double oscRe = 1, oscIm = 0, stepRe = 1, stepIm = 0;
+  std::vector<double> ring1Re, ring1Im, ring2Re, ring2Im;
+  double sum1Re = 0, sum1Im = 0, sum2Re = 0, sum2Im = 0;
+  int ringPos = 0;
+  uint64_t filled = 0;  // samples since the last restart
+  uint64_t n = 0;       // samples of the stream so far, gaps included
+  int untilPoint = 0;
+  // Phase unwrapping.
+  bool havePhase = false;
+  double lastAngle = 0, lastTurns = 0;
+  // Level and voltage.
+  double level = 0;      // recent amplitude of the fundamental, of full scale
+  double amplitude = 0;  // over the last cycle
+  bool voltage = false;
+  bool everVoltage = false;
+  uint64_t lastBad = 0;  // last sample known lost or restarted
+  bool anyBad = false;
+  // Points waiting for a cycle to confirm them, and the current valid run.
+  std::deque<MeterPoint> unconfirmed;
+  std::vector<MeterPoint> run;
+  bool haveCrossing = false;
+  double lastCrossing = 0;
+  std::deque<MeterPending> pending;
+  // The cycle timeline.
+  bool timelineStarted = false;
+  double lastEnd = 0;          // end of the last cycle given out
+  double lastPeriodUs = 0;     // of the last measured cycle
+  bool gapIsLoss = true;       // what the cycles between runs are
+};
+
+// sampleRate: the stream's nominal rate; nominalHz 50 or 60.
+void meter_init(MainsMeter& m, double sampleRate, double nominalHz);
+// The true sample rate (a measured or known clock error), used for the periods.
+void meter_set_true_rate(MainsMeter& m, double rate);
+// Samples as fractions of full scale; the cycles that became known go to out.
+void meter_feed(MainsMeter& m, const float* x, size_t count, std::vector<MeterCycle>& out);
+// lost samples are missing here (overrun): the phase track restarts after them.
+void meter_gap(MainsMeter& m, uint64_t lost, std::vector<MeterCycle>& out);
+// The end of the stream: the cycles still waiting for their window are given out.
+void meter_finish(MainsMeter& m, std::vector<MeterCycle>& out);
+// Span of samples one reading rests on (the fit window and the filter).
+double meter_span_samples(const MainsMeter& m);
+
+}  // namespace tsr
