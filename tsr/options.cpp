@@ -20,6 +20,16 @@ bool parse_number(const char* t, long lo, long hi, int base, long& out) {
   return true;
 }
 
+bool parse_real(const char* t, double lo, double hi, double& out) {
+  if (!*t) return false;
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(t, &end);
+  if (errno || *end || !(v >= lo && v <= hi)) return false;
+  out = v;
+  return true;
+}
+
 // "FN" or "FN:BX", both hexadecimal as in the interrupt's register notation.
 bool parse_call(const std::string& t, Options& o) {
   size_t colon = t.find(':');
@@ -51,8 +61,22 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
       if (!need("a folder")) return -1;
       o.dir = value, ++i;
     } else if (a == "--source") {
-      if (!need("sim[:stress|:gb][:SEED] or replay:FILE[:SPEED]")) return -1;
+      if (!need("sim[:stress|:gb][:SEED], replay:FILE[:SPEED] or audio:FILE[:START]")) return -1;
       o.source = value, ++i;
+    } else if (a == "--nominal") {
+      if (!need("50 or 60")) return -1;
+      if (std::strcmp(value, "50") != 0 && std::strcmp(value, "60") != 0) {
+        *err = "--nominal takes 50 or 60 (Hz)";
+        return -1;
+      }
+      o.nominalHz = std::atof(value), ++i;
+    } else if (a == "--rate-ppm") {
+      if (!need("the clock error in ppm")) return -1;
+      if (!parse_real(value, -kMaxRatePpm, kMaxRatePpm, o.ratePpm)) {
+        *err = "--rate-ppm takes -10000 to 10000 (ppm, + when the clock ran fast)";
+        return -1;
+      }
+      o.ratePpmGiven = true, ++i;
     } else if (a == "--pidfile") {
       if (!need("a file")) return -1;
       o.pidfile = value, ++i;
@@ -102,6 +126,15 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
     *err = "--metrics goes with running the recorder only";
     return -1;
   }
+  bool simulated = o.source == "sim" || o.source.rfind("sim:", 0) == 0 || o.source.rfind("replay:", 0) == 0;
+  if (o.nominalHz != 50 && simulated) {
+    *err = "--nominal goes with measured sources; sim and replay: are 50 Hz mains";
+    return -1;
+  }
+  if (o.ratePpmGiven && o.source.rfind("audio:", 0) != 0) {
+    *err = "--rate-ppm goes with --source audio:FILE";
+    return -1;
+  }
   if (o.detach && o.mode != Options::RUN) {
     *err = "--detach goes with running the recorder only";
     return -1;
@@ -110,8 +143,8 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
 }
 
 const char* options_usage() {
-  return "usage: tirvatsr [--dir DIR] [--source SOURCE] [--detach] [--pidfile FILE] [--flush-ms MS]\n"
-         "                [--metrics [ADDR:]PORT]\n"
+  return "usage: tirvatsr [--dir DIR] [--source SOURCE] [--nominal 50|60] [--rate-ppm X]\n"
+         "                [--detach] [--pidfile FILE] [--flush-ms MS] [--metrics [ADDR:]PORT]\n"
          "       tirvatsr --stop [--dir DIR] [--pidfile FILE]\n"
          "       tirvatsr --make-history DAYS [--dir DIR] [--source sim[:stress|:gb][:SEED]]\n"
          "       tirvatsr --call FN[:BX] [--dir DIR]\n"
@@ -130,6 +163,12 @@ const char* options_usage() {
          "                       a grid in trouble: a dip below 49.2 Hz about every half hour\n"
          "  --source replay:FILE[:SPEED]\n"
          "                       replays a day file, SPEED times real time (default 1)\n"
+         "  --source audio:FILE[:START]\n"
+         "                       measures a line-input recording (WAV, FLAC, ...) as fast as\n"
+         "                       possible into the day files of its own moments, then ends;\n"
+         "                       START YYYY-MM-DDTHH:MM:SS (default: modified time - length)\n"
+         "  --nominal 50|60      the grid's frequency for measured sources (default 50)\n"
+         "  --rate-ppm X         the recording's sample clock ran X ppm fast (audio:)\n"
          "  --detach             runs in the background once the socket is ready\n"
          "  --pidfile FILE       writes the process id there while running\n"
          "  --flush-ms MS        writes the buffered readings out every MS (default 2000)\n"

@@ -10,6 +10,9 @@ struct Options {
   enum Mode { RUN, STOP, MAKE_HISTORY, CALL, HELP } mode = RUN;
   std::string dir;  // installation folder; empty: the program's own
   std::string source = "sim";
+  double nominalHz = 50;  // the grid's frequency, 50 or 60 (measured sources)
+  bool ratePpmGiven = false;
+  double ratePpm = 0;     // a recording's known sample clock error
   bool detach = false;
   std::string pidfile;
   std::string metrics;  // [ADDR:]PORT of the metrics page; empty: none
@@ -19,6 +22,7 @@ struct Options {
   uint16_t callBx = 0;
 };
 
+constexpr double kMaxRatePpm = 10000;
 constexpr int kMinFlushMs = 20;
 constexpr int kMaxFlushMs = 60000;
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "tsr/functions.h"
 #include "tsr/history.h"
 #include "tsr/metrics_server.h"
+#include "tsr/moment.h"
 #include "tsr/recorder.h"
 #include "tsr/recorder_clock.h"
 #include "tsr/service.h"
@@ -28,6 +30,8 @@ namespace {
 
 constexpr uint64_t kCycleMs = 20;
 constexpr int kMaxCatchUpCycles = 50;  // after a longer stall the missed cycles are skipped
+constexpr int kPollMs = 20;            // how often a live measuring source is read
+constexpr uint64_t kFirstReadingMs = 3000;  // a live source's first cycle, or no input
 
 volatile sig_atomic_t g_stopSignal = 0;
 void on_stop_signal(int sig) { g_stopSignal = sig; }
@@ -83,7 +87,47 @@ void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock) {
 }
 
 // What the metrics page shows of the recorder and its source.
-MetricsSnapshot snapshot_of(const Recorder& rec) { return metrics_snapshot(rec); }
+MetricsSnapshot snapshot_of(const Recorder& rec, const Source& src) {
+  MetricsSnapshot m = metrics_snapshot(rec);
+  m.live = !source_paced(src.spec);
+  m.signalLevelRatio = src.stats.levelFs;
+  m.clockMeasured = src.stats.clockMeasured;
+  m.clockCorrectionRatio = src.stats.clockPpm * 1e-6;
+  return m;
+}
+
+// A recording's cycles carry their own moments; a live source's ended ageSec ago.
+Stamp stamp_of_cycle(const SourceCycle& c, RecorderClock& clock) {
+  if (c.ownMoment) return stamp_at(standard_ms_of_epoch(c.epochSec));
+  int64_t host = clock_ms_of(pc::clock_standard_now()) - int64_t(std::llround(c.ageSec * 1000.0));
+  return stamp_at(recorder_clock_follow(clock, host));
+}
+
+// The cycles a measuring source has ready; how many.
+size_t record_measured(Recorder& rec, Source& src, RecorderClock& clock, std::vector<SourceCycle>& cycles) {
+  cycles.clear();
+  source_take(src, cycles);
+  for (const SourceCycle& c : cycles) recorder_cycle(rec, c.sample, stamp_of_cycle(c, clock));
+  return cycles.size();
+}
+
+// The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
+void record_first(Recorder& rec, Source& src, RecorderClock& clock) {
+  if (source_paced(src.spec)) {
+    measure_cycle(rec, src, clock);
+    return;
+  }
+  std::vector<SourceCycle> cycles;
+  uint64_t until = pc::clock_host_ms() + kFirstReadingMs;
+  while (record_measured(rec, src, clock, cycles) == 0 && !source_done(src) && pc::clock_host_ms() < until &&
+         !g_stopSignal)
+    if (!source_busy(src)) usleep(kPollMs * 1000);
+  if (rec.liveNoInput == 0xFFFF) {
+    SourceCycle none;
+    none.sample = Sample{false, 0};
+    recorder_cycle(rec, none.sample, stamp_of_cycle(none, clock));
+  }
+}
 
 void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& server, MetricsServer& metrics,
                  int flushMs) {
@@ -91,18 +135,25 @@ void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& 
   uint64_t nextFlush = nextCycle + uint64_t(flushMs);
   ServiceWatchdog watchdog;
   service_watchdog_init(watchdog, nextCycle);
+  std::vector<SourceCycle> cycles;
   while (!g_stopSignal) {
     uint64_t now = pc::clock_host_ms();
-    for (int n = 0; nextCycle <= now && n < kMaxCatchUpCycles; ++n, nextCycle += kCycleMs)
-      measure_cycle(rec, src, clock);
-    if (nextCycle + 1000 < now) nextCycle = now;
+    if (source_paced(src.spec)) {
+      for (int n = 0; nextCycle <= now && n < kMaxCatchUpCycles; ++n, nextCycle += kCycleMs)
+        measure_cycle(rec, src, clock);
+      if (nextCycle + 1000 < now) nextCycle = now;
+    } else {
+      record_measured(rec, src, clock, cycles);
+      if (source_done(src)) break;
+      nextCycle = source_busy(src) ? now : now + kPollMs;
+    }
     if (recorder_wants_flush(rec) || now >= nextFlush) {
       flush_and_report(rec);
       nextFlush = now + uint64_t(flushMs);
     }
     now = pc::clock_host_ms();
     service_watchdog_tick(watchdog, now);
-    metrics_publish(metrics, snapshot_of(rec));
+    metrics_publish(metrics, snapshot_of(rec, src));
     int wait = service_watchdog_wait(watchdog, now, nextCycle > now ? int(nextCycle - now) : 0);
     mux::server_wait(server, wait, recorder_answer_cb, &rec);
   }
@@ -130,9 +181,11 @@ int run_recorder(const Options& o) {
   }
   SourceSpec spec;
   if (source_parse(o.source, spec) != 0) {
-    say("unknown source " + o.source + " (sim[:stress|:gb][:SEED] or replay:FILE[:SPEED])");
+    say("unknown source " + o.source + " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED] or audio:FILE[:START])");
     return 2;
   }
+  spec.nominalHz = o.nominalHz;
+  spec.ratePpm = o.ratePpm;
   Source src;
   std::string err;
   if (source_open(src, spec, &err) != 0) {
@@ -156,6 +209,7 @@ int run_recorder(const Options& o) {
     } else {
       say("cannot open the socket in " + dir + ": " + std::strerror(errno));
     }
+    source_close(src);
     int status = opened == mux::SERVER_BUSY ? 1 : 2;
     detach_report(readyFd, status);
     return status;
@@ -163,6 +217,7 @@ int run_recorder(const Options& o) {
   int pid = int(getpid());
   if (!o.pidfile.empty() && pidfile_write(o.pidfile, pid) != 0) {
     say("cannot write the pid file " + o.pidfile + ": " + std::strerror(errno));
+    source_close(src);
     mux::server_close(server);
     detach_report(readyFd, 2);
     return 2;
@@ -172,28 +227,32 @@ int run_recorder(const Options& o) {
   RecorderClock clock;
   MetricsServer metrics;
   if (int status = start_metrics(o, metrics, rec.dDir); status != 0) {
+    source_close(src);
     mux::server_close(server);
     pidfile_remove(o.pidfile, pid);
     detach_report(readyFd, status);
     return status;
   }
   install_signals();
-  say("recording into " + rec.dDir + " from " + source_describe(spec) + ", parameters " +
-      params_origin(loaded) + (o.detach ? "; pid " + std::to_string(pid) : "; Ctrl+C ends"));
-  // The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
-  measure_cycle(rec, src, clock);
-  metrics_publish(metrics, snapshot_of(rec));
+  const char* ends = o.detach ? "" : spec.kind == SourceSpec::AUDIO ? "; ends with the recording" : "; Ctrl+C ends";
+  say("recording into " + rec.dDir + " from " + source_describe(src) + ", parameters " + params_origin(loaded) +
+      (o.detach ? "; pid " + std::to_string(pid) : "") + ends);
+  record_first(rec, src, clock);
+  metrics_publish(metrics, snapshot_of(rec, src));
   detach_report(readyFd, 0);
-  service_ready("recording into " + rec.dDir + " from " + source_describe(spec));
+  service_ready("recording into " + rec.dDir + " from " + source_describe(src));
 
   record_loop(rec, src, clock, server, metrics, o.flushMs);
 
   service_stopping();
   metrics_stop(metrics);
   flush_and_report(rec);
+  bool recordingEnded = source_done(src);
+  source_close(src);
   mux::server_close(server);
   pidfile_remove(o.pidfile, pid);
-  say("stopped; " + std::to_string(rec.recordsWritten) + " readings written" +
+  say(std::string(recordingEnded ? "the recording ended" : "stopped") + "; " + std::to_string(rec.recordsWritten) +
+      " readings written" +
       (rec.buffer.empty() ? "" : ", " + std::to_string(rec.buffer.size()) + " could not be written"));
   return 0;
 }

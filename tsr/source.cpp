@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tsr/moment.h"
+
 namespace tsr {
 namespace {
+
+constexpr size_t kMomentLen = 19;  // YYYY-MM-DDTHH:MM:SS
 
 bool parse_seed(const std::string& t, uint64_t& out) {
   if (t.empty() || t.size() > 20) return false;
@@ -51,12 +55,23 @@ bool parse_sim(const std::string& t, SourceSpec& spec) {
   return parse_seed(t, spec.seed);
 }
 
+// "FILE[:START]": a last part that reads as a moment is the start.
+int parse_audio(const std::string& rest, SourceSpec& spec) {
+  spec.kind = SourceSpec::AUDIO;
+  spec.file = rest;
+  if (rest.size() > kMomentLen + 1 && rest[rest.size() - kMomentLen - 1] == ':' &&
+      parse_local_moment(rest.substr(rest.size() - kMomentLen), &spec.startEpoch))
+    spec.file.resize(rest.size() - kMomentLen - 1);
+  return spec.file.empty() ? -1 : 0;
+}
+
 }  // namespace
 
 int source_parse(const std::string& text, SourceSpec& spec) {
   spec = SourceSpec{};
   if (text == "sim") return 0;
   if (text.rfind("sim:", 0) == 0) return parse_sim(text.substr(4), spec) ? 0 : -1;
+  if (text.rfind("audio:", 0) == 0) return parse_audio(text.substr(6), spec);
   if (text.rfind("replay:", 0) != 0) return -1;
   spec.kind = SourceSpec::REPLAY;
   std::string rest = text.substr(7);
@@ -67,31 +82,60 @@ int source_parse(const std::string& text, SourceSpec& spec) {
   return spec.file.empty() ? -1 : 0;
 }
 
+bool source_paced(const SourceSpec& spec) { return spec.kind == SourceSpec::SIM || spec.kind == SourceSpec::REPLAY; }
+
 int source_open(Source& s, const SourceSpec& spec, std::string* err) {
+  source_close(s);
   s = Source{};
   s.spec = spec;
-  if (spec.kind == SourceSpec::SIM) {
-    sim_init(s.sim, spec.profile, spec.seed);
-    return 0;
+  switch (spec.kind) {
+    case SourceSpec::SIM:
+      sim_init(s.sim, spec.profile, spec.seed);
+      return 0;
+    case SourceSpec::REPLAY:
+      return replay_open(s.replay, spec.file, spec.speed, err);
+    case SourceSpec::AUDIO:
+      return audio_open(s.audio, spec.file, spec.startEpoch, spec.ratePpm, spec.nominalHz, err);
   }
-  return replay_open(s.replay, spec.file, spec.speed, err);
+  return -1;
 }
+
+void source_close(Source& s) { audio_close(s.audio); }
 
 Sample source_next(Source& s, uint32_t msOfDay) {
   return s.spec.kind == SourceSpec::SIM ? sim_next(s.sim, msOfDay) : replay_next(s.replay);
 }
 
-std::string source_describe(const SourceSpec& spec) {
-  char buf[96];
-  if (spec.kind == SourceSpec::SIM) {
-    const char* name = "";
-    for (const ProfileName& p : kProfiles)
-      if (p.profile == spec.profile) name = p.described;
-    std::snprintf(buf, sizeof buf, "simulated %s mains (seed %llu)", name, static_cast<unsigned long long>(spec.seed));
-    return buf;
+void source_take(Source& s, std::vector<SourceCycle>& out) {
+  if (s.spec.kind == SourceSpec::AUDIO) audio_take(s.audio, out, s.stats);
+}
+
+bool source_done(const Source& s) { return s.spec.kind == SourceSpec::AUDIO && s.audio.ended; }
+
+bool source_busy(const Source& s) { return s.spec.kind == SourceSpec::AUDIO && !s.audio.ended; }
+
+std::string source_describe(const Source& s) {
+  const SourceSpec& spec = s.spec;
+  char buf[160];
+  switch (spec.kind) {
+    case SourceSpec::SIM: {
+      const char* name = "";
+      for (const ProfileName& p : kProfiles)
+        if (p.profile == spec.profile) name = p.described;
+      std::snprintf(buf, sizeof buf, "simulated %s mains (seed %llu)", name, static_cast<unsigned long long>(spec.seed));
+      return buf;
+    }
+    case SourceSpec::REPLAY:
+      std::snprintf(buf, sizeof buf, " at %gx", spec.speed);
+      return "replay of " + spec.file + buf;
+    case SourceSpec::AUDIO: {
+      const AudioState& a = s.audio;
+      std::snprintf(buf, sizeof buf, " (%g Hz, %d channel%s, %.1f s, %g Hz mains, clock %+g ppm) from ", a.rate,
+                    a.channels, a.channels == 1 ? "" : "s", a.frames / a.trueRate, spec.nominalHz, spec.ratePpm);
+      return "recording " + spec.file + buf + format_local_moment(a.startEpoch);
+    }
   }
-  std::snprintf(buf, sizeof buf, " at %gx", spec.speed);
-  return "replay of " + spec.file + buf;
+  return "";
 }
 
 }  // namespace tsr

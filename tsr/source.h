@@ -1,40 +1,59 @@
-// Where the recorder's measurements come from: "sim[:PROFILE][:SEED]" or
-// "replay:FILE[:SPEED]".
+// Where the recorder's measurements come from: "sim[:PROFILE][:SEED]",
+// "replay:FILE[:SPEED]", or a measured mains: "audio:FILE[:START]" (a recording).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "tsr/audio_source.h"
 #include "tsr/replay_source.h"
 #include "tsr/sim_source.h"
+#include "tsr/source_cycle.h"
 
 namespace tsr {
 
 constexpr uint64_t kDefaultSeed = 1;
 
 struct SourceSpec {
-  enum Kind { SIM, REPLAY } kind = SIM;
+  enum Kind { SIM, REPLAY, AUDIO } kind = SIM;
   SimProfile profile = GRID_CE;
   uint64_t seed = kDefaultSeed;
   std::string file;
   double speed = 1.0;  // replay: 1 is real time, up to kMaxReplaySpeed
+  double startEpoch = -1;  // audio: moment of the first sample; < 0 from the file
+  // Set from the command line after parsing.
+  double nominalHz = 50;
+  double ratePpm = 0;
 };
 constexpr double kMaxReplaySpeed = 100000.0;
 
-// Parses "sim[:PROFILE][:SEED]" (PROFILE stress or gb) or "replay:FILE[:SPEED]" into spec:
-// 0, or -1 for text that is not a source.
+// Parses "sim[:PROFILE][:SEED]" (PROFILE stress or gb), "replay:FILE[:SPEED]" or
+// "audio:FILE[:START]" into spec: 0, or -1 for text that is not a source.
 int source_parse(const std::string& text, SourceSpec& spec);
+// True for sources the recorder paces itself, one cycle every 20 ms (sim, replay);
+// the others bring their own cycles.
+bool source_paced(const SourceSpec& spec);
 
 struct Source {
   SourceSpec spec;
   SimState sim;
   ReplayState replay;
+  AudioState audio;
+  SourceStats stats;
 };
 
 int source_open(Source& s, const SourceSpec& spec, std::string* err);
-// The measurement of the cycle that starts msOfDay after local midnight.
+void source_close(Source& s);
+// A paced source's measurement of the cycle that starts msOfDay after local midnight.
 Sample source_next(Source& s, uint32_t msOfDay);
-// "simulated Continental European mains (seed 1)", "replay of FILE at 10x".
-std::string source_describe(const SourceSpec& spec);
+// A measuring source's cycles that became known since the last call.
+void source_take(Source& s, std::vector<SourceCycle>& out);
+// True once a recording has been measured to its end.
+bool source_done(const Source& s);
+// True while the source has more at once (a recording): the loop does not wait.
+bool source_busy(const Source& s);
+// "simulated Continental European mains (seed 1)", "replay of FILE at 10x", ...
+std::string source_describe(const Source& s);
 
 }  // namespace tsr

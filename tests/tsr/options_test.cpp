@@ -34,6 +34,12 @@ TEST(TsrOptions, CommandLines) {
       {{"--stop", "--make-history", "2"}, -1, tsr::Options::RUN},
       {{"--stop", "--detach"}, -1, tsr::Options::RUN},
       {{"stray"}, -1, tsr::Options::RUN},
+      {{"--source", "audio:r.wav", "--nominal", "60", "--rate-ppm", "-35.5"}, 0, tsr::Options::RUN},
+      {{"--source", "audio:r.wav", "--nominal", "55"}, -1, tsr::Options::RUN},
+      {{"--source", "audio:r.wav", "--rate-ppm", "20000"}, -1, tsr::Options::RUN},
+      {{"--source", "audio:r.wav", "--rate-ppm", "5x"}, -1, tsr::Options::RUN},
+      {{"--rate-ppm", "5"}, -1, tsr::Options::RUN},             // the simulation has no clock
+      {{"--source", "sim", "--nominal", "60"}, -1, tsr::Options::RUN},  // simulates 50 Hz only
   };
   for (const Case& c : cases) {
     tsr::Options o;
@@ -60,6 +66,10 @@ TEST(TsrOptions, ValuesAreTaken) {
   EXPECT_EQ(o.callBx, 0x4E20);
   ASSERT_EQ(parse({"--make-history", "3"}, o, &err), 0);
   EXPECT_EQ(o.historyDays, 3);
+  EXPECT_EQ(o.nominalHz, 50);
+  ASSERT_EQ(parse({"--source", "audio:r.wav", "--nominal", "60", "--rate-ppm", "-35.5"}, o, &err), 0);
+  EXPECT_EQ(o.nominalHz, 60);
+  EXPECT_EQ(o.ratePpm, -35.5);
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// tirvatsr --source audio: on WAV and FLAC recordings this test makes.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "tests/tsr/measured_fixture.h"
+#include "tsr/moment.h"
+#include "tsr/source.h"
+
+namespace {
+
+using measured::Stretch;
+
+struct DayCheck {
+  size_t readings = 0, losses = 0, wrong = 0;
+  double firstSec = -1, lastSec = -1;
+};
+
+// Every reading of the day file against the stretches, which begin at startSec of the day.
+DayCheck check_day(const std::string& path, const std::vector<Stretch>& parts, double startSec, double tolUs) {
+  DayCheck c;
+  uint32_t prevTicks = 0;
+  for (const FreqRecord& r : measured::read_day(path)) {
+    EXPECT_GE(uint32_t(r.ticks), prevTicks) << path;
+    prevTicks = r.ticks;
+    double t = measured::seconds_of(r.ticks) - startSec;
+    if (c.firstSec < 0) c.firstSec = t;
+    c.lastSec = t;
+    ++c.readings;
+    if (r.periodUs == PERIOD_NO_VOLTAGE) {
+      ++c.losses;
+      if (measured::hz_at(parts, t, 0.2) > 0) ADD_FAILURE() << path << ": voltage lost at " << t;
+      continue;
+    }
+    double hz = measured::hz_at(parts, t, 0.2);  // ticks are 55 ms apart
+    if (hz == 0) ADD_FAILURE() << path << ": a reading while the voltage is off, at " << t;
+    if (hz > 0 && std::fabs(r.periodUs - 1e6 / hz) > tolUs) ++c.wrong;
+  }
+  return c;
+}
+
+TEST(AudioSource, FlacAcrossMidnightBecomesTheDayFilesOfItsOwnMoments) {
+  measured::TempDir dir;
+  const std::vector<Stretch> parts = {{3, 49.9}, {3, 50.12}, {1, 0}, {3, 50.0}};
+  std::string file = dir.path() + "/line-in.flac";
+  ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
+                                    measured::make_wave(parts, 44100)));
+  // 29 February, 23:59:55: five seconds on the old day, five on the new.
+  pid_t pid = measured::spawn_tsr({"--dir", dir.path(), "--source", "audio:" + file + ":2024-02-29T23:59:55"}, {},
+                                  dir.path() + "/err");
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(measured::wait_exit(pid, 30), 0) << measured::read_text(dir.path() + "/err");
+  EXPECT_NE(measured::read_text(dir.path() + "/err").find("the recording ended"), std::string::npos);
+
+  const double dayStart = 86400 - 5;
+  DayCheck a = check_day(dir.path() + "/D/20240229.frq", parts, dayStart, 1.0);
+  DayCheck b = check_day(dir.path() + "/D/20240301.frq", parts, -5, 1.0);
+  EXPECT_LT(a.firstSec, 0.2);
+  EXPECT_GT(a.lastSec, 4.8);
+  EXPECT_LT(b.firstSec, 5.2);
+  EXPECT_GT(b.lastSec, 9.7);
+  // Every cycle is recorded (no TIRVA_.INI), the voltage loss once; the first few cycles
+  // and those next to the loss have no reading of their own.
+  double cycles = 3 * 49.9 + 3 * 50.12 + 3 * 50.0 + 1;
+  EXPECT_LE(double(a.readings + b.readings), cycles);
+  EXPECT_GE(double(a.readings + b.readings), cycles - 12);
+  EXPECT_EQ(a.losses + b.losses, 1u);
+  EXPECT_EQ(a.wrong + b.wrong, 0u);
+}
+
+TEST(AudioSource, WavStartsAtItsModificationTimeMinusItsLengthAndTakesAKnownClockError) {
+  measured::TempDir dir;
+  // A true 50.000 Hz recorded with a sample clock 100 ppm fast looks 100 ppm slow.
+  const std::vector<Stretch> parts = {{4, 50.0 / 1.0001}};
+  std::string file = dir.path() + "/rec.wav";
+  ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2,
+                                    measured::make_wave(parts, 48000)));
+  double end = 0;
+  ASSERT_TRUE(tsr::parse_local_moment("2025-06-10T08:00:04", &end));
+  struct utimbuf times = {time_t(end), time_t(end)};
+  ASSERT_EQ(utime(file.c_str(), &times), 0);
+
+  struct Case {
+    const char* ppm;
+    double meanUs;
+  };
+  for (const Case& c : {Case{nullptr, 1e6 / (50.0 / 1.0001)}, Case{"100", 20000.0}}) {
+    std::filesystem::remove_all(dir.path() + "/D");
+    std::vector<std::string> args = {"--dir", dir.path(), "--source", "audio:" + file};
+    if (c.ppm) args.insert(args.end(), {"--rate-ppm", c.ppm});
+    pid_t pid = measured::spawn_tsr(args, {}, dir.path() + "/err");
+    ASSERT_EQ(measured::wait_exit(pid, 30), 0) << measured::read_text(dir.path() + "/err");
+    std::vector<FreqRecord> recs = measured::read_day(dir.path() + "/D/20250610.frq");
+    ASSERT_GT(recs.size(), 150u);
+    EXPECT_NEAR(measured::seconds_of(recs.front().ticks), 8 * 3600.0, 0.2);
+    EXPECT_NEAR(measured::seconds_of(recs.back().ticks), 8 * 3600.0 + 4, 0.2);
+    double sum = 0;
+    for (const FreqRecord& r : recs) sum += r.periodUs;
+    EXPECT_NEAR(sum / double(recs.size()), c.meanUs, 0.3) << (c.ppm ? c.ppm : "no correction");
+  }
+}
+
+TEST(AudioSource, SourceTextsAndFilesThatAreNoRecording) {
+  struct Case {
+    const char* text;
+    int result;
+    const char* file;
+    const char* start;  // nullptr: from the file
+  };
+  const Case cases[] = {
+      {"audio:rec.wav", 0, "rec.wav", nullptr},
+      {"audio:/a:b/rec.flac:2024-01-31T12:00:05", 0, "/a:b/rec.flac", "2024-01-31T12:00:05"},
+      {"audio:rec.wav:2024-02-30T12:00:00", 0, "rec.wav:2024-02-30T12:00:00", nullptr},  // no such day
+      {"audio:rec.wav:12:00:00", 0, "rec.wav:12:00:00", nullptr},
+      {"audio:", -1, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    tsr::SourceSpec s;
+    ASSERT_EQ(tsr::source_parse(c.text, s), c.result) << c.text;
+    if (c.result) continue;
+    EXPECT_EQ(s.kind, tsr::SourceSpec::AUDIO);
+    EXPECT_EQ(s.file, c.file) << c.text;
+    if (c.start) EXPECT_EQ(tsr::format_local_moment(s.startEpoch), c.start);
+    else EXPECT_LT(s.startEpoch, 0) << c.text;
+  }
+  measured::TempDir dir;
+  std::ofstream(dir.path() + "/not.wav") << "RIFF but no sound";
+  for (const std::string& f : {dir.path() + "/not.wav", dir.path() + "/missing.flac"}) {
+    tsr::Source src;
+    std::string err;
+    tsr::SourceSpec spec;
+    ASSERT_EQ(tsr::source_parse("audio:" + f, spec), 0);
+    EXPECT_EQ(tsr::source_open(src, spec, &err), -1) << f;
+    EXPECT_NE(err.find(f), std::string::npos) << err;
+    tsr::source_close(src);
+  }
+}
+
+}  // namespace
