@@ -1,6 +1,9 @@
 // tirvatsr --source audio: on WAV and FLAC recordings this test makes.
 #include <sys/stat.h>
+#include <time.h>
 #include <utime.h>
+
+#include <algorithm>
 
 #include "tests/tsr/measured_fixture.h"
 #include "tsr/moment.h"
@@ -15,27 +18,54 @@ struct DayCheck {
   double firstSec = -1, lastSec = -1;
 };
 
-// Every reading of the day file against the stretches, which begin at startSec of the day.
-DayCheck check_day(const std::string& path, const std::vector<Stretch>& parts, double startSec, double tolUs) {
+void check_reading(DayCheck& c, const std::string& path, const std::vector<Stretch>& parts, const FreqRecord& r,
+                   double t, double tolUs) {
+  if (c.firstSec < 0) c.firstSec = t;
+  c.lastSec = t;
+  ++c.readings;
+  double hz = measured::hz_at(parts, t, 0.2);  // ticks are 55 ms apart
+  if (r.periodUs == PERIOD_NO_VOLTAGE) {
+    ++c.losses;
+    if (hz > 0) ADD_FAILURE() << path << ": voltage lost at " << t;
+    return;
+  }
+  if (hz == 0) ADD_FAILURE() << path << ": a reading while the voltage is off, at " << t;
+  if (hz > 0 && std::fabs(r.periodUs - 1e6 / hz) > tolUs) ++c.wrong;
+}
+
+// Every reading of the day files in dDir against the stretches, which began at the
+// moment startEpoch. The recorder stamps in local standard time.
+DayCheck check_days(const std::string& dDir, const std::vector<Stretch>& parts, double startEpoch, double tolUs) {
+  tzset();
+  double start = startEpoch - double(timezone);  // seconds of standard time since 1970
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dDir)) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
   DayCheck c;
-  uint32_t prevTicks = 0;
-  for (const FreqRecord& r : measured::read_day(path)) {
-    EXPECT_GE(uint32_t(r.ticks), prevTicks) << path;
-    prevTicks = r.ticks;
-    double t = measured::seconds_of(r.ticks) - startSec;
-    if (c.firstSec < 0) c.firstSec = t;
-    c.lastSec = t;
-    ++c.readings;
-    if (r.periodUs == PERIOD_NO_VOLTAGE) {
-      ++c.losses;
-      if (measured::hz_at(parts, t, 0.2) > 0) ADD_FAILURE() << path << ": voltage lost at " << t;
-      continue;
+  for (const std::string& path : files) {
+    struct tm day{};
+    std::string name = std::filesystem::path(path).filename().string();
+    EXPECT_EQ(name.size(), 12u) << name;
+    day.tm_year = std::stoi(name.substr(0, 4)) - 1900;
+    day.tm_mon = std::stoi(name.substr(4, 2)) - 1;
+    day.tm_mday = std::stoi(name.substr(6, 2));
+    double midnight = double(timegm(&day));
+    uint32_t prevTicks = 0;
+    for (const FreqRecord& r : measured::read_day(path)) {
+      EXPECT_GE(uint32_t(r.ticks), prevTicks) << path;
+      prevTicks = r.ticks;
+      check_reading(c, path, parts, r, midnight + measured::seconds_of(r.ticks) - start, tolUs);
     }
-    double hz = measured::hz_at(parts, t, 0.2);  // ticks are 55 ms apart
-    if (hz == 0) ADD_FAILURE() << path << ": a reading while the voltage is off, at " << t;
-    if (hz > 0 && std::fabs(r.periodUs - 1e6 / hz) > tolUs) ++c.wrong;
   }
   return c;
+}
+
+// The moment whose local standard time is the given civil time.
+double standard_moment(int year, int month, int day, int h, int m, int sec) {
+  struct tm t{};
+  t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = h, t.tm_min = m, t.tm_sec = sec;
+  tzset();
+  return double(timegm(&t)) + double(timezone);
 }
 
 TEST(AudioSource, FlacAcrossMidnightBecomesTheDayFilesOfItsOwnMoments) {
@@ -45,26 +75,25 @@ TEST(AudioSource, FlacAcrossMidnightBecomesTheDayFilesOfItsOwnMoments) {
   ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
                                     measured::make_wave(parts, 44100)));
   // 29 February, 23:59:55: five seconds on the old day, five on the new.
-  pid_t pid = measured::spawn_tsr({"--dir", dir.path(), "--source", "audio:" + file + ":2024-02-29T23:59:55"}, {},
-                                  dir.path() + "/err");
+  double start = standard_moment(2024, 2, 29, 23, 59, 55);
+  std::string source = "audio:" + file + ":" + tsr::format_local_moment(start);
+  pid_t pid = measured::spawn_tsr({"--dir", dir.path(), "--source", source}, {}, dir.path() + "/err");
   ASSERT_GT(pid, 0);
   ASSERT_EQ(measured::wait_exit(pid, 30), 0) << measured::read_text(dir.path() + "/err");
   EXPECT_NE(measured::read_text(dir.path() + "/err").find("the recording ended"), std::string::npos);
 
-  const double dayStart = 86400 - 5;
-  DayCheck a = check_day(dir.path() + "/D/20240229.frq", parts, dayStart, 1.0);
-  DayCheck b = check_day(dir.path() + "/D/20240301.frq", parts, -5, 1.0);
-  EXPECT_LT(a.firstSec, 0.2);
-  EXPECT_GT(a.lastSec, 4.8);
-  EXPECT_LT(b.firstSec, 5.2);
-  EXPECT_GT(b.lastSec, 9.7);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/D/20240229.frq"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/D/20240301.frq"));
+  DayCheck c = check_days(dir.path() + "/D", parts, start, 1.0);
+  EXPECT_LT(c.firstSec, 0.2);
+  EXPECT_GT(c.lastSec, 9.7);
   // Every cycle is recorded (no TIRVA_.INI), the voltage loss once; the first few cycles
   // and those next to the loss have no reading of their own.
   double cycles = 3 * 49.9 + 3 * 50.12 + 3 * 50.0 + 1;
-  EXPECT_LE(double(a.readings + b.readings), cycles);
-  EXPECT_GE(double(a.readings + b.readings), cycles - 12);
-  EXPECT_EQ(a.losses + b.losses, 1u);
-  EXPECT_EQ(a.wrong + b.wrong, 0u);
+  EXPECT_LE(double(c.readings), cycles);
+  EXPECT_GE(double(c.readings), cycles - 12);
+  EXPECT_EQ(c.losses, 1u);
+  EXPECT_EQ(c.wrong, 0u);
 }
 
 TEST(AudioSource, WavStartsAtItsModificationTimeMinusItsLengthAndTakesAKnownClockError) {
@@ -74,8 +103,7 @@ TEST(AudioSource, WavStartsAtItsModificationTimeMinusItsLengthAndTakesAKnownCloc
   std::string file = dir.path() + "/rec.wav";
   ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2,
                                     measured::make_wave(parts, 48000)));
-  double end = 0;
-  ASSERT_TRUE(tsr::parse_local_moment("2025-06-10T08:00:04", &end));
+  double end = standard_moment(2025, 6, 10, 8, 0, 4);
   struct utimbuf times = {time_t(end), time_t(end)};
   ASSERT_EQ(utime(file.c_str(), &times), 0);
 
