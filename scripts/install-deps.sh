@@ -36,3 +36,9 @@ export DEBIAN_FRONTEND=noninteractive
 echo "console-data console-data/keymap/policy select Don't touch keymap" | $SUDO debconf-set-selections 2>/dev/null || true
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Debian's prometheus package also runs a server of its own where systemd runs; the
+# tests start theirs on a free loopback port and need none.
+if [[ " ${missing[*]} " == *" prometheus "* ]] && [ -d /run/systemd/system ]; then
+  echo "install-deps: prometheus.service now runs on :9090; the tests do not need it" \
+    "(sudo systemctl disable --now prometheus)"
+fi
