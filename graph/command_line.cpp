@@ -12,8 +12,6 @@ const char* const USAGE_TEXT =
 
 namespace {
 
-constexpr uint8_t CTRL_Z = 0x1A;
-
 // Parses the whole text with a format of three integers; false on anything left over.
 bool three_fields(const char* text, const char* format, int* a, int* b, int* c) {
   int used = 0;
@@ -68,26 +66,6 @@ int parse_arguments(int argc, const char* const* argv, GraphRun* run) {
     run->pngPath = argv[8];
   }
   return 0;
-}
-
-void title_from_bytes(const char* bytes, int n, char title[TITLE_MAX + 1]) {
-  int len = 0;
-  for (int i = 0; i < n && len < TITLE_MAX; ++i) {
-    auto c = uint8_t(bytes[i]);
-    if (c == CTRL_Z || c == '\n') break;
-    if (c != '\r') title[len++] = char(c);
-  }
-  title[len] = '\0';
-}
-
-void read_title(const char* path, char title[TITLE_MAX + 1]) {
-  title[0] = '\0';
-  int h = dos::dos_open(path, dos::OPEN_READ);
-  if (h < 0) return;
-  char buf[256];  // 40 bytes after the carriage returns are dropped
-  int32_t n = dos::dos_read(h, buf, sizeof buf);
-  dos::dos_close(h);
-  if (n > 0) title_from_bytes(buf, n, title);
 }
 
 void setup_program_paths(const char* programPath, ProgramPaths* paths) {

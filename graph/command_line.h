@@ -1,18 +1,13 @@
 // The command line of tirvaplt and what is set up before the run: paths and title.
 #pragma once
 
+#include "common/title_file.h"
 #include "graph/graph_run.h"
 #include "graph/graph_state.h"
 
 // Parses "dd/mm/yyyy hh:mm:ss dd/mm/yyyy hh:mm:ss upper lower [--png FILE]" (argv[1..]).
 // 0, or -1 when an argument is missing, malformed or out of range.
 int parse_arguments(int argc, const char* const* argv, GraphRun* run);
-
-// Title text from the bytes of name.txt read in text mode: carriage returns dropped,
-// Ctrl-Z ends the text, at most 40 bytes, and only its first line.
-void title_from_bytes(const char* bytes, int n, char title[TITLE_MAX + 1]);
-// Reads the title file; empty when it does not open or holds nothing.
-void read_title(const char* path, char title[TITLE_MAX + 1]);
 
 struct ProgramPaths {
   char titlePath[PATH_MAX_DOS + 1];

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/day_file_reader.h"
+#include "common/title_file.h"
 #include "graph/date_time.h"
 #include "pc/gfx.h"
 
@@ -29,7 +30,6 @@ struct ColumnSummary {
   int16_t count = 0;
 };
 
-constexpr int TITLE_MAX = 40;
 constexpr int DIR_MAX = 80;
 constexpr int PATH_MAX_DOS = 160;
 constexpr int TEXT_LINE_MAX = 80;

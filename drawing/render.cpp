@@ -1,0 +1,248 @@
+#include "drawing/render.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "common/freq_record.h"
+#include "pc/cp866.h"
+
+namespace {
+
+struct Rgb {
+  double r, g, b;
+};
+// The graph program's palette on its black plot; the heading is printed on paper.
+constexpr Rgb BLACK{0, 0, 0}, WHITE{1, 1, 1}, DARK_GREY{0.333, 0.333, 0.333};
+constexpr Rgb GREEN{0, 0.667, 0}, YELLOW{1, 1, 0.333}, LIGHT_MAGENTA{1, 0.333, 1};
+constexpr Rgb OUTAGE{0.45, 0, 0}, HEADING_GREEN{0, 0.5, 0};
+constexpr const char* FONT = "DejaVu Sans";
+constexpr double PLOT_BOTTOM = PLOT_TOP + PLOT_HEIGHT, PLOT_RIGHT = PLOT_LEFT + PLOT_WIDTH;
+constexpr double TRACE_WIDTH = 0.8, GRID_WIDTH = 0.5, LIMIT_WIDTH = 0.8;
+constexpr double DOT_DASH[] = {1.5, 2.0}, LIMIT_DASH[] = {4.0, 2.5};
+
+enum class Align { Left, Centre, Right };
+
+void colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+void font(cairo_t* cr, double size, bool bold = false) {
+  cairo_select_font_face(cr, FONT, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
+// Code page 866 text with its baseline at y.
+void text(cairo_t* cr, const std::string& cp866Text, double x, double y, Align a) {
+  if (cp866Text.empty()) return;
+  std::string utf8 = cp866::to_utf8(cp866Text);
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, utf8.c_str(), &e);
+  double dx = a == Align::Left ? 0 : a == Align::Centre ? -e.x_advance / 2 : -e.x_advance;
+  cairo_move_to(cr, x + dx, y);
+  cairo_show_text(cr, utf8.c_str());
+}
+
+struct Mapping {
+  double bottomMhz, topMhz, firstSecond, lastSecond;
+  double y_of_hz(double hz) const { return PLOT_BOTTOM - (hz * 1000 - bottomMhz) / (topMhz - bottomMhz) * PLOT_HEIGHT; }
+  double y_of_period(uint16_t p) const { return y_of_hz(period_to_hz(p)); }
+  double x_of_second(double s) const { return PLOT_LEFT + (s - firstSecond) / (lastSecond - firstSecond) * PLOT_WIDTH; }
+};
+
+Mapping mapping_of(const Sheet& sh) {
+  const TimeAxis& a = sh.selection->axis;
+  return {double(sh.frequency.bottomMhz), double(sh.frequency.topMhz), double(a.firstSecond), double(a.lastSecond)};
+}
+
+void line(cairo_t* cr, double x0, double y0, double x1, double y1) {
+  cairo_move_to(cr, x0, y0);
+  cairo_line_to(cr, x1, y1);
+  cairo_stroke(cr);
+}
+
+void draw_heading(cairo_t* cr, const Sheet& sh) {
+  colour(cr, BLACK);
+  font(cr, 18, true);
+  text(cr, sh.title, PAGE_WIDTH / 2, 42, Align::Centre);
+  colour(cr, HEADING_GREEN);
+  font(cr, 13);
+  text(cr, sh.heading, PAGE_WIDTH / 2, 66, Align::Centre);
+  colour(cr, BLACK);
+  font(cr, 10);
+  text(cr, sh.band, PAGE_WIDTH / 2, 86, Align::Centre);
+  text(cr, sh.extremes, PAGE_WIDTH / 2, 104, Align::Centre);
+}
+
+void draw_outages(cairo_t* cr, const Sheet& sh, const Mapping& m) {
+  colour(cr, OUTAGE);
+  for (const OutageSpan& o : sh.selection->outages) {
+    double x0 = m.x_of_second(ticks_seconds(o.fromTicks)), x1 = m.x_of_second(ticks_seconds(o.toTicks));
+    double w = std::max(x1 - x0, 1.0);
+    cairo_rectangle(cr, std::min(x0, PLOT_RIGHT - w), PLOT_TOP, w, PLOT_HEIGHT);
+  }
+  cairo_fill(cr);
+}
+
+std::string frequency_label(int64_t mhz, int decimals) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, double(mhz) / 1000.0);
+  return buf;
+}
+
+std::string time_label(uint32_t second, uint32_t step) {
+  char buf[24];
+  if (step >= 60)
+    std::snprintf(buf, sizeof buf, "%02u:%02u", second / 3600, second / 60 % 60);
+  else
+    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", second / 3600, second / 60 % 60, second % 60);
+  return buf;
+}
+
+void grid_line(cairo_t* cr, bool major, double x0, double y0, double x1, double y1) {
+  cairo_set_dash(cr, major ? nullptr : DOT_DASH, major ? 0 : 2, 0);
+  line(cr, x0, y0, x1, y1);
+}
+
+void draw_frequency_grid(cairo_t* cr, const Sheet& sh, const Mapping& m) {
+  const FrequencyScale& f = sh.frequency;
+  font(cr, 9);
+  for (int64_t half = f.bottomMhz * 2; half <= f.topMhz * 2; half += f.stepMhz) {
+    double y = m.y_of_hz(double(half) / 2000.0);
+    bool major = (half - f.bottomMhz * 2) % (f.stepMhz * 2) == 0;
+    colour(cr, DARK_GREY);
+    grid_line(cr, major, PLOT_LEFT, y, PLOT_RIGHT, y);
+    if (!major) continue;
+    colour(cr, BLACK);
+    text(cr, frequency_label(half / 2, f.decimals), PLOT_LEFT - 4, y + 3, Align::Right);
+  }
+  text(cr, sh.hertz, PLOT_LEFT - 4, PLOT_TOP - 8, Align::Right);
+}
+
+void draw_time_grid(cairo_t* cr, const Sheet& sh, const Mapping& m) {
+  const TimeAxis& a = sh.selection->axis;
+  uint32_t step = sh.timeStepSeconds;
+  font(cr, 9);
+  // Half steps are dotted, whole steps solid and labelled.
+  uint64_t first = (uint64_t(a.firstSecond) * 2 + step - 1) / step;
+  for (uint64_t k = first; k * step <= uint64_t(a.lastSecond) * 2; ++k) {
+    double s = double(k * step) / 2;
+    double x = m.x_of_second(s);
+    colour(cr, DARK_GREY);
+    grid_line(cr, k % 2 == 0, x, PLOT_TOP, x, PLOT_BOTTOM);
+    if (k % 2) continue;
+    colour(cr, BLACK);
+    text(cr, time_label(uint32_t(k * step / 2), step), x, PLOT_BOTTOM + 13, Align::Centre);
+  }
+  colour(cr, BLACK);
+  text(cr, sh.time, PLOT_RIGHT, PLOT_BOTTOM + 27, Align::Right);
+  cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+void draw_thresholds(cairo_t* cr, const Sheet& sh, const Mapping& m) {
+  cairo_set_line_width(cr, LIMIT_WIDTH);
+  cairo_set_dash(cr, LIMIT_DASH, 2, 0);
+  font(cr, 7);
+  for (const Threshold* t : {&sh.upper, &sh.lower}) {
+    double y = m.y_of_hz(t->hz);
+    if (!t->present || y < PLOT_TOP || y > PLOT_BOTTOM) continue;
+    colour(cr, LIGHT_MAGENTA);
+    line(cr, PLOT_LEFT, y, PLOT_RIGHT, y);
+    char label[24];
+    std::snprintf(label, sizeof label, "%02.3f", t->hz);
+    text(cr, label, PLOT_RIGHT - 2, y - 2, Align::Right);
+  }
+  cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+// One path through every column: in from the column's first reading, up and down its
+// highest and lowest, out at its last; broken where the voltage was lost.
+void trace_path(cairo_t* cr, const Sheet& sh, const Mapping& m) {
+  const std::vector<DrawColumn>& cols = sh.selection->columns;
+  const double colWidth = PLOT_WIDTH / double(cols.size());
+  bool pen = false;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    const DrawColumn& c = cols[i];
+    if (c.count == 0) continue;
+    double x = PLOT_LEFT + (double(i) + 0.5) * colWidth;
+    double y = m.y_of_period(c.firstPeriod);
+    if (!pen || c.afterOutage) cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x, y);  // a lone reading still shows as a dot
+    if (c.count > 1) {
+      cairo_line_to(cr, x, m.y_of_period(c.minPeriod));
+      cairo_line_to(cr, x, m.y_of_period(c.maxPeriod));
+      cairo_line_to(cr, x, m.y_of_period(c.lastPeriod));
+    }
+    pen = true;
+  }
+}
+
+// Green between the threshold rows, yellow outside them: the same path stroked twice,
+// each time clipped to its rows, so the colour changes exactly at a threshold.
+void draw_trace(cairo_t* cr, const Sheet& sh, const Mapping& m) {
+  double top = sh.upper.present ? m.y_of_hz(sh.upper.hz) : PLOT_TOP;
+  double bottom = sh.lower.present ? m.y_of_hz(sh.lower.hz) : PLOT_BOTTOM;
+  top = std::clamp(top, PLOT_TOP, PLOT_BOTTOM);
+  bottom = std::clamp(bottom, PLOT_TOP, PLOT_BOTTOM);
+  trace_path(cr, sh, m);
+  cairo_path_t* path = cairo_copy_path(cr);
+  cairo_new_path(cr);
+  cairo_set_line_width(cr, TRACE_WIDTH);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  struct Band {
+    Rgb rgb;
+    bool within;
+  };
+  for (Band b : {Band{GREEN, true}, Band{YELLOW, false}}) {
+    cairo_save(cr);
+    if (b.within) {
+      if (bottom <= top) {  // thresholds crossed over: nothing lies within them
+        cairo_restore(cr);
+        continue;
+      }
+      cairo_rectangle(cr, PLOT_LEFT, top, PLOT_WIDTH, bottom - top);
+    } else if (bottom <= top) {
+      cairo_rectangle(cr, PLOT_LEFT, PLOT_TOP, PLOT_WIDTH, PLOT_HEIGHT);
+    } else {
+      cairo_rectangle(cr, PLOT_LEFT, PLOT_TOP, PLOT_WIDTH, top - PLOT_TOP);
+      cairo_rectangle(cr, PLOT_LEFT, bottom, PLOT_WIDTH, PLOT_BOTTOM - bottom);
+    }
+    cairo_clip(cr);
+    cairo_append_path(cr, path);
+    colour(cr, b.rgb);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  }
+  cairo_path_destroy(path);
+}
+
+void draw_footer(cairo_t* cr, const Sheet& sh) {
+  font(cr, 9);
+  colour(cr, BLACK);
+  text(cr, sh.count, PLOT_LEFT, PLOT_BOTTOM + 27, Align::Left);
+  if (sh.selection->outages.empty()) return;
+  const double x = PLOT_LEFT, y = PLOT_BOTTOM + 36;
+  colour(cr, OUTAGE);
+  cairo_rectangle(cr, x, y, 18, 9);
+  cairo_fill(cr);
+  colour(cr, BLACK);
+  text(cr, sh.outageLegend, x + 24, y + 8, Align::Left);
+}
+
+}  // namespace
+
+void render_sheet(cairo_t* cr, const Sheet& sh) {
+  const Mapping m = mapping_of(sh);
+  colour(cr, WHITE);
+  cairo_paint(cr);
+  draw_heading(cr, sh);
+  colour(cr, BLACK);
+  cairo_rectangle(cr, PLOT_LEFT, PLOT_TOP, PLOT_WIDTH, PLOT_HEIGHT);
+  cairo_fill(cr);
+  draw_outages(cr, sh, m);
+  cairo_set_line_width(cr, GRID_WIDTH);
+  draw_frequency_grid(cr, sh, m);
+  draw_time_grid(cr, sh, m);
+  draw_thresholds(cr, sh, m);
+  draw_trace(cr, sh, m);
+  draw_footer(cr, sh);
+}

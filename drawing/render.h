@@ -1,0 +1,13 @@
+// The drawing on one A4 landscape page (in points), onto any cairo surface: heading,
+// plot with grid, thresholds, lost-voltage spans and the trace, axis labels.
+#pragma once
+
+#include <cairo.h>
+
+#include "drawing/sheet.h"
+
+constexpr double PAGE_WIDTH = 841.89, PAGE_HEIGHT = 595.28;  // A4 landscape
+constexpr double PLOT_LEFT = 70, PLOT_TOP = 130, PLOT_WIDTH = 740, PLOT_HEIGHT = 390;
+constexpr int DRAW_COLUMNS = 740;  // one column per point of the plot's width
+
+void render_sheet(cairo_t* cr, const Sheet& sheet);

@@ -1,0 +1,111 @@
+#include "drawing/run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/day_file_reader.h"
+#include "common/freq_record.h"
+#include "common/title_file.h"
+#include "drawing/command_line.h"
+#include "drawing/names.h"
+#include "drawing/output.h"
+#include "drawing/render.h"
+#include "drawing/selection.h"
+#include "drawing/sheet.h"
+#include "drawing/thresholds.h"
+#include "pc/cp866.h"
+#include "pc/dos.h"
+
+namespace {
+
+void console(std::string_view s) { dos::dos_write(1, s.data(), uint32_t(s.size())); }
+
+// A message with one %s: the path.
+void say(const char* format, const std::string& path) {
+  std::string_view f(format);
+  size_t at = f.find("%s");
+  std::string line(f.substr(0, at));
+  line += path;
+  line += f.substr(at + 2);
+  console(line);
+}
+
+std::string program_folder() {
+  std::string p = dos::dos_program_path();
+  size_t slash = p.rfind('\\');
+  return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+}
+
+// The whole day file through the selection; 0, or -1 when it cannot be opened or read.
+int read_day(const std::string& path, Selection* s, bool* opened) {
+  auto reader = std::make_unique<DayFileReader>();
+  // The recorder may be appending to today's file.
+  *opened = day_reader_open(reader.get(), path.c_str(), dos::OPEN_READ | dos::SHARE_DENY_NONE) == 0;
+  if (!*opened) return -1;
+  const uint8_t* recs;
+  int32_t n;
+  while ((n = day_reader_next_block(reader.get(), &recs)) > 0) selection_add(s, recs, uint32_t(n));
+  day_reader_close(reader.get());
+  selection_end(s);
+  return n < 0 ? -1 : 0;
+}
+
+std::string band_text(const DrawRequest& r) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%u.%03u-%u.%03u", r.lowMhz / 1000, r.lowMhz % 1000, r.highMhz / 1000,
+                r.highMhz % 1000);
+  return buf;
+}
+
+void say_empty(const DrawRequest& r, const std::string& dayPath) {
+  std::string at = span_clock_text(r.startTicks) + "-"_cp + span_clock_text(r.endTicks);
+  char line[320];
+  std::snprintf(line, sizeof line, "Нет отсчетов с %s и частотой %s Гц в файле %s.\n"_cp, at.c_str(),
+                band_text(r).c_str(), dayPath.c_str());
+  console(line);
+}
+
+}  // namespace
+
+int tirvadrw_run(int argc, const char* const* argv) {
+  DrawRequest request;
+  if (parse_draw_arguments(argc, argv, &request) != 0) {
+    console(DRAW_USAGE_TEXT);
+    return DRAW_EXIT_USAGE;
+  }
+  const std::string folder = program_folder();
+  char name[16];
+  const std::string dayPath = folder + "D\\" + day_file_name(name, request.year, request.month, request.day);
+
+  auto selection = std::make_unique<Selection>();
+  selection_begin(selection.get(), request, DRAW_COLUMNS);
+  bool opened = false;
+  if (read_day(dayPath, selection.get(), &opened) != 0) {
+    say(opened ? "Ошибка чтения файла %s.\n"_cp : "Не могу открыть файл %s.\n"_cp, dayPath);
+    return DRAW_EXIT_FAILED;
+  }
+  if (selection->readings == 0 && selection->outages.empty()) {
+    say_empty(request, dayPath);
+    return DRAW_EXIT_FAILED;
+  }
+
+  char title[TITLE_MAX + 1];
+  read_title((folder + "name.txt").c_str(), title);
+  Sheet sheet;
+  build_sheet(*selection, load_thresholds((folder + "TIRVA_.INI").c_str()), title, &sheet);
+
+  const std::string stem = folder + "D\\" + drawing_file_stem(request);
+  const std::string svg = stem + ".svg", pdf = stem + ".pdf";
+  std::string failed;
+  switch (write_drawing(sheet, svg, pdf, &failed)) {
+    case OutputResult::Ok: break;
+    case OutputResult::CannotCreate: say("Не могу создать файл %s.\n"_cp, failed); return DRAW_EXIT_FAILED;
+    case OutputResult::WriteError: say("Ошибка записи в файл %s.\n"_cp, failed); return DRAW_EXIT_FAILED;
+  }
+  console(svg + "\n");
+  console(pdf + "\n");
+  return DRAW_EXIT_OK;
+}

@@ -1,0 +1,150 @@
+#include "drawing/selection.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/freq_record.h"
+#include "drawing/names.h"
+
+namespace {
+
+constexpr uint64_t TICK_UNITS = 65536;     // one tick is 65536 / 1193180 s
+constexpr uint64_t SECOND_UNITS = 1193180;
+
+enum PeriodKind : uint8_t { KIND_NONE, KIND_OUT_OF_BAND, KIND_IN_BAND, KIND_NO_VOLTAGE };
+
+// What a period is to the drawing. A period of 0 cannot come from a working recorder and
+// is no reading at all; the band is compared in millihertz as the viewer composed it.
+void classify_periods(Selection* s) {
+  s->periodKind[0] = KIND_NONE;
+  for (uint32_t p = 1; p < PERIOD_NO_VOLTAGE; ++p) {
+    uint32_t mhz = uint32_t(period_to_mhz(uint16_t(p)));
+    s->periodKind[p] = mhz >= s->request.lowMhz && mhz <= s->request.highMhz ? KIND_IN_BAND : KIND_OUT_OF_BAND;
+  }
+  s->periodKind[PERIOD_NO_VOLTAGE] = KIND_NO_VOLTAGE;
+}
+
+uint32_t column_start(const TimeAxis& a, int c) {
+  uint64_t origin = uint64_t(a.firstSecond) * SECOND_UNITS;
+  uint64_t width = uint64_t(a.lastSecond - a.firstSecond) * SECOND_UNITS;
+  uint64_t into = (uint64_t(c) * width + uint64_t(a.columns) - 1) / uint64_t(a.columns);
+  return uint32_t((origin + into + TICK_UNITS - 1) / TICK_UNITS);
+}
+
+void close_outage(Selection* s, uint32_t toTicks) {
+  s->inOutage = false;
+  uint32_t from = s->outageFrom, to = std::max(toTicks, s->outageFrom);
+  if (to < s->request.startTicks || from > s->request.endTicks) return;
+  from = std::max(from, s->request.startTicks);
+  to = std::min(to, s->request.endTicks);
+  if (!s->outages.empty()) {
+    OutageSpan& last = s->outages.back();
+    if (axis_column(s->axis, from) <= axis_column(s->axis, last.toTicks) + 1 &&
+        axis_column(s->axis, to) + 1 >= axis_column(s->axis, last.fromTicks)) {
+      last.fromTicks = std::min(last.fromTicks, from);
+      last.toTicks = std::max(last.toTicks, to);
+      return;
+    }
+  }
+  s->outages.push_back({from, to});
+}
+
+void move_cursor(Selection* s, uint32_t ticks) {
+  int c = s->cursor + 1;
+  if (!(c < s->axis.columns && ticks >= s->columnStart[c] && ticks < s->columnStart[c + 1]))
+    c = axis_column(s->axis, ticks);
+  s->cursor = c;
+  s->cursorLo = s->columnStart[c];
+  s->cursorHi = s->columnStart[c + 1];
+}
+
+void note_extremes(Selection* s, uint16_t p, uint32_t t) {
+  Extreme& hi = s->highest;  // the smallest period
+  if (!hi.found || p < hi.period || (p == hi.period && t < hi.ticks)) hi = {true, p, t};
+  Extreme& lo = s->lowest;
+  if (!lo.found || p > lo.period || (p == lo.period && t < lo.ticks)) lo = {true, p, t};
+}
+
+}  // namespace
+
+double ticks_seconds(uint32_t ticks) { return double(ticks) * double(TICK_UNITS) / double(SECOND_UNITS); }
+
+TimeAxis time_axis(uint32_t startTicks, uint32_t endTicks, int columns) {
+  TimeAxis a;
+  a.firstSecond = uint32_t(uint64_t(startTicks) * TICK_UNITS / SECOND_UNITS);
+  a.lastSecond = uint32_t((uint64_t(endTicks) * TICK_UNITS + SECOND_UNITS - 1) / SECOND_UNITS);
+  // The viewer's ticks run a little fast (18.206 a second): its 24:00:00 is 23:59:58.4,
+  // yet the axis should reach the times the operator entered.
+  a.firstSecond = std::min(a.firstSecond, span_clock_seconds(startTicks));
+  a.lastSecond = std::max(a.lastSecond, span_clock_seconds(endTicks));
+  if (a.lastSecond <= a.firstSecond) a.lastSecond = a.firstSecond + 1;
+  a.columns = columns < 1 ? 1 : columns;
+  return a;
+}
+
+int axis_column(const TimeAxis& a, uint32_t ticks) {
+  uint64_t origin = uint64_t(a.firstSecond) * SECOND_UNITS;
+  uint64_t at = uint64_t(ticks) * TICK_UNITS;
+  if (at < origin) return 0;
+  uint64_t width = uint64_t(a.lastSecond - a.firstSecond) * SECOND_UNITS;
+  uint64_t c = (at - origin) * uint64_t(a.columns) / width;
+  return c >= uint64_t(a.columns) ? a.columns - 1 : int(c);
+}
+
+void selection_begin(Selection* s, const DrawRequest& r, int columns) {
+  s->request = r;
+  s->axis = time_axis(r.startTicks, r.endTicks, columns);
+  s->columns.assign(size_t(s->axis.columns), DrawColumn{});
+  s->outages.clear();
+  s->readings = s->noVoltageReadings = 0;
+  s->highest = s->lowest = Extreme{};
+  s->columnStart.resize(size_t(s->axis.columns) + 1);
+  s->columnStart[0] = 0;
+  for (int c = 1; c < s->axis.columns; ++c) s->columnStart[size_t(c)] = column_start(s->axis, c);
+  s->columnStart[size_t(s->axis.columns)] = std::numeric_limits<uint32_t>::max();
+  s->cursor = 0;
+  s->cursorLo = s->columnStart[0];
+  s->cursorHi = s->columnStart[1];
+  s->inOutage = s->outageSinceLastReading = false;
+  classify_periods(s);
+}
+
+void selection_add(Selection* s, const uint8_t* recs, uint32_t n) {
+  const uint32_t start = s->request.startTicks, end = s->request.endTicks;
+  for (const uint8_t* r = recs; r != recs + size_t(n) * sizeof(FreqRecord); r += sizeof(FreqRecord)) {
+    FreqRecord rec = freq_record_from_bytes(r);
+    const uint32_t t = rec.ticks;
+    const uint16_t p = rec.periodUs;
+    const uint8_t kind = s->periodKind[p];
+    if (kind == KIND_NO_VOLTAGE) {
+      if (!s->inOutage) s->outageFrom = t;
+      s->inOutage = true;
+      s->outageSinceLastReading = true;
+      s->outageLast = t;
+      s->noVoltageReadings += t >= start && t <= end;
+      continue;
+    }
+    if (kind == KIND_NONE) continue;
+    if (s->inOutage) close_outage(s, t);  // the voltage is back, in the band or not
+    if (kind != KIND_IN_BAND || t < start || t > end) continue;
+
+    if (t < s->cursorLo || t >= s->cursorHi) move_cursor(s, t);
+    DrawColumn& col = s->columns[size_t(s->cursor)];
+    if (col.count == 0) {
+      col.afterOutage = s->outageSinceLastReading;
+      col.minPeriod = col.maxPeriod = col.firstPeriod = p;
+    } else {
+      col.minPeriod = std::min(col.minPeriod, p);
+      col.maxPeriod = std::max(col.maxPeriod, p);
+    }
+    col.lastPeriod = p;
+    ++col.count;
+    s->outageSinceLastReading = false;
+    ++s->readings;
+    note_extremes(s, p, t);
+  }
+}
+
+void selection_end(Selection* s) {
+  if (s->inOutage) close_outage(s, s->outageLast);
+}

@@ -1,0 +1,76 @@
+#include "drawing/sheet.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/freq_record.h"
+#include "drawing/names.h"
+#include "pc/cp866.h"
+
+namespace {
+
+std::string format(const char* fmt, auto... args) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, fmt, args...);
+  return buf;
+}
+
+std::string mhz_text(uint32_t mhz) { return format("%u.%03u", mhz / 1000, mhz % 1000); }
+
+std::string hz_text(uint16_t period) { return format("%02.3f", period_to_hz(period)); }
+
+Threshold threshold(uint16_t period) { return period ? Threshold{true, period_to_hz(period)} : Threshold{}; }
+
+std::string threshold_text(const Threshold& t) { return t.present ? format("%02.3f", t.hz) : std::string("-"); }
+
+// "50.012Гц в 12:34:56.7" as the log table shows a reading.
+std::string extreme_text(const Extreme& e) {
+  if (!e.found) return "Нет Uвх"_cp;
+  ClockTime c = ticks_to_clock(e.ticks);
+  return hz_text(e.period) + format("Гц в %02u:%02u:%02u.%u"_cp, c.hours, c.minutes, c.seconds, c.tenths);
+}
+
+// What the frequency axis must hold: the readings, and the thresholds that lie in the band.
+FrequencyScale scale_for(const Selection& s, const Sheet& sheet) {
+  int64_t lo = INT64_MAX, hi = INT64_MIN;
+  auto take = [&](int64_t mhz) {
+    lo = std::min(lo, mhz);
+    hi = std::max(hi, mhz);
+  };
+  if (s.readings) {
+    take(period_to_mhz(s.lowest.period));
+    take(period_to_mhz(s.highest.period));
+  }
+  for (const Threshold* t : {&sheet.upper, &sheet.lower}) {
+    auto mhz = int64_t(t->hz * 1000.0);
+    if (t->present && mhz >= int64_t(s.request.lowMhz) && mhz <= int64_t(s.request.highMhz)) take(mhz);
+  }
+  if (lo > hi) {  // nothing but lost voltage, and no threshold to go by
+    lo = 49000;
+    hi = 51000;
+  }
+  return frequency_scale(lo, hi);
+}
+
+}  // namespace
+
+void build_sheet(const Selection& s, const ThresholdPeriods& t, const char* title, Sheet* out) {
+  const DrawRequest& r = s.request;
+  out->selection = &s;
+  out->title = title;
+  out->heading = format("График изменения частоты %02u.%02u.%04u с %s по %s"_cp, unsigned(r.day),
+                        unsigned(r.month), unsigned(r.year), span_clock_text(r.startTicks).c_str(),
+                        span_clock_text(r.endTicks).c_str());
+  out->upper = threshold(t.upper);
+  out->lower = threshold(t.lower);
+  out->band = format("Частоты от %s до %s Гц, пороги %s и %s Гц"_cp, mhz_text(r.lowMhz).c_str(),
+                     mhz_text(r.highMhz).c_str(), threshold_text(out->lower).c_str(),
+                     threshold_text(out->upper).c_str());
+  out->extremes = format("Fmax=%s, Fmin=%s", extreme_text(s.highest).c_str(), extreme_text(s.lowest).c_str());
+  out->count = format("Отсчетов: %u, без входного напряжения: %u"_cp, s.readings, s.noVoltageReadings);
+  out->outageLegend = "Нет Uвх"_cp;
+  out->hertz = "Гц"_cp;
+  out->time = "Время"_cp;
+  out->frequency = scale_for(s, *out);
+  out->timeStepSeconds = time_step_seconds(s.axis.lastSecond - s.axis.firstSecond);
+}

@@ -1,0 +1,30 @@
+#include "drawing/thresholds.h"
+
+#include "pc/dos.h"
+
+namespace {
+constexpr int UPPER_OFFSET = 2, LOWER_OFFSET = 4;  // byte offsets in the settings record
+constexpr int SETTINGS_BYTES = 36;
+
+void word_at(const uint8_t* bytes, int n, int offset, uint16_t* word) {
+  if (n >= offset + 2) *word = uint16_t(bytes[offset] | bytes[offset + 1] << 8);
+}
+}  // namespace
+
+ThresholdPeriods thresholds_from_ini(const uint8_t* bytes, int n) {
+  ThresholdPeriods t;
+  word_at(bytes, n, UPPER_OFFSET, &t.upper);
+  word_at(bytes, n, LOWER_OFFSET, &t.lower);
+  return t;
+}
+
+ThresholdPeriods load_thresholds(const char* iniDosPath) {
+  uint8_t buf[SETTINGS_BYTES];
+  int32_t n = 0;
+  int h = dos::dos_open(iniDosPath, dos::OPEN_READ | dos::SHARE_DENY_NONE);
+  if (h >= 0) {
+    n = dos::dos_read(h, buf, sizeof buf);
+    dos::dos_close(h);
+  }
+  return thresholds_from_ini(buf, n < 0 ? 0 : n);
+}
