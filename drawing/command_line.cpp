@@ -6,8 +6,7 @@
 #include "common/freq_record.h"
 #include "pc/cp866.h"
 
-const char* const DRAW_USAGE_TEXT =
-    "Вызов: tirvadrw дд.мм.гггг тики_конца тики_начала Fверх_мГц Fниж_мГц\n"_cp;
+const char* const DRAW_USAGE_TEXT = "Вызов: tirvadrw дд.мм.гггг тики_конца тики_начала Fверх_мГц Fниж_мГц\n"_cp;
 
 namespace {
 
@@ -49,8 +48,7 @@ bool parse_date(std::string_view s, DrawRequest* r) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   unsigned d, m, y;
   if (s.size() != 10 || s[2] != '.' || s[5] != '.') return false;
-  if (!digits(s.substr(0, 2), 2, &d) || !digits(s.substr(3, 2), 2, &m) || !digits(s.substr(6, 4), 4, &y))
-    return false;
+  if (!digits(s.substr(0, 2), 2, &d) || !digits(s.substr(3, 2), 2, &m) || !digits(s.substr(6, 4), 4, &y)) return false;
   if (y < 1980 || m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) return false;
   r->year = uint16_t(y);
   r->month = uint8_t(m);

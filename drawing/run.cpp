@@ -61,10 +61,10 @@ std::string band_text(const DrawRequest& r) {
 }
 
 void say_empty(const DrawRequest& r, const std::string& dayPath) {
-  std::string at = span_clock_text(r.startTicks) + "-"_cp + span_clock_text(r.endTicks);
   char line[320];
-  std::snprintf(line, sizeof line, "Нет отсчетов с %s и частотой %s Гц в файле %s.\n"_cp, at.c_str(),
-                band_text(r).c_str(), dayPath.c_str());
+  std::snprintf(line, sizeof line, "Нет отсчетов с %s по %s в полосе %s Гц в файле %s.\n"_cp,
+                span_clock_text(r.startTicks).c_str(), span_clock_text(r.endTicks).c_str(), band_text(r).c_str(),
+                dayPath.c_str());
   console(line);
 }
 
@@ -101,9 +101,14 @@ int tirvadrw_run(int argc, const char* const* argv) {
   const std::string svg = stem + ".svg", pdf = stem + ".pdf";
   std::string failed;
   switch (write_drawing(sheet, svg, pdf, &failed)) {
-    case OutputResult::Ok: break;
-    case OutputResult::CannotCreate: say("Не могу создать файл %s.\n"_cp, failed); return DRAW_EXIT_FAILED;
-    case OutputResult::WriteError: say("Ошибка записи в файл %s.\n"_cp, failed); return DRAW_EXIT_FAILED;
+    case OutputResult::Ok:
+      break;
+    case OutputResult::CannotCreate:
+      say("Не могу создать файл %s.\n"_cp, failed);
+      return DRAW_EXIT_FAILED;
+    case OutputResult::WriteError:
+      say("Ошибка записи в файл %s.\n"_cp, failed);
+      return DRAW_EXIT_FAILED;
   }
   console(svg + "\n");
   console(pdf + "\n");

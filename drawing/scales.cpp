@@ -5,8 +5,7 @@
 
 namespace {
 
-constexpr uint32_t TIME_STEPS[] = {1,   2,   5,    10,   15,   30,   60,    120,  300,
-                                   600, 900, 1800, 3600, 7200, 10800, 21600, 43200};
+constexpr uint32_t TIME_STEPS[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200};
 
 int64_t floor_to(int64_t v, int64_t step) { return (v >= 0 ? v : v - step + 1) / step * step; }
 int64_t ceil_to(int64_t v, int64_t step) { return -floor_to(-v, step); }

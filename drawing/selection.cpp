@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint64_t TICK_UNITS = 65536;     // one tick is 65536 / 1193180 s
+constexpr uint64_t TICK_UNITS = 65536;  // one tick is 65536 / 1193180 s
 constexpr uint64_t SECOND_UNITS = 1193180;
 
 enum PeriodKind : uint8_t { KIND_NONE, KIND_OUT_OF_BAND, KIND_IN_BAND, KIND_NO_VOLTAGE };

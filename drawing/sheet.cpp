@@ -58,14 +58,13 @@ void build_sheet(const Selection& s, const ThresholdPeriods& t, const char* titl
   const DrawRequest& r = s.request;
   out->selection = &s;
   out->title = title;
-  out->heading = format("График изменения частоты %02u.%02u.%04u с %s по %s"_cp, unsigned(r.day),
-                        unsigned(r.month), unsigned(r.year), span_clock_text(r.startTicks).c_str(),
-                        span_clock_text(r.endTicks).c_str());
+  out->heading = format("График изменения частоты %02u.%02u.%04u с %s по %s"_cp, unsigned(r.day), unsigned(r.month),
+                        unsigned(r.year), span_clock_text(r.startTicks).c_str(), span_clock_text(r.endTicks).c_str());
   out->upper = threshold(t.upper);
   out->lower = threshold(t.lower);
-  out->band = format("Частоты от %s до %s Гц, пороги %s и %s Гц"_cp, mhz_text(r.lowMhz).c_str(),
-                     mhz_text(r.highMhz).c_str(), threshold_text(out->lower).c_str(),
-                     threshold_text(out->upper).c_str());
+  out->band =
+      format("Частоты от %s до %s Гц, пороги %s и %s Гц"_cp, mhz_text(r.lowMhz).c_str(), mhz_text(r.highMhz).c_str(),
+             threshold_text(out->lower).c_str(), threshold_text(out->upper).c_str());
   out->extremes = format("Fmax=%s, Fmin=%s", extreme_text(s.highest).c_str(), extreme_text(s.lowest).c_str());
   out->count = format("Отсчетов: %u, без входного напряжения: %u"_cp, s.readings, s.noVoltageReadings);
   out->outageLegend = "Нет Uвх"_cp;

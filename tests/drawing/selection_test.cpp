@@ -1,0 +1,157 @@
+// Reducing a day file's readings to the drawing's columns, extremes and lost-voltage spans.
+#include "drawing/selection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "common/freq_record.h"
+
+namespace {
+
+struct Rec {
+  uint32_t ticks;
+  uint16_t period;
+};
+
+constexpr uint16_t NV = PERIOD_NO_VOLTAGE;
+
+std::vector<uint8_t> bytes_of(const std::vector<Rec>& recs) {
+  std::vector<uint8_t> b;
+  for (const Rec& r : recs) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(r.ticks >> (8 * i)));
+    b.push_back(uint8_t(r.period));
+    b.push_back(uint8_t(r.period >> 8));
+  }
+  return b;
+}
+
+// 1000..2000 ticks, 47.000..50.000 Hz (periods 20000..21276), ten columns of 100 ticks or so.
+std::unique_ptr<Selection> select(const std::vector<Rec>& recs,
+                                  DrawRequest r = {1997, 10, 25, 1000, 2000, 50000, 47000}, int columns = 10) {
+  auto s = std::make_unique<Selection>();
+  selection_begin(s.get(), r, columns);
+  std::vector<uint8_t> b = bytes_of(recs);
+  selection_add(s.get(), b.data(), uint32_t(recs.size()));
+  selection_end(s.get());
+  return s;
+}
+
+TEST(DrawSelection, KeepsTheReadingsOfTheSpanAndTheBandInTheirColumns) {
+  auto s = select({{999, 20000},   // before the span
+                   {1000, 20100},  // the first tick of the span
+                   {1001, 19999},  // 50.002 Hz, above the band
+                   {1002, 21277},  // 46.998 Hz, below it
+                   {1003, 20050},
+                   {1004, 20010},
+                   {1005, 0},      // no reading at all
+                   {1500, 21276},  // 47.000 Hz, the band's edge
+                   {2000, 20000},  // the last tick, 50.000 Hz, the other edge
+                   {2001, 20200}});
+  EXPECT_EQ(s->readings, 5u);
+  const DrawColumn& first = s->columns[0];
+  EXPECT_EQ(first.count, 3u);
+  EXPECT_EQ(first.firstPeriod, 20100);
+  EXPECT_EQ(first.lastPeriod, 20010);
+  EXPECT_EQ(first.minPeriod, 20010);
+  EXPECT_EQ(first.maxPeriod, 20100);
+  EXPECT_EQ(s->columns[axis_column(s->axis, 1500)].count, 1u);
+  EXPECT_EQ(s->columns.back().count, 1u);
+  EXPECT_EQ(s->columns.back().firstPeriod, 20000);
+  EXPECT_EQ(s->highest.period, 20000);
+  EXPECT_EQ(s->highest.ticks, 2000u);
+  EXPECT_EQ(s->lowest.period, 21276);
+  EXPECT_EQ(s->lowest.ticks, 1500u);
+  EXPECT_TRUE(s->outages.empty());
+}
+
+TEST(DrawSelection, EqualExtremesKeepTheEarliestMomentInAnyReadingOrder) {
+  auto s = select({{1700, 20100}, {1200, 20100}, {1900, 20300}, {1300, 20300}});
+  EXPECT_EQ(s->highest.ticks, 1200u);
+  EXPECT_EQ(s->lowest.ticks, 1300u);
+}
+
+struct OutageCase {
+  const char* name;
+  std::vector<Rec> recs;
+  std::vector<OutageSpan> spans;
+  uint32_t noVoltageReadings;
+};
+
+TEST(DrawSelection, LostVoltageRunsToTheNextReadingWithVoltageCutToTheSpan) {
+  const OutageCase cases[] = {
+      {"inside", {{1100, 20000}, {1200, NV}, {1250, NV}, {1400, 20000}}, {{1200, 1400}}, 2},
+      {"ended by a reading outside the band", {{1200, NV}, {1300, 30000}, {1400, 20000}}, {{1200, 1300}}, 1},
+      {"begun before the span", {{500, NV}, {1300, 20000}}, {{1000, 1300}}, 0},
+      {"ended after the span", {{1900, NV}, {2500, 20000}}, {{1900, 2000}}, 1},
+      {"over the whole span", {{500, NV}, {2500, 20000}}, {{1000, 2000}}, 0},
+      {"outside the span", {{100, NV}, {200, 20000}, {2100, NV}}, {}, 0},
+      {"still lost at the end of the file", {{1200, NV}, {1300, NV}}, {{1200, 1300}}, 2},
+      {"two within one column are one", {{1110, NV}, {1120, 20000}, {1130, NV}, {1140, 20000}}, {{1110, 1140}}, 2},
+      {"two far apart stay two",
+       {{1100, NV}, {1110, 20000}, {1800, NV}, {1810, 20000}},
+       {{1100, 1110}, {1800, 1810}},
+       2},
+  };
+  for (const OutageCase& c : cases) {
+    auto s = select(c.recs);
+    ASSERT_EQ(s->outages.size(), c.spans.size()) << c.name;
+    for (size_t i = 0; i < c.spans.size(); ++i) {
+      EXPECT_EQ(s->outages[i].fromTicks, c.spans[i].fromTicks) << c.name;
+      EXPECT_EQ(s->outages[i].toTicks, c.spans[i].toTicks) << c.name;
+    }
+    EXPECT_EQ(s->noVoltageReadings, c.noVoltageReadings) << c.name;
+    EXPECT_FALSE(s->highest.found && s->highest.period == NV) << c.name;
+  }
+}
+
+TEST(DrawSelection, TheTraceBreaksOnlyAtTheFirstColumnAfterLostVoltage) {
+  auto s = select({{1050, 20000}, {1250, 20000}, {1300, NV}, {1450, 30000}, {1550, 20000}, {1750, 20000}});
+  std::vector<int> breaks;
+  for (int c = 0; c < int(s->columns.size()); ++c)
+    if (s->columns[size_t(c)].count && s->columns[size_t(c)].afterOutage) breaks.push_back(c);
+  EXPECT_EQ(breaks, std::vector<int>{axis_column(s->axis, 1550)});
+}
+
+TEST(DrawSelection, ReadingsInAnyOrderLandInTheColumnOfTheirTime) {
+  // One reading a tick over an awkward span: in order (the quick column walk) and
+  // reversed (a column looked up for every reading) must agree with axis_column.
+  const DrawRequest r{2024, 2, 29, 777777, 781234, 60000, 40000};
+  std::vector<Rec> recs;
+  for (uint32_t t = r.startTicks; t <= r.endTicks; ++t) recs.push_back({t, 20000});
+  std::vector<uint32_t> want(7, 0);
+  auto s = select(recs, r, 7);
+  for (uint32_t t = r.startTicks; t <= r.endTicks; ++t) ++want[size_t(axis_column(s->axis, t))];
+  std::reverse(recs.begin(), recs.end());
+  auto reversed = select(recs, r, 7);
+  for (size_t c = 0; c < want.size(); ++c) {
+    EXPECT_GT(want[c], 0u) << c;
+    EXPECT_EQ(s->columns[c].count, want[c]) << c;
+    EXPECT_EQ(reversed->columns[c].count, want[c]) << c;
+  }
+}
+
+TEST(DrawSelection, TheAxisRunsOverWholeSecondsFromTheEnteredStartToTheEnteredEnd) {
+  struct AxisCase {
+    uint32_t startTicks, endTicks, firstSecond, lastSecond;
+  } cases[] = {
+      {0, 1572998, 0, 86400},          // 00:00:00 .. 24:00:00 as the viewer passes it
+      {786499, 802884, 43198, 44100},  // 12:00:00 .. 12:15:00: tick 786499 is 11:59:58.8
+      {5000, 5000, 274, 275},          // a single tick still gets a second
+  };
+  for (const AxisCase& c : cases) {
+    TimeAxis a = time_axis(c.startTicks, c.endTicks, 100);
+    EXPECT_EQ(a.firstSecond, c.firstSecond) << c.startTicks;
+    EXPECT_EQ(a.lastSecond, c.lastSecond) << c.startTicks;
+    EXPECT_LE(double(a.firstSecond), ticks_seconds(c.startTicks));
+    EXPECT_GE(double(a.lastSecond), ticks_seconds(c.endTicks));
+    EXPECT_EQ(axis_column(a, c.startTicks), c.startTicks == c.endTicks ? axis_column(a, c.endTicks) : 0);
+  }
+  TimeAxis day = time_axis(0, 1572998, 24);
+  EXPECT_EQ(axis_column(day, clock_to_ticks(12, 30, 0)), 12);
+  EXPECT_EQ(axis_column(day, 1572998), 23);
+}
+
+}  // namespace
