@@ -30,20 +30,23 @@ std::string extreme_text(const Extreme& e) {
   return hz_text(e.period) + format("Гц в %02u:%02u:%02u.%u"_cp, c.hours, c.minutes, c.seconds, c.tenths);
 }
 
-// What the frequency axis must hold: the readings, and the thresholds that lie in the band.
+// What the frequency axis must hold: the readings, and the thresholds that lie in the band
+// near them (within the readings' own spread), so a far threshold does not squeeze the trace.
 FrequencyScale scale_for(const Selection& s, const Sheet& sheet) {
-  int64_t lo = INT64_MAX, hi = INT64_MIN;
-  auto take = [&](int64_t mhz) {
-    lo = std::min(lo, mhz);
-    hi = std::max(hi, mhz);
-  };
+  int64_t lo = INT64_MAX, hi = INT64_MIN, nearLo = INT64_MIN, nearHi = INT64_MAX;
   if (s.readings) {
-    take(period_to_mhz(s.lowest.period));
-    take(period_to_mhz(s.highest.period));
+    lo = period_to_mhz(s.lowest.period);
+    hi = period_to_mhz(s.highest.period);
+    const int64_t reach = std::max(hi - lo, MIN_FREQUENCY_SPAN_MHZ);
+    nearLo = lo - reach;
+    nearHi = hi + reach;
   }
   for (const Threshold* t : {&sheet.upper, &sheet.lower}) {
     auto mhz = int64_t(t->hz * 1000.0);
-    if (t->present && mhz >= int64_t(s.request.lowMhz) && mhz <= int64_t(s.request.highMhz)) take(mhz);
+    if (!t->present || mhz < int64_t(s.request.lowMhz) || mhz > int64_t(s.request.highMhz)) continue;
+    if (mhz < nearLo || mhz > nearHi) continue;
+    lo = std::min(lo, mhz);
+    hi = std::max(hi, mhz);
   }
   if (lo > hi) {  // nothing but lost voltage, and no threshold to go by
     lo = 49000;

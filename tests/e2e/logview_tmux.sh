@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The log viewer in a real terminal (tmux): a fixture day opened from the menu, the table
-# paged, printed to a file through the DOS printer device, and the graph program started
-# with its arguments while the terminal is handed over. Usage: logview_tmux.sh BIN_DIR SOURCE_DIR
+# paged, printed to a file through the DOS printer device, the graph program started
+# with its arguments while the terminal is handed over, and the drawing export run.
+# Usage: logview_tmux.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=${1:?bin dir}
 [ -x "$bin/tirvamgr" ] || { echo "missing $bin/tirvamgr"; exit 1; }
@@ -26,6 +27,7 @@ table_times() {
 }
 
 cp "$bin/tirvamgr" "$work/"
+cp "$bin/tirvadrw" "$work/"  # the real drawing export
 [ -e "$bin/instreg.txt" ] && cp "$bin/instreg.txt" "$work/"
 printf 'prn = file:%s/prn.out\n' "$work" > "$work/tirva.cfg"
 # The graph program: a stand-in that keeps its arguments and writes on the handed-over terminal.
@@ -132,10 +134,19 @@ wait_for "Просмотр журнала регистрации частоты"
 sleep 0.5
 check "viewer redrawn after the graph" "0" "$(screen | grep -c 'graph stand-in running')"
 
+# F4: the real tirvadrw draws the day while the terminal is handed over; its lines stay
+# on the screen from before tirvamgr.
+T send-keys F4
+n=0
+while [ $n -lt 200 ] && [ ! -s "$work/D/${day}_0000-2400.pdf" ]; do sleep 0.05; n=$((n + 1)); done
+check "drawings written" "${day}_0000-2400.pdf ${day}_0000-2400.svg" "$(cd "$work/D" && ls "$day"_* | tr '\n' ' ' | sed 's/ $//')"
+wait_for "Просмотр журнала регистрации частоты" || fail=1
+
 T send-keys Escape  # close the viewer
 wait_for "Корректировка" || fail=1
 T send-keys Escape
 wait_for "Внимание! При выходе:" || fail=1
 T send-keys Enter
 wait_for "EXIT=0" || fail=1
+check "drawing paths on the screen from before" "2" "$(screen | grep -cE "\\\\D\\\\${day}_0000-2400\.(svg|pdf)$")"
 exit $fail
