@@ -106,42 +106,89 @@ void selection_begin(Selection* s, const DrawRequest& r, int columns) {
   s->cursorLo = s->columnStart[0];
   s->cursorHi = s->columnStart[1];
   s->inOutage = s->outageSinceLastReading = false;
+  s->quickLo = QUICK_OFF;
   classify_periods(s);
 }
 
-void selection_add(Selection* s, const uint8_t* recs, uint32_t n) {
-  const uint32_t start = s->request.startTicks, end = s->request.endTicks;
-  for (const uint8_t* r = recs; r != recs + size_t(n) * sizeof(FreqRecord); r += sizeof(FreqRecord)) {
-    FreqRecord rec = freq_record_from_bytes(r);
-    const uint32_t t = rec.ticks;
-    const uint16_t p = rec.periodUs;
-    const uint8_t kind = s->periodKind[p];
-    if (kind == KIND_NO_VOLTAGE) {
-      if (!s->inOutage) s->outageFrom = t;
-      s->inOutage = true;
-      s->outageSinceLastReading = true;
-      s->outageLast = t;
-      s->noVoltageReadings += t >= start && t <= end;
-      continue;
-    }
-    if (kind == KIND_NONE) continue;
-    if (s->inOutage) close_outage(s, t);  // the voltage is back, in the band or not
-    if (kind != KIND_IN_BAND || t < start || t > end) continue;
+namespace {
 
-    if (t < s->cursorLo || t >= s->cursorHi) move_cursor(s, t);
-    DrawColumn& col = s->columns[size_t(s->cursor)];
-    if (col.count == 0) {
-      col.afterOutage = s->outageSinceLastReading;
-      col.minPeriod = col.maxPeriod = col.firstPeriod = p;
-    } else {
-      col.minPeriod = std::min(col.minPeriod, p);
-      col.maxPeriod = std::max(col.maxPeriod, p);
+// One reading the quick way cannot take: a new column, a reading outside the span or the
+// band, lost voltage. Afterwards the quick way holds for the column just used.
+void add_one(Selection* s, uint32_t t, uint16_t p) {
+  const uint32_t start = s->request.startTicks, end = s->request.endTicks;
+  s->quickLo = QUICK_OFF;
+  const uint8_t kind = s->periodKind[p];
+  if (kind == KIND_NO_VOLTAGE) {
+    if (!s->inOutage) s->outageFrom = t;
+    s->inOutage = true;
+    s->outageSinceLastReading = true;
+    s->outageLast = t;
+    s->noVoltageReadings += t >= start && t <= end;
+    return;
+  }
+  if (kind == KIND_NONE) return;
+  if (s->inOutage) close_outage(s, t);  // the voltage is back, in the band or not
+  if (kind != KIND_IN_BAND || t < start || t > end) return;
+
+  if (t < s->cursorLo || t >= s->cursorHi) move_cursor(s, t);
+  DrawColumn& col = s->columns[size_t(s->cursor)];
+  if (col.count == 0) {
+    col.afterOutage = s->outageSinceLastReading;
+    col.minPeriod = col.maxPeriod = col.firstPeriod = p;
+  } else {
+    col.minPeriod = std::min(col.minPeriod, p);
+    col.maxPeriod = std::max(col.maxPeriod, p);
+  }
+  col.lastPeriod = p;
+  ++col.count;
+  s->outageSinceLastReading = false;
+  ++s->readings;
+  note_extremes(s, p, t);
+  s->quickLo = std::max(s->cursorLo, start);
+  s->quickWidth = std::min(s->cursorHi - 1, end) - s->quickLo;
+}
+
+}  // namespace
+
+namespace {
+
+// The common case of a dense day, kept in registers: readings in the band for the column
+// at hand that make no new extreme. Returns the first reading it did not take.
+const uint8_t* add_quick_run(Selection* s, const uint8_t* r, const uint8_t* stop) {
+  DrawColumn& col = s->columns[size_t(s->cursor)];
+  const uint8_t* kind = s->periodKind;
+  const uint64_t lo = s->quickLo, width = s->quickWidth;
+  const uint16_t highest = s->highest.period, lowest = s->lowest.period;
+  uint16_t mn = col.minPeriod, mx = col.maxPeriod, last = col.lastPeriod;
+  const uint8_t* const begin = r;
+  for (; r != stop; r += sizeof(FreqRecord)) {
+    const FreqRecord rec = freq_record_from_bytes(r);
+    const uint16_t p = rec.periodUs;
+    if (uint64_t(rec.ticks) - lo > width || kind[p] != KIND_IN_BAND || p <= highest || p >= lowest) break;
+    mn = std::min(mn, p);
+    mx = std::max(mx, p);
+    last = p;
+  }
+  const auto taken = uint32_t(size_t(r - begin) / sizeof(FreqRecord));
+  col.minPeriod = mn;
+  col.maxPeriod = mx;
+  col.lastPeriod = last;
+  col.count += taken;
+  s->readings += taken;
+  return r;
+}
+
+}  // namespace
+
+void selection_add(Selection* s, const uint8_t* recs, uint32_t n) {
+  const uint8_t* const stop = recs + size_t(n) * sizeof(FreqRecord);
+  for (const uint8_t* r = recs; r != stop; r += sizeof(FreqRecord)) {
+    if (s->quickLo != QUICK_OFF) {
+      r = add_quick_run(s, r, stop);
+      if (r == stop) break;
     }
-    col.lastPeriod = p;
-    ++col.count;
-    s->outageSinceLastReading = false;
-    ++s->readings;
-    note_extremes(s, p, t);
+    const FreqRecord rec = freq_record_from_bytes(r);
+    add_one(s, rec.ticks, rec.periodUs);
   }
 }
 

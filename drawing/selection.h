@@ -33,6 +33,9 @@ struct Extreme {
   uint32_t ticks = 0;
 };
 
+// A start no tick reaches (ticks are 32-bit): the quick way is off.
+constexpr uint64_t QUICK_OFF = uint64_t(1) << 32;
+
 struct Selection {
   DrawRequest request;
   TimeAxis axis;
@@ -46,6 +49,8 @@ struct Selection {
   uint8_t periodKind[65536] = {};
   int cursor = 0;  // the column of the last reading, and its ticks [lo, hi)
   uint32_t cursorLo = 0, cursorHi = 0;
+  // Ticks lo .. lo + width go straight into the cursor's column.
+  uint64_t quickLo = QUICK_OFF, quickWidth = 0;
   bool inOutage = false;
   bool outageSinceLastReading = false;
   uint32_t outageFrom = 0, outageLast = 0;

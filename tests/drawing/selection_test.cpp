@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "common/freq_record.h"
@@ -131,6 +132,51 @@ TEST(DrawSelection, ReadingsInAnyOrderLandInTheColumnOfTheirTime) {
     EXPECT_EQ(s->columns[c].count, want[c]) << c;
     EXPECT_EQ(reversed->columns[c].count, want[c]) << c;
   }
+}
+
+TEST(DrawSelection, ADenseDayGivesWhatAPlainModelOfTheColumnsGives) {
+  // Readings a few ticks apart, wandering over the band's edges, with lost voltage now
+  // and then: the columns and extremes against a model that takes one reading at a time.
+  const DrawRequest r{1997, 10, 25, 300000, 900000, 50000, 49000};
+  std::mt19937 rng(25101997);
+  std::vector<Rec> recs;
+  int period = 20200;
+  for (uint32_t t = 250000; t < 950000; t += 1 + rng() % 3) {
+    period = std::clamp(period + int(rng() % 41) - 20, 19900, 20500);
+    recs.push_back({t, rng() % 5000 == 0 ? NV : uint16_t(period)});
+  }
+  struct Model {
+    uint32_t count = 0;
+    uint16_t lo = 0xFFFF, hi = 0, first = 0, last = 0;
+  };
+  auto s = select(recs, r, 97);
+  std::vector<Model> model(97);
+  Extreme highest, lowest;
+  for (const Rec& x : recs) {
+    if (x.period == NV || x.ticks < r.startTicks || x.ticks > r.endTicks) continue;
+    int32_t mhz = period_to_mhz(x.period);
+    if (mhz < int32_t(r.lowMhz) || mhz > int32_t(r.highMhz)) continue;
+    Model& m = model[size_t(axis_column(s->axis, x.ticks))];
+    if (m.count++ == 0) m.first = x.period;
+    m.last = x.period;
+    m.lo = std::min(m.lo, x.period);
+    m.hi = std::max(m.hi, x.period);
+    if (!highest.found || x.period < highest.period) highest = {true, x.period, x.ticks};
+    if (!lowest.found || x.period > lowest.period) lowest = {true, x.period, x.ticks};
+  }
+  for (size_t c = 0; c < model.size(); ++c) {
+    const DrawColumn& col = s->columns[c];
+    ASSERT_EQ(col.count, model[c].count) << c;
+    if (!col.count) continue;
+    EXPECT_EQ(col.firstPeriod, model[c].first) << c;
+    EXPECT_EQ(col.lastPeriod, model[c].last) << c;
+    EXPECT_EQ(col.minPeriod, model[c].lo) << c;
+    EXPECT_EQ(col.maxPeriod, model[c].hi) << c;
+  }
+  EXPECT_EQ(s->highest.period, highest.period);
+  EXPECT_EQ(s->highest.ticks, highest.ticks);
+  EXPECT_EQ(s->lowest.period, lowest.period);
+  EXPECT_EQ(s->lowest.ticks, lowest.ticks);
 }
 
 TEST(DrawSelection, TheAxisRunsOverWholeSecondsFromTheEnteredStartToTheEnteredEnd) {
