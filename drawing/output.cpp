@@ -59,10 +59,10 @@ bool replace(const std::string& temp, const std::string& path) {
   return dos::dos_rename(temp.c_str(), path.c_str()) == 0;
 }
 
-}  // namespace
-
-OutputResult write_drawing(const Sheet& sheet, const std::string& svgPath, const std::string& pdfPath,
-                           std::string* failedPath) {
+// Both written under temporary names first and renamed only then: a failed write leaves
+// the drawings that were there, and no final name ever holds a cut file.
+OutputResult write_both(const Sheet& sheet, const std::string& svgPath, const std::string& pdfPath,
+                        std::string* failedPath) {
   const std::string svgTemp = temporary_name(svgPath), pdfTemp = temporary_name(pdfPath);
   OutputResult r = write_one(sheet, Format::Svg, svgTemp);
   if (r != OutputResult::Ok) {
@@ -87,4 +87,13 @@ OutputResult write_drawing(const Sheet& sheet, const std::string& svgPath, const
     return OutputResult::CannotCreate;
   }
   return OutputResult::Ok;
+}
+
+}  // namespace
+
+OutputResult write_drawing(const Sheet& sheet, const std::string& svgPath, const std::string& pdfPath,
+                           std::string* failedPath) {
+  OutputResult r = write_both(sheet, svgPath, pdfPath, failedPath);
+  render_release_caches();
+  return r;
 }

@@ -1,5 +1,7 @@
 #include "drawing/render.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -245,4 +247,9 @@ void render_sheet(cairo_t* cr, const Sheet& sh) {
   draw_thresholds(cr, sh, m);
   draw_trace(cr, sh, m);
   draw_footer(cr, sh);
+}
+
+void render_release_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
