@@ -61,11 +61,8 @@ std::string band_text(const DrawRequest& r) {
 }
 
 void say_empty(const DrawRequest& r, const std::string& dayPath) {
-  char line[320];
-  std::snprintf(line, sizeof line, "Нет отсчетов с %s по %s в полосе %s Гц в файле %s.\n"_cp,
-                span_clock_text(r.startTicks).c_str(), span_clock_text(r.endTicks).c_str(), band_text(r).c_str(),
-                dayPath.c_str());
-  console(line);
+  console(std::string("Нет отсчетов с "_cp) + span_clock_text(r.startTicks) + " по "_cp + span_clock_text(r.endTicks) +
+          " в полосе "_cp + band_text(r) + " Гц в файле "_cp + dayPath + ".\n");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ void classify_periods(Selection* s) {
   s->periodKind[PERIOD_NO_VOLTAGE] = KIND_NO_VOLTAGE;
 }
 
+// The first tick that axis_column puts into column c or later.
 uint32_t column_start(const TimeAxis& a, int c) {
   uint64_t origin = uint64_t(a.firstSecond) * SECOND_UNITS;
   uint64_t width = uint64_t(a.lastSecond - a.firstSecond) * SECOND_UNITS;
@@ -73,8 +74,8 @@ TimeAxis time_axis(uint32_t startTicks, uint32_t endTicks, int columns) {
   TimeAxis a;
   a.firstSecond = uint32_t(uint64_t(startTicks) * TICK_UNITS / SECOND_UNITS);
   a.lastSecond = uint32_t((uint64_t(endTicks) * TICK_UNITS + SECOND_UNITS - 1) / SECOND_UNITS);
-  // The viewer's ticks run a little fast (18.206 a second): its 24:00:00 is 23:59:58.4,
-  // yet the axis should reach the times the operator entered.
+  // The viewer counts 18.206 ticks a second, a little fewer than the timer gives: its
+  // 24:00:00 is tick 1572998, 23:59:58.4. The axis still reaches the times entered there.
   a.firstSecond = std::min(a.firstSecond, span_clock_seconds(startTicks));
   a.lastSecond = std::max(a.lastSecond, span_clock_seconds(endTicks));
   if (a.lastSecond <= a.firstSecond) a.lastSecond = a.firstSecond + 1;
