@@ -38,6 +38,7 @@ void close_outage(Selection* s, uint32_t toTicks) {
   if (to < s->request.startTicks || from > s->request.endTicks) return;
   from = std::max(from, s->request.startTicks);
   to = std::min(to, s->request.endTicks);
+  if (from > to) return;  // a span that ends before it starts holds nothing
   if (!s->outages.empty()) {
     OutageSpan& last = s->outages.back();
     if (axis_column(s->axis, from) <= axis_column(s->axis, last.toTicks) + 1 &&

@@ -108,6 +108,12 @@ TEST(DrawSelection, LostVoltageRunsToTheNextReadingWithVoltageCutToTheSpan) {
   }
 }
 
+TEST(DrawSelection, ASpanThatEndsBeforeItStartsHoldsNothing) {
+  auto s = select({{500, NV}, {2500, 20000}, {2600, 20000}}, DrawRequest{1997, 10, 25, 2000, 1000, 50000, 47000});
+  EXPECT_EQ(s->readings, 0u);
+  EXPECT_TRUE(s->outages.empty());
+}
+
 TEST(DrawSelection, TheTraceBreaksOnlyAtTheFirstColumnAfterLostVoltage) {
   auto s = select({{1050, 20000}, {1250, 20000}, {1300, NV}, {1450, 30000}, {1550, 20000}, {1750, 20000}});
   std::vector<int> breaks;

@@ -119,6 +119,8 @@ refused = [
      r"Нет отсчетов с 03:00:00 по 03:10:00 в полосе 46\.996-50\.500 Гц в файле .*\\D\\19971025\.frq\.\n"),
     ("a band without readings", [DAY, str(viewer_ticks(10, 15)), str(viewer_ticks(10, 0)), "46000", "45000"], 1,
      r"Нет отсчетов с 10:00:00 по 10:15:00 в полосе 45\.000-46\.000 Гц .*\n"),
+    ("a span that ends before it starts", [DAY, str(viewer_ticks(10, 0)), str(viewer_ticks(10, 30))] + BAND, 1,
+     r"Нет отсчетов с 10:30:00 по 10:00:00 в полосе .*\n"),
     ("a missing day file", ["26.10.1997", "1572998", "0"] + BAND, 1,
      r"Не могу открыть файл .*\\D\\19971026\.frq\.\n"),
     ("no words", [], 2, re.escape(USAGE)),
