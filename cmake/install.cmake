@@ -24,7 +24,8 @@ file(GLOB TIRVA_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.txt ${CMAKE_S
 list(FILTER TIRVA_TEXTS EXCLUDE REGEX "CMakeLists\\.txt$")
 install(FILES ${TIRVA_TEXTS} DESTINATION .)
 
-install(DIRECTORY DESTINATION D)
+# Made when missing; an existing D keeps its owner and mode (the service's user writes there).
+install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/D\")")
 
 # The example settings change nothing; an installation's own tirva.cfg is kept.
 install(CODE "

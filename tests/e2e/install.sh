@@ -46,10 +46,13 @@ shown=$(date -d yesterday +%d/%m/%Y)
 ./tirvaplt "$shown" 00:00:00 "$shown" 24:00:00 50.20 49.80 --png "$work/day.png" || fail "tirvaplt"
 [ -s "$work/day.png" ] || fail "no graph"
 
-# Installing again brings the programs up to date and keeps the operator's settings.
+# Installing again brings the programs up to date and keeps the operator's settings and
+# the modes a service set-up gave the folders.
 echo "video = mono" >>"$inst/tirva.cfg"
 cp "$inst/tirva.cfg" "$work/cfg.kept"
+chmod 2770 "$inst/D"
 cmake --install "$build" --prefix "$inst" >/dev/null || fail "second install"
 cmp -s "$inst/tirva.cfg" "$work/cfg.kept" || fail "tirva.cfg replaced"
+[ "$(stat -c %a "$inst/D")" = 2770 ] || fail "D's mode reset to $(stat -c %a "$inst/D")"
 [ -s "$inst/D/$day.frq" ] || fail "day file gone"
 echo "install: ok"
