@@ -45,6 +45,10 @@ cd "$inst"
 shown=$(date -d yesterday +%d/%m/%Y)
 ./tirvaplt "$shown" 00:00:00 "$shown" 24:00:00 50.20 49.80 --png "$work/day.png" || fail "tirvaplt"
 [ -s "$work/day.png" ] || fail "no graph"
+if [ -x ./tirvadrw ]; then
+  ./tirvadrw "$(date -d yesterday +%d.%m.%Y)" 1572998 0 50200 49800 >/dev/null || fail "tirvadrw"
+  [ -s "D/${day}_0000-2400.pdf" ] || fail "no drawing: $(ls D)"
+fi
 
 # Installing again brings the programs up to date and keeps the operator's settings and
 # the modes a service set-up gave the folders.
