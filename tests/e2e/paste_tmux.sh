@@ -19,10 +19,7 @@ trap cleanup EXIT
 cp "$bin/tirvamgr" "$work/"
 mkdir -p "$work/D"
 pane_shell "$work" || exit 1
-T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
-wait_for "TIRVATSR.COM" || exit 1
-T send-keys Enter  # no recorder: ПРОДОЛЖИТЬ
-wait_for "F1 - Справка, Esc - Выход" || exit 1
+mgr_start_alone || exit 1
 T send-keys Left Enter  # "Выбор": the file picker
 wait_for "Введите имя каталога" || exit 1
 T send-keys End
@@ -40,8 +37,5 @@ check "no bell for a paste" "0" "$(tr -cd '\a' < "$work/after-paste.bytes" | wc 
 
 T send-keys Escape  # leave the picker, then the program
 wait_for "F1 - Справка, Esc - Выход" || fail=1
-T send-keys Escape
-wait_for "Внимание! При выходе:" || fail=1
-T send-keys Enter
-wait_for "EXIT=0" || fail=1
+mgr_quit || fail=1
 exit $fail

@@ -37,15 +37,9 @@ check "misspelt key named once with file and line" "$problem" "$err"
 
 # The service program names it on the terminal before its screen, so it is still there after.
 pane_shell "$work" || exit 1
-T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
-wait_for "TIRVATSR.COM" || exit 1
+mgr_start_alone || exit 1
 check "the message is not on the program's screen" "0" "$(screen | grep -c 'unknown key')"
-T send-keys Enter
-wait_for "F1 - Справка, Esc - Выход" || exit 1
-T send-keys Escape
-wait_for "Внимание! При выходе:" || exit 1
-T send-keys Enter
-wait_for "EXIT=0" || exit 1
+mgr_quit || exit 1
 check "message on the terminal before the program's screen, once" "$problem|EXIT=0" \
   "$(screen | grep -v '^\$ *$' | grep -v '^$' | sed "s|^\$ ||" | tr '\n' '|' | sed 's/|$//')"
 exit $fail

@@ -25,10 +25,7 @@ printf '\xe8\x03\x00\x00\x84\x4e' > "$day"   # 1000 ticks, 20100 us: 49.751 Hz
 truncate -s $((6 * 30000000)) "$day"       # thirty million records of period 0 after it
 
 pane_shell "$work" || exit 1
-T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
-wait_for "TIRVATSR.COM" || exit 1
-T send-keys Enter  # no recorder: ПРОДОЛЖИТЬ
-wait_for "F1 - Справка, Esc - Выход" || exit 1
+mgr_start_alone || exit 1
 T send-keys Enter  # "Анализ"
 wait_for "Просмотр журнала регистрации частоты" || exit 1
 

@@ -23,3 +23,15 @@ pane_shell() {  # folder: a plain bash in a fresh 80 × 25 pane, standing in tha
   T send-keys "PS1='$ '; cd $1; clear" Enter
   sleep 0.2
 }
+mgr_start_alone() {  # ./tirvamgr in the pane without a recorder, up to its main screen
+  T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
+  wait_for "TIRVATSR.COM" || return 1
+  T send-keys Enter  # no recorder: ПРОДОЛЖИТЬ
+  wait_for "F1 - Справка, Esc - Выход"
+}
+mgr_quit() {  # from the main screen: Esc, the exit confirmed, exit status 0
+  T send-keys Escape
+  wait_for "Внимание! При выходе:" || return 1
+  T send-keys Enter
+  wait_for "EXIT=0"
+}
