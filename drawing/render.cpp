@@ -139,17 +139,27 @@ void draw_time_grid(cairo_t* cr, const Sheet& sh, const Mapping& m) {
   cairo_set_dash(cr, nullptr, 0, 0);
 }
 
-void draw_thresholds(cairo_t* cr, const Sheet& sh, const Mapping& m) {
+// The thresholds as dashed lines under the trace; labels (over the trace) when labels.
+void draw_thresholds(cairo_t* cr, const Sheet& sh, const Mapping& m, bool labels) {
   cairo_set_line_width(cr, LIMIT_WIDTH);
   cairo_set_dash(cr, LIMIT_DASH, 2, 0);
   font(cr, 7);
+  colour(cr, LIGHT_MAGENTA);
   for (const Threshold* t : {&sh.upper, &sh.lower}) {
     double y = m.y_of_hz(t->hz);
     if (!t->present || y < PLOT_TOP || y > PLOT_BOTTOM) continue;
-    colour(cr, LIGHT_MAGENTA);
-    line(cr, PLOT_LEFT, y, PLOT_RIGHT, y);
+    if (!labels) {
+      line(cr, PLOT_LEFT, y, PLOT_RIGHT, y);
+      continue;
+    }
     char label[24];
     std::snprintf(label, sizeof label, "%02.3f", t->hz);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, label, &e);
+    colour(cr, BLACK);  // kept readable where the trace runs along the line
+    cairo_rectangle(cr, PLOT_RIGHT - 3 - e.x_advance, y - 2 + e.y_bearing - 1, e.x_advance + 2, e.height + 2);
+    cairo_fill(cr);
+    colour(cr, LIGHT_MAGENTA);
     text(cr, label, PLOT_RIGHT - 2, y - 2, Align::Right);
   }
   cairo_set_dash(cr, nullptr, 0, 0);
@@ -244,8 +254,9 @@ void render_sheet(cairo_t* cr, const Sheet& sh) {
   cairo_set_line_width(cr, GRID_WIDTH);
   draw_frequency_grid(cr, sh, m);
   draw_time_grid(cr, sh, m);
-  draw_thresholds(cr, sh, m);
+  draw_thresholds(cr, sh, m, false);
   draw_trace(cr, sh, m);
+  draw_thresholds(cr, sh, m, true);
   draw_footer(cr, sh);
 }
 
