@@ -51,7 +51,7 @@ def shown_moment(ticks):
     return "%02d:%02d:%02d.%d" % (w // 3600, w // 60 % 60, w % 60, t)
 
 
-BELOW, WITHIN, ABOVE = 20366, 20161, 19960  # 49.101, 49.600, 50.100 Hz; thresholds 49.2 / 50.0
+BELOW, WITHIN, ABOVE = 20366, 20161, 19960  # 49.101, 49.600, 50.100 Hz; thresholds 49.3 / 50.0
 readings = [(ticks_at(9, 30), 21052)]  # 47.501 Hz, before the span drawn below
 for s in range(0, 1800):
     minute = s // 60
@@ -78,7 +78,7 @@ def installation():
     with open(os.path.join(d, "name.txt"), "wb") as f:
         f.write("Подстанция Северная\r\n".encode("cp866"))
     settings = bytearray(36)
-    struct.pack_into("<HH", settings, 2, 20000, 20325)  # 50.000 and 49.200 Hz
+    struct.pack_into("<HH", settings, 2, 20000, 20284)  # 50.000 and 49.300 Hz
     with open(os.path.join(d, "TIRVA_.INI"), "wb") as f:
         f.write(settings)
     return d
@@ -287,8 +287,8 @@ def check_picture(what, png, y_of, x_of, scale):
         ("no yellow between the thresholds", X(10, 15), Y(49.6), is_yellow, False),
         ("yellow above the upper threshold", X(10, 26), Y(50.1), is_yellow, True),
         ("no green above the upper threshold", X(10, 26), Y(50.1), is_green, False),
-        ("yellow where the rise is still below 49.2", X(10, 10), Y(49.15), is_yellow, True),
-        ("green where the rise has passed 49.2", X(10, 10), Y(49.4), is_green, True),
+        ("yellow where the rise is still below 49.3", X(10, 10), Y(49.22), is_yellow, True),
+        ("green where the rise has passed 49.3", X(10, 10), Y(49.4), is_green, True),
         ("the lost voltage marked", X(10, 21), Y(49.6), is_outage, True),
         ("no trace while the voltage is lost", X(10, 21), Y(49.6), is_green, False),
         ("nothing from outside the band", X(10, 25, 30), Y(50.45), is_yellow, False),
@@ -299,7 +299,7 @@ def check_picture(what, png, y_of, x_of, scale):
     # The thresholds are dashed lines across the plot at their rows, and nothing like
     # them lies between.
     x0, x1 = int(X(10, 0)) + 2, int(X(10, 30)) - 40
-    for f, present in ((50.0, True), (49.2, True), (49.45, False)):
+    for f, present in ((50.0, True), (49.2998, True), (49.2, False), (49.45, False)):
         y = int(round(Y(f)))
         hits = sum(any(is_magenta(rows[j][x]) for j in (y - 1, y, y + 1)) for x in range(x0, x1))
         share = hits / (x1 - x0)
@@ -322,7 +322,7 @@ if not re.search(r"^Pages:\s+1$", info, re.M) or not re.search(r"^Page size:\s+8
     fail("pdf is not one A4 landscape page:\n" + info)
 text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True).stdout.decode()
 for want in ["Подстанция Северная", "График изменения частоты 25.10.1997 с 10:00:00 по 10:30:00",
-             "Частоты от 46.996 до 50.500 Гц, пороги 49.200 и 50.000 Гц",
+             "Частоты от 46.996 до 50.500 Гц, пороги 49.300 и 50.000 Гц",
              "Fmax=50.100Гц в %s, Fmin=49.101Гц в %s" % (HIGHEST_AT, LOWEST_AT), "Нет Uвх", "Время", "Гц"]:
     if want not in text:
         fail("pdf text lacks %r" % want)
@@ -342,6 +342,14 @@ else:
 only_outage = os.path.join(d, "D", "19971025_1020-1021.pdf")
 if "Нет Uвх" not in subprocess.run(["pdftotext", only_outage, "-"], capture_output=True).stdout.decode():
     fail("a span of lost voltage alone does not say so")
+
+# Without TIRVA_.INI and name.txt: the default thresholds and no title.
+os.remove(os.path.join(d, "TIRVA_.INI"))
+os.remove(os.path.join(d, "name.txt"))
+rc, out = run(d, [DAY] + HOUR_SPAN + ["50500", "46996"])
+text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True).stdout.decode()
+if rc != 0 or "пороги 49.200 и 50.000 Гц" not in text or "Подстанция" in text:
+    fail("without the settings file and the title: status %d, text %r" % (rc, text[:200]))
 
 shutil.rmtree(d)
 sys.exit(1 if failures else 0)
