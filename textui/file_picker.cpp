@@ -181,10 +181,10 @@ Phase directory_phase(Picker& p, int* result) {
   }
   if (r == exit_scan_result(1)) return Phase::Drives;  // Up
   if (r == RESULT_CLICK_OUTSIDE) {
-    int hit = mouse_hit(1, &p.input, nullptr, 0);
-    if (hit == -2) return Phase::Listing;
-    if (hit == -3 && tui.mouse.clickInnerRow == 0) return Phase::Drives;
-    mouse_control(-4);
+    int hit = mouse_hit(HIT_TEST_KEEP, &p.input, nullptr, 0);
+    if (hit == HIT_OUTSIDE) return Phase::Listing;
+    if (hit == HIT_INSIDE && tui.mouse.clickInnerRow == 0) return Phase::Drives;
+    mouse_control(MOUSE_FORGET_CLICK);
   }
   return Phase::Mask;
 }
@@ -252,10 +252,10 @@ Phase drive_phase(Picker& p) {
         }
         break;
       }
-      int hit = mouse_hit(3, &p.input, nullptr, 0);
-      if (hit == -1) continue;
-      if (hit == -3 && tui.mouse.clickInnerRow == 0) {
-        mouse_control(-4);
+      int hit = mouse_hit(HIT_POLL_KEEP, &p.input, nullptr, 0);
+      if (hit == HIT_NO_CLICK) continue;
+      if (hit == HIT_INSIDE && tui.mouse.clickInnerRow == 0) {
+        mouse_control(MOUSE_FORGET_CLICK);
         int col = tui.mouse.clickInnerCol - DRIVE_COLUMN;
         p.selected = col < 0 ? 0 : col >= p.driveCount ? p.driveCount - 1 : col;
         break;

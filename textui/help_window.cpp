@@ -58,7 +58,7 @@ void help_window() {
   help_source_set(tui.helpText, outer.innerHeight);
   const int result = text_view(&inner, &outer, ATTR_HELP, -1, help_source, "\x1B\r", "\x3B");
   // The click that closed the help was meant for it, not for the dialog underneath.
-  if (result == RESULT_CLICK_OUTSIDE) mouse_control(-4);
+  if (result == RESULT_CLICK_OUTSIDE) mouse_control(MOUSE_FORGET_CLICK);
   win_close(&outer);
   scr_cursor_shape(cursorShape, 1);
   tui.helpOpen = 0;

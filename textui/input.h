@@ -52,6 +52,26 @@ struct KeyboardState {
 
 uint16_t kbd_read();
 uint16_t kbd_peek();
+// mouse_control commands, and its one failure.
+constexpr int MOUSE_INIT = 0;           // once at start
+constexpr int MOUSE_POLL = 1;           // a button released since the last poll becomes the pending click
+constexpr int MOUSE_OFF = -1;           // pointer off for good, at the end
+constexpr int MOUSE_HIDE = -2;          // pointer off the screen while drawing
+constexpr int MOUSE_SHOW = -3;          // and back, as it was meant to be
+constexpr int MOUSE_FORGET_CLICK = -4;  // the pending click is gone
+constexpr int MOUSE_NO_DRIVER = -1;     // MOUSE_INIT found no driver
+
+// mouse_hit modes: poll first or not, forget the click afterwards or leave it pending.
+constexpr int HIT_TEST_FORGET = 0;
+constexpr int HIT_TEST_KEEP = 1;
+constexpr int HIT_POLL_FORGET = 2;
+constexpr int HIT_POLL_KEEP = 3;
+// mouse_hit results besides the index (>= 0) of the hotspot clicked.
+constexpr int HIT_NO_CLICK = -1;
+constexpr int HIT_OUTSIDE = -2;  // outside the window's outer rectangle
+constexpr int HIT_INSIDE = -3;   // inside, on no hotspot (or none given)
+constexpr int HIT_FRAME = -4;    // on the frame of a framed window
+
 int mouse_control(int command);
 int mouse_hit(int mode, TextWindow* w, const Hotspot* hotspots, int count);
 void delay_ms(uint32_t n);

@@ -25,8 +25,8 @@ int input_dialog(char* buffer, int size, const char* initial, const char* title)
   for (;;) {
     // Exit characters: the byte 1 (clicks inside are swallowed), then Esc.
     result = line_edit(&win, 0, 1, w - 3, buffer, size, 0x0D, 0x70, initial, "\x01\x1B", nullptr, -1);
-    if (result != RESULT_CLICK_OUTSIDE || mouse_hit(3, &win, nullptr, 0) == -2) break;
-    mouse_control(-4);
+    if (result != RESULT_CLICK_OUTSIDE || mouse_hit(HIT_POLL_KEEP, &win, nullptr, 0) == HIT_OUTSIDE) break;
+    mouse_control(MOUSE_FORGET_CLICK);
   }
   win_close(&win);
   return result;

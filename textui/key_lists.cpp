@@ -28,8 +28,8 @@ InputEvent wait_input(TextWindow* w, const Hotspot* hotspots, int count) {
   for (;;) {
     e.key = kbd_peek();
     if (e.key != 0) return e;
-    e.hit = mouse_hit(3, w, hotspots, count);
-    if (e.hit != -1) return e;
+    e.hit = mouse_hit(HIT_POLL_KEEP, w, hotspots, count);
+    if (e.hit != HIT_NO_CLICK) return e;
   }
 }
 

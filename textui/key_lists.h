@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-struct TextWindow;
-struct Hotspot;
+#include "textui/input.h"
+
 
 namespace textui {
 
@@ -16,9 +16,9 @@ int exit_scan_index(const char* list, uint8_t scan);
 // What ended a wait: a key still in the buffer (key != 0), or the mouse_hit result.
 struct InputEvent {
   uint16_t key = 0;
-  int hit = -1;
+  int hit = HIT_NO_CLICK;
 };
-// Alternates kbd_peek and mouse_hit mode 3 on w until a key waits or a click is there.
+// Alternates kbd_peek and mouse_hit(HIT_POLL_KEEP) on w until a key waits or a click is there.
 InputEvent wait_input(TextWindow* w, const Hotspot* hotspots, int count);
 
 inline uint8_t key_char(uint16_t key) { return static_cast<uint8_t>(key & 0xFF); }

@@ -95,7 +95,7 @@ void LineEditor::start(int initialAttr) {
   for (;;) {
     key = kbd_peek();
     if (key != 0) break;
-    mouse_control(1);
+    mouse_control(MOUSE_POLL);
     if (tui.mouse.clickPending) break;
   }
   const bool typed = key != 0 && textui::key_char(key) >= 0x20 && textui::key_scan(key) < SCAN_HOME;
@@ -140,12 +140,12 @@ int LineEditor::on_click(int hit) {
       end();
     else if (pos_ < 0)
       home();
-    mouse_control(-4);
+    mouse_control(MOUSE_FORGET_CLICK);
     return NO_RESULT;
   }
   const bool swallow = exitChars_ && exitChars_[0] == '\x01';
-  if (hit == -2 || !swallow) return RESULT_CLICK_OUTSIDE;  // the click stays pending
-  mouse_control(-4);
+  if (hit == HIT_OUTSIDE || !swallow) return RESULT_CLICK_OUTSIDE;  // the click stays pending
+  mouse_control(MOUSE_FORGET_CLICK);
   return NO_RESULT;
 }
 

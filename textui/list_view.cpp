@@ -122,14 +122,14 @@ int ListViewer::run(int* outTop, int initialTop, const char* exitChars, const ch
       key = kbd_peek();
       if (key != 0) break;
       if (arrowsFramed) {
-        const int onArrows = mouse_hit(3, arrows_, nullptr, 0);
-        if (onArrows == -1) continue;
-        if (onArrows == -4) return RESULT_CLICK_OUTSIDE;
+        const int onArrows = mouse_hit(HIT_POLL_KEEP, arrows_, nullptr, 0);
+        if (onArrows == HIT_NO_CLICK) continue;
+        if (onArrows == HIT_FRAME) return RESULT_CLICK_OUTSIDE;
       }
-      const int hit = mouse_hit(arrowsFramed ? 1 : 3, w_, nullptr, 0);
-      if (hit == -1) continue;
-      if (hit == -2 || hit == -4) return RESULT_CLICK_OUTSIDE;
-      mouse_control(-4);
+      const int hit = mouse_hit(arrowsFramed ? HIT_TEST_KEEP : HIT_POLL_KEEP, w_, nullptr, 0);
+      if (hit == HIT_NO_CLICK) continue;
+      if (hit == HIT_OUTSIDE || hit == HIT_FRAME) return RESULT_CLICK_OUTSIDE;
+      mouse_control(MOUSE_FORGET_CLICK);
       // A click in the upper half of the window pages up, in the lower half down.
       scan = tui.mouse.clickInnerRow < w_->height / 2 ? SCAN_PGUP : SCAN_PGDN;
       break;

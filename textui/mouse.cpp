@@ -8,11 +8,11 @@
 namespace textui {
 
 PointerHidden::PointerHidden() {
-  if (tui.pointerHideDepth++ == 0 && tui.mouse.visible == 1) mouse_control(-2);
+  if (tui.pointerHideDepth++ == 0 && tui.mouse.visible == 1) mouse_control(MOUSE_HIDE);
 }
 
 PointerHidden::~PointerHidden() {
-  if (--tui.pointerHideDepth == 0 && tui.mouse.visible == 1) mouse_control(-3);
+  if (--tui.pointerHideDepth == 0 && tui.mouse.visible == 1) mouse_control(MOUSE_SHOW);
 }
 
 }  // namespace textui
@@ -24,7 +24,7 @@ int mouse_init() {
   int buttons = 0;
   if (mouse::reset(&buttons) != -1) {
     m.present = -1;
-    return -1;
+    return MOUSE_NO_DRIVER;
   }
   m.present = 1;
   m.buttons = buttons == 3 ? 3 : 2;
@@ -59,15 +59,15 @@ void mouse_poll() {
 int mouse_control(int command) {
   MouseState& m = tui.mouse;
   switch (command) {
-    case 0:
+    case MOUSE_INIT:
       return mouse_init();
-    case 1:
+    case MOUSE_POLL:
       mouse_poll();
       break;
-    case -4:
+    case MOUSE_FORGET_CLICK:
       m.clickPending = 0;
       break;
-    case -3:
+    case MOUSE_SHOW:
       if (m.present > 0) {
         m.shown = m.visible;
         if (m.visible == 1)
@@ -76,13 +76,13 @@ int mouse_control(int command) {
           mouse::hide();
       }
       break;
-    case -2:
+    case MOUSE_HIDE:
       if (m.present > 0) {
         m.shown = 0;
         mouse::hide();
       }
       break;
-    case -1:
+    case MOUSE_OFF:
       m.visible = m.shown = 0;
       if (m.present > 0) mouse::hide();
       break;
@@ -94,17 +94,17 @@ int mouse_control(int command) {
 
 int mouse_hit(int mode, TextWindow* w, const Hotspot* hotspots, int count) {
   MouseState& m = tui.mouse;
-  if (mode == 2 || mode == 3) mouse_control(1);
-  if (!m.clickPending) return -1;
-  int result = -3;
+  if (mode == HIT_POLL_FORGET || mode == HIT_POLL_KEEP) mouse_control(MOUSE_POLL);
+  if (!m.clickPending) return HIT_NO_CLICK;
+  int result = HIT_INSIDE;
   if (m.clickRow < w->top || m.clickRow > w->bottom || m.clickCol < w->left || m.clickCol > w->right) {
-    result = -2;
+    result = HIT_OUTSIDE;
   } else {
     m.clickOuterRow = m.clickInnerRow = m.clickRow - w->top;
     m.clickOuterCol = m.clickInnerCol = m.clickCol - w->left;
     if (w->frameStyle != 0 && (m.clickRow == w->top || m.clickRow == w->bottom ||
                                m.clickCol == w->left || m.clickCol == w->right)) {
-      result = -4;
+      result = HIT_FRAME;
     } else {
       if (w->frameStyle != 0) {
         --m.clickInnerRow;
@@ -121,6 +121,6 @@ int mouse_hit(int mode, TextWindow* w, const Hotspot* hotspots, int count) {
       }
     }
   }
-  if (mode == 0 || mode == 2) m.clickPending = 0;
+  if (mode == HIT_TEST_FORGET || mode == HIT_POLL_FORGET) m.clickPending = 0;
   return result;
 }

@@ -118,7 +118,7 @@ int msg_box(uint16_t kind, const char* format, ...) {
       }
       continue;
     }
-    const int hit = mouse_hit(2, &outer, spots, 2);
+    const int hit = mouse_hit(HIT_POLL_FORGET, &outer, spots, 2);
     if (hit == selected) {
       result = selected, done = true;
     } else if (hit == 1 - selected) {

@@ -158,12 +158,12 @@ int PickList::run(int initial, const char* exitChars, const char* exitScans) {
     highlight();
     const textui::InputEvent e = textui::wait_input(w_, nullptr, 0);
     if (e.key == 0) {
-      if (e.hit == -4) {
-        mouse_control(-4);
+      if (e.hit == HIT_FRAME) {
+        mouse_control(MOUSE_FORGET_CLICK);
         continue;
       }
-      if (e.hit == -2) return RESULT_CLICK_OUTSIDE;
-      mouse_control(-4);
+      if (e.hit == HIT_OUTSIDE) return RESULT_CLICK_OUTSIDE;
+      mouse_control(MOUSE_FORGET_CLICK);
       const int clickedRow = tui.mouse.clickInnerRow;
       if (clickedRow == row_) return current_;
       if (first_ + clickedRow <= last_) {

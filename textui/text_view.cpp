@@ -226,14 +226,14 @@ int TextViewer::run(int start, const char* exitChars, const char* exitScans) {
       key = kbd_peek();
       if (key != 0) break;
       if (frame_) {
-        const int onFrame = mouse_hit(3, frame_, nullptr, 0);
-        if (onFrame == -1) continue;
-        if (onFrame == -4) return RESULT_CLICK_OUTSIDE;
+        const int onFrame = mouse_hit(HIT_POLL_KEEP, frame_, nullptr, 0);
+        if (onFrame == HIT_NO_CLICK) continue;
+        if (onFrame == HIT_FRAME) return RESULT_CLICK_OUTSIDE;
       }
-      const int hit = mouse_hit(frame_ ? 1 : 3, w_, nullptr, 0);
-      if (hit == -1) continue;
-      if (hit == -2 || hit == -4) return RESULT_CLICK_OUTSIDE;
-      mouse_control(-4);
+      const int hit = mouse_hit(frame_ ? HIT_TEST_KEEP : HIT_POLL_KEEP, w_, nullptr, 0);
+      if (hit == HIT_NO_CLICK) continue;
+      if (hit == HIT_OUTSIDE || hit == HIT_FRAME) return RESULT_CLICK_OUTSIDE;
+      mouse_control(MOUSE_FORGET_CLICK);
       // A click in the upper half pages up, in the lower half down.
       key = tui.mouse.clickInnerRow < w_->height / 2 ? KEY_PGUP : KEY_PGDN;
       clicked = true;

@@ -181,11 +181,11 @@ int wait_input(Browse& b) {
     if (deadline_passed(0) && lv.flags.atBottom) {
       if (open_day_file(1) != OPEN_UNCHANGED) go_to_end(b);
     }
-    int hit = mouse_hit(3, &lv.tableFrame, nullptr, 0);
-    if (hit == -1) continue;
-    if (hit == -2) return RESULT_CLICK_OUTSIDE;
-    int row = hit == -4 ? tui.mouse.clickOuterRow : tui.mouse.clickInnerRow;
-    mouse_control(-4);
+    int hit = mouse_hit(HIT_POLL_KEEP, &lv.tableFrame, nullptr, 0);
+    if (hit == HIT_NO_CLICK) continue;
+    if (hit == HIT_OUTSIDE) return RESULT_CLICK_OUTSIDE;
+    int row = hit == HIT_FRAME ? tui.mouse.clickOuterRow : tui.mouse.clickInnerRow;
+    mouse_control(MOUSE_FORGET_CLICK);
     if (row < b.rows / 2)
       key_page_up(b);
     else

@@ -135,7 +135,7 @@ void run_log_viewer() {
 
   for (;;) {
     viewer_show_values();
-    int hit = mouse_hit(0, &lv.viewer, lv.hotspots, VIEWER_HOTSPOTS);
+    int hit = mouse_hit(HIT_TEST_FORGET, &lv.viewer, lv.hotspots, VIEWER_HOTSPOTS);
     v.focus = focus_after_click(hit, v.focus, v.lastFocus);
     v.lastFocus = v.focus;
     filter_set(clock_to_ticks(v.startTime.hour, v.startTime.minute, v.startTime.second),

@@ -74,8 +74,8 @@ int focus_after_browse(int result) {
 
 int focus_after_click(int hit, int focus, int lastFocus) {
   if (hit >= 0) return hit;
-  if (hit == -1) return focus;
-  if (hit == -4) return FOCUS_CLOSE;
+  if (hit == HIT_NO_CLICK) return focus;
+  if (hit == HIT_FRAME) return FOCUS_CLOSE;
   return lastFocus != 0 ? lastFocus : FOCUS_START_DAY;
 }
 

@@ -64,7 +64,7 @@ void draw_values(ParamsWindow& pw) {
 // A LAN client only shows the server's settings: Esc or a click on the frame closes.
 void wait_display_only(ParamsWindow& pw) {
   for (;;) {
-    if (mouse_hit(2, &pw.w, pw.spots, PARAM_LINE_COUNT) == -4) return;
+    if (mouse_hit(HIT_POLL_FORGET, &pw.w, pw.spots, PARAM_LINE_COUNT) == HIT_FRAME) return;
     if (kbd_peek() && (kbd_read() & 0xFF) == 0x1B) return;
   }
 }
@@ -118,10 +118,10 @@ int live_line(ParamsWindow& pw) {
       if (key >> 8 == SCAN_DOWN || (key & 0xFF) == '\r') return PARAM_LIVE_LINE + 1;
       return PARAM_LIVE_LINE;
     }
-    int hit = mouse_hit(0, &pw.w, pw.spots, PARAM_LINE_COUNT);
-    if (hit < 0 && hit != -4) hit = mouse_hit(2, &pw.w, pw.spots, PARAM_LINE_COUNT);
+    int hit = mouse_hit(HIT_TEST_FORGET, &pw.w, pw.spots, PARAM_LINE_COUNT);
+    if (hit < 0 && hit != HIT_FRAME) hit = mouse_hit(HIT_POLL_FORGET, &pw.w, pw.spots, PARAM_LINE_COUNT);
     if (hit >= 0) return hit;
-    if (hit == -4) return kClose;
+    if (hit == HIT_FRAME) return kClose;
     if (!show_live_reading()) return PARAM_LIVE_LINE - 1;
     delay_ms(kLivePollMs);
   }
@@ -137,10 +137,10 @@ void run(ParamsWindow& pw) {
       return;
     }
     int line;
-    int hit = mouse_hit(0, &pw.w, pw.spots, PARAM_LINE_COUNT);
+    int hit = mouse_hit(HIT_TEST_FORGET, &pw.w, pw.spots, PARAM_LINE_COUNT);
     if (hit >= 0) line = hit;
-    else if (hit == -1) line = next;
-    else if (hit == -4) line = kClose;
+    else if (hit == HIT_NO_CLICK) line = next;
+    else if (hit == HIT_FRAME) line = kClose;
     else line = last;
     last = line;
     if (line >= kClose) return;

@@ -78,7 +78,7 @@ namespace {
 void finish() {
   res_flush();
   delay_ms(kExitPauseMs);
-  mouse_control(-1);
+  mouse_control(MOUSE_OFF);
   shell_close_areas();
   scr_cursor_shape(1, 0);
   settings_save();
@@ -103,16 +103,16 @@ Idle idle_loop() {
       }
       continue;
     }
-    int hit = mouse_hit(3, &mgr.menuBar, mgr.menuItems, MENU_ITEMS);
-    if (hit == -1) continue;
+    int hit = mouse_hit(HIT_POLL_KEEP, &mgr.menuBar, mgr.menuItems, MENU_ITEMS);
+    if (hit == HIT_NO_CLICK) continue;
     if (hit >= 0) {
       menu_select(hit);
       mgr.active = 1;
       return Idle::RunItem;
     }
     // Not on an item: the status line ends the program like Esc, anything else is dropped.
-    if (mouse_hit(0, &mgr.statusLine, nullptr, 0) != -2) return Idle::Exit;
-    mouse_control(-4);
+    if (mouse_hit(HIT_TEST_FORGET, &mgr.statusLine, nullptr, 0) != HIT_OUTSIDE) return Idle::Exit;
+    mouse_control(MOUSE_FORGET_CLICK);
   }
 }
 
@@ -122,7 +122,7 @@ void main_loop() {
     scr_cursor_shape(-1, 0);
     if (mgr.active) {
       live_clear();  // the action covers the reading: draw it afresh afterwards
-      mouse_control(-4);
+      mouse_control(MOUSE_FORGET_CLICK);
       kItemActions[mgr.currentItem]();
       mgr.active = 0;
       continue;
@@ -156,7 +156,7 @@ int tirvamgr_run(const char* programPath, int argc, char** /*argv*/) {
   scr_set_blink(1);
   shell_open_areas();
   main_screen_draw();
-  mouse_control(0);
+  mouse_control(MOUSE_INIT);
 
   if (res_check() == 0) {
     network_start();

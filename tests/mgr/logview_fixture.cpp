@@ -40,7 +40,7 @@ void LogViewTest::SetUp() {
   settings_defaults(&mgr.settings);
   std::filesystem::create_directories(host("D"));
   std::snprintf(mgr.dayFilePath, sizeof mgr.dayFilePath, "C:\\D\\19971025.frq");
-  mouse_control(0);
+  mouse_control(MOUSE_INIT);
   ASSERT_TRUE(viewer_windows_open());
   filter_set(0, 1572998);
 }

@@ -235,7 +235,7 @@ TEST_F(LogViewTest, ClicksPageTheTableOrEndTheBrowse) {
   EXPECT_EQ(shots[0].times, times_of(recs, 60 - R, R));
   EXPECT_EQ(shots[1].times, times_of(recs, 60 - R, R));
   EXPECT_EQ(shots[2].times, times_of(recs, 60 - 2 * R, R));
-  EXPECT_EQ(mouse_hit(1, &lv.viewer, lv.hotspots, VIEWER_HOTSPOTS), 1);
+  EXPECT_EQ(mouse_hit(HIT_TEST_KEEP, &lv.viewer, lv.hotspots, VIEWER_HOTSPOTS), 1);
 }
 
 TEST_F(LogViewTest, ExitKeysGiveTheirCodes) {

@@ -33,7 +33,7 @@ class LogViewer : public MgrTest {
     settings_defaults(&mgr.settings);
     use_program_paths();
     pc::script::set_date(1997, 10, 25);
-    mouse_control(0);
+    mouse_control(MOUSE_INIT);
     std::filesystem::create_directories(host("D"));
   }
   void write_day(const std::string& name, int n) {

@@ -94,7 +94,7 @@ void MgrTest::open_screen_areas() {
   menu_layout();
   ASSERT_TRUE(shell_init_areas());
   shell_open_areas();
-  mouse_control(0);
+  mouse_control(MOUSE_INIT);
 }
 
 void MgrTest::close_screen_areas() { shell_close_areas(); }

@@ -21,7 +21,7 @@ class FilePickerTest : public TextUiTest {
  public:
   void SetUp() override {
     TextUiTest::SetUp();
-    mouse_control(0);
+    mouse_control(MOUSE_INIT);
     char tmpl[] = "/tmp/pickertestXXXXXX";
     root_ = mkdtemp(tmpl);
     // D's folder name is its volume label: 11 characters shown of VOLUME_LABEL1.
@@ -86,7 +86,8 @@ class FilePickerTest : public TextUiTest {
     std::vector<char> buf(size_t(size), '\0');
     initial.copy(buf.data(), size_t(size - 1));
     int r = file_picker(buf.data(), size, mask, sortOrder);
-    mouse_control(-4);  // a click that ended the picker is its caller's: gone before the next run
+    // A click that ended the picker is its caller's: gone before the next run.
+    mouse_control(MOUSE_FORGET_CLICK);
     return {r, std::string(buf.data())};
   }
 

@@ -31,7 +31,7 @@ class HelpWindowTest : public TextUiTest {
  protected:
   void SetUp() override {
     TextUiTest::SetUp();
-    mouse_control(0);
+    mouse_control(MOUSE_INIT);
     fill_pattern();
     before = snapshot();
     g_shots.clear();

@@ -13,7 +13,7 @@ class InputDialogTest : public TextUiTest {
  protected:
   void SetUp() override {
     TextUiTest::SetUp();
-    mouse_control(0);
+    mouse_control(MOUSE_INIT);
     fill_pattern();
     before = snapshot();
   }
@@ -103,7 +103,7 @@ TEST_F(InputDialogTest, Results) {
     EXPECT_EQ(input_dialog(buf, 20, buf, " T "), k.result);
     EXPECT_STREQ(buf, k.text);
     EXPECT_EQ(snapshot(), before);
-    mouse_control(-4);
+    mouse_control(MOUSE_FORGET_CLICK);
   }
 }
 

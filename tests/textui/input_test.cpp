@@ -9,7 +9,7 @@ class InputTest : public TextUiTest {
  protected:
   void SetUp() override {
     TextUiTest::SetUp();
-    ASSERT_EQ(mouse_control(0), 0);
+    ASSERT_EQ(mouse_control(MOUSE_INIT), 0);
   }
   // Lets the scripted machine deliver what the script holds (one click per poll).
   static void deliver(int polls = 1) {
@@ -54,22 +54,22 @@ TEST_F(InputTest, MouseHitResults) {
     int result;
     int innerRow, innerCol;
   } cases[] = {
-      {5, 15, whole, 1, -4, 0, 5},      // top frame row, though the hotspot covers the inner area
-      {10, 29, whole, 1, -4, 5, 19},    // bottom-right corner
-      {7, 10, whole, 1, -4, 2, 0},      // left frame column
+      {5, 15, whole, 1, HIT_FRAME, 0, 5},     // top frame row, though the hotspot covers the inner area
+      {10, 29, whole, 1, HIT_FRAME, 5, 19},   // bottom-right corner
+      {7, 10, whole, 1, HIT_FRAME, 2, 0},     // left frame column
       {6, 11, whole, 1, 0, 0, 0},
-      {8, 14, spots, 3, 0, 2, 3},       // height and width 0 count as 1
-      {8, 15, spots, 3, -3, 2, 4},
-      {9, 14, spots, 3, -3, 3, 3},
-      {8, 17, spots, 3, 1, 2, 6},       // overlapping: the first listed wins
+      {8, 14, spots, 3, 0, 2, 3},             // height and width 0 count as 1
+      {8, 15, spots, 3, HIT_INSIDE, 2, 4},
+      {9, 14, spots, 3, HIT_INSIDE, 3, 3},
+      {8, 17, spots, 3, 1, 2, 6},             // overlapping: the first listed wins
       {7, 19, spots, 3, 1, 1, 8},
-      {7, 20, spots, 3, -3, 1, 9},
-      {7, 20, nullptr, 0, -3, 1, 9},
+      {7, 20, spots, 3, HIT_INSIDE, 1, 9},
+      {7, 20, nullptr, 0, HIT_INSIDE, 1, 9},
   };
   for (const Case& k : cases) {
     pc::script::click(k.row, k.col);
     deliver();
-    EXPECT_EQ(mouse_hit(2, &w, k.list, k.count), k.result) << k.row << "," << k.col;
+    EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, k.list, k.count), k.result) << k.row << "," << k.col;
     EXPECT_EQ(tui.mouse.clickInnerRow, k.innerRow) << k.row << "," << k.col;
     EXPECT_EQ(tui.mouse.clickInnerCol, k.innerCol) << k.row << "," << k.col;
     EXPECT_EQ(tui.mouse.clickOuterRow, k.row - 5);
@@ -78,13 +78,13 @@ TEST_F(InputTest, MouseHitResults) {
   // Outside: -2, the relative positions stay as the last hit left them.
   pc::script::click(20, 50);
   deliver();
-  EXPECT_EQ(mouse_hit(3, &w, whole, 1), -2);
+  EXPECT_EQ(mouse_hit(HIT_POLL_KEEP, &w, whole, 1), HIT_OUTSIDE);
   EXPECT_EQ(tui.mouse.clickInnerRow, 1);
   EXPECT_EQ(tui.mouse.clickPending, 1);  // mode 3 leaves it pending
-  EXPECT_EQ(mouse_hit(1, &w, whole, 1), -2);
-  EXPECT_EQ(mouse_hit(0, &w, whole, 1), -2);
-  EXPECT_EQ(mouse_hit(0, &w, whole, 1), -1);
-  EXPECT_EQ(mouse_hit(2, &w, whole, 1), -1);
+  EXPECT_EQ(mouse_hit(HIT_TEST_KEEP, &w, whole, 1), HIT_OUTSIDE);
+  EXPECT_EQ(mouse_hit(HIT_TEST_FORGET, &w, whole, 1), HIT_OUTSIDE);
+  EXPECT_EQ(mouse_hit(HIT_TEST_FORGET, &w, whole, 1), HIT_NO_CLICK);
+  EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, whole, 1), HIT_NO_CLICK);
 }
 
 TEST_F(InputTest, LeftAndRightReleasedInOnePollAreOneLeftClick) {
@@ -93,33 +93,34 @@ TEST_F(InputTest, LeftAndRightReleasedInOnePollAreOneLeftClick) {
   pc::script::click(3, 4, 1);
   pc::script::click(6, 7, 0);
   deliver(2);
-  EXPECT_EQ(mouse_hit(2, &w, nullptr, 0), -3);
+  EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, nullptr, 0), HIT_INSIDE);
   EXPECT_EQ(tui.mouse.clickButton, 0);
-  EXPECT_EQ(mouse_hit(2, &w, nullptr, 0), -1);
+  EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, nullptr, 0), HIT_NO_CLICK);
   pc::script::click(3, 4, 1);
   deliver();
-  EXPECT_EQ(mouse_hit(3, &w, nullptr, 0), -3);
+  EXPECT_EQ(mouse_hit(HIT_POLL_KEEP, &w, nullptr, 0), HIT_INSIDE);
   EXPECT_EQ(tui.mouse.clickButton, 1);
   EXPECT_EQ(tui.mouse.clickRow, 3);
   EXPECT_EQ(tui.mouse.clickCol, 4);
-  mouse_control(-4);
-  EXPECT_EQ(mouse_hit(1, &w, nullptr, 0), -1);
+  mouse_control(MOUSE_FORGET_CLICK);
+  EXPECT_EQ(mouse_hit(HIT_TEST_KEEP, &w, nullptr, 0), HIT_NO_CLICK);
 }
 
 TEST_F(InputTest, PointerHiddenWhileDrawingAndOffForGood) {
   EXPECT_EQ(tui.mouse.visible, 1);
-  mouse_control(-2);
+  mouse_control(MOUSE_HIDE);
   EXPECT_EQ(tui.mouse.shown, 0);
   pc::script::click(1, 1);
   deliver();
   TextWindow w;
   ASSERT_EQ(win_init(&w, 0, 25, 80, 0x07, 0, 0, nullptr, 0, nullptr, 0), 0);
-  EXPECT_EQ(mouse_hit(2, &w, nullptr, 0), -1);  // no polling while the pointer is hidden
-  mouse_control(-3);
-  EXPECT_EQ(mouse_hit(2, &w, nullptr, 0), -3);
+  // No polling while the pointer is hidden.
+  EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, nullptr, 0), HIT_NO_CLICK);
+  mouse_control(MOUSE_SHOW);
+  EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, nullptr, 0), HIT_INSIDE);
   win_open(&w, 0, 0);  // drawing hides and shows again
   EXPECT_EQ(tui.mouse.shown, 1);
-  mouse_control(-1);
+  mouse_control(MOUSE_OFF);
   EXPECT_EQ(tui.mouse.visible, 0);
   win_close(&w);
   EXPECT_EQ(tui.mouse.shown, 0);
@@ -130,14 +131,14 @@ TEST(MouseAbsent, EverythingAnswersNoClick) {
   textui_reset();
   pc::script::set_mouse_present(false);
   scr_init();
-  EXPECT_EQ(mouse_control(0), -1);
+  EXPECT_EQ(mouse_control(MOUSE_INIT), MOUSE_NO_DRIVER);
   EXPECT_EQ(tui.mouse.present, -1);
   pc::script::click(1, 1);
   kbd_peek();
   TextWindow w;
   ASSERT_EQ(win_init(&w, 0, 25, 80, 0x07, 0, 0, nullptr, 0, nullptr, 0), 0);
-  EXPECT_EQ(mouse_hit(2, &w, nullptr, 0), -1);
-  EXPECT_EQ(mouse_control(1), 0);
+  EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, nullptr, 0), HIT_NO_CLICK);
+  EXPECT_EQ(mouse_control(MOUSE_POLL), 0);
 }
 
 TEST_F(InputTest, FirstDelayCalibratesLaterOnesWait) {

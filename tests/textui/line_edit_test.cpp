@@ -15,7 +15,7 @@ class LineEditTest : public TextUiTest {
  protected:
   void SetUp() override {
     TextUiTest::SetUp();
-    mouse_control(0);
+    mouse_control(MOUSE_INIT);
     ASSERT_EQ(win_init(&w, 1, 5, 60, 0x70, 1, 0x7F, nullptr, 0, nullptr, 0), 0);
     win_open(&w, 5, 0);
   }
@@ -196,13 +196,13 @@ TEST_F(LineEditTest, Clicks) {
     EXPECT_EQ(edit(8, k.exitChars), k.result) << k.clicks[0].first << "," << k.clicks[0].second;
     EXPECT_STREQ(buf, k.text);
     EXPECT_EQ(tui.mouse.clickPending != 0, k.stillPending);
-    mouse_control(-4);
+    mouse_control(MOUSE_FORGET_CLICK);
   }
 }
 
 TEST(LineEditWide, FieldWiderThan133IsNarrowed) {
   TextUiTest::start(25, 160);
-  mouse_control(0);
+  mouse_control(MOUSE_INIT);
   TextWindow wide;
   ASSERT_EQ(win_init(&wide, 0, 1, 160, 0x07, 0, 0, nullptr, 0, nullptr, 0), 0);
   win_open(&wide, 0, 0);
@@ -215,7 +215,7 @@ TEST(LineEditWide, FieldWiderThan133IsNarrowed) {
     pc::script::wait_ms(5);
     pc::script::keys({KEY_ENTER});
     EXPECT_EQ(line_edit(&wide, 0, 0, 180, big, 190, 0x0D, 0x07, nullptr, nullptr, nullptr, -1), k.result);
-    mouse_control(-4);
+    mouse_control(MOUSE_FORGET_CLICK);
     while (kbd_peek()) kbd_read();
   }
 }

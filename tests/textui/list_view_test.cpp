@@ -23,7 +23,7 @@ class ListViewTest : public TextUiTest {
  protected:
   void SetUp() override {
     TextUiTest::SetUp();
-    mouse_control(0);
+    mouse_control(MOUSE_INIT);
     strcpy(footer, "   <Esc>");
     ASSERT_EQ(win_init(&w, 1, 7, 30, 0x30, 1, 0x3F, nullptr, 0, footer, 0x3F), 0);
     win_open(&w, 2, 10);
@@ -94,7 +94,7 @@ TEST_F(ListViewTest, Clicks) {
     }
     if (k.key) pc::script::keys({k.key});
     EXPECT_EQ(list_view(&w, &w, 20, 0x0F, nullptr, 0, line_text, "\x1B", nullptr), k.result);
-    mouse_control(-4);
+    mouse_control(MOUSE_FORGET_CLICK);
   }
 }
 
@@ -103,7 +103,7 @@ class InstructionsTest : public TextUiTest {
  protected:
   void SetUp() override {
     TextUiTest::SetUp();
-    mouse_control(0);
+    mouse_control(MOUSE_INIT);
     char tmpl[] = "/tmp/instrtestXXXXXX";
     root_ = mkdtemp(tmpl);
     pc::PlatformConfig cfg;
@@ -207,7 +207,7 @@ TEST_F(InstructionsTest, ClickOnTheFrameCloses) {
   instructions_window();
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(tui.instructionsTop, 22);
-  mouse_control(-4);
+  mouse_control(MOUSE_FORGET_CLICK);
 }
 
 TEST_F(InstructionsTest, MissingFileOpensAndCloses) {

@@ -12,7 +12,7 @@ class MsgBoxTest : public TextUiTest {
  protected:
   void SetUp() override {
     TextUiTest::SetUp();
-    mouse_control(0);
+    mouse_control(MOUSE_INIT);
     fill_pattern();
     before = snapshot();
   }

@@ -17,7 +17,7 @@ class PickListTest : public TextUiTest {
   // Window at (2, 10), 7 x 30, framed: 5 inner rows from screen row 3, column 11.
   void SetUp() override {
     TextUiTest::SetUp();
-    mouse_control(0);
+    mouse_control(MOUSE_INIT);
     strcpy(footer, "   <Esc>");
     ASSERT_EQ(win_init(&w, 1, 7, 30, 0x30, 1, 0x3F, nullptr, 0, footer, 0x3F), 0);
     win_open(&w, 2, 10);
@@ -130,7 +130,7 @@ TEST_F(PickListTest, Clicks) {
     }
     if (k.key) pc::script::keys({k.key});
     EXPECT_EQ(pick_list(&w, &w, k.count, 0x0E, k.initial, item_text, "\x1B", nullptr), k.result);
-    mouse_control(-4);
+    mouse_control(MOUSE_FORGET_CLICK);
   }
 }
 
