@@ -1,6 +1,8 @@
 #include "textui/key_lists.h"
 
 #include "textui/input.h"
+#include "textui/screen.h"
+#include "textui/textui_state.h"
 
 namespace textui {
 
@@ -31,6 +33,28 @@ InputEvent wait_input(TextWindow* w, const Hotspot* hotspots, int count) {
     e.hit = mouse_hit(HIT_POLL_KEEP, w, hotspots, count);
     if (e.hit != HIT_NO_CLICK) return e;
   }
+}
+
+PageInput wait_page_input(TextWindow* w, TextWindow* frame) {
+  PageInput in;
+  for (;;) {
+    in.key = kbd_peek();
+    if (in.key != 0) return in;
+    if (frame) {
+      const int onFrame = mouse_hit(HIT_POLL_KEEP, frame, nullptr, 0);
+      if (onFrame == HIT_NO_CLICK) continue;
+      if (onFrame == HIT_FRAME) break;
+    }
+    const int hit = mouse_hit(frame ? HIT_TEST_KEEP : HIT_POLL_KEEP, w, nullptr, 0);
+    if (hit == HIT_NO_CLICK) continue;
+    if (hit == HIT_OUTSIDE || hit == HIT_FRAME) break;
+    mouse_control(MOUSE_FORGET_CLICK);
+    in.what = PageWait::Click;
+    in.key = tui.mouse.clickInnerRow < w->height / 2 ? KEY_PGUP : KEY_PGDN;
+    return in;
+  }
+  in.what = PageWait::Outside;
+  return in;
 }
 
 }  // namespace textui

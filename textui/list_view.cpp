@@ -4,7 +4,6 @@
 #include "textui/input.h"
 #include "textui/key_lists.h"
 #include "textui/screen.h"
-#include "textui/textui_state.h"
 #include "textui/window_internal.h"
 
 namespace {
@@ -116,34 +115,18 @@ int ListViewer::run(int* outTop, int initialTop, const char* exitChars, const ch
   for (;;) {
     win_goto(w_, rows_ - 1, 0);
     if (outTop) *outTop = top_;
-    uint16_t key = 0;
-    uint8_t scan = 0;
-    for (;;) {
-      key = kbd_peek();
-      if (key != 0) break;
-      if (arrowsFramed) {
-        const int onArrows = mouse_hit(HIT_POLL_KEEP, arrows_, nullptr, 0);
-        if (onArrows == HIT_NO_CLICK) continue;
-        if (onArrows == HIT_FRAME) return RESULT_CLICK_OUTSIDE;
-      }
-      const int hit = mouse_hit(arrowsFramed ? HIT_TEST_KEEP : HIT_POLL_KEEP, w_, nullptr, 0);
-      if (hit == HIT_NO_CLICK) continue;
-      if (hit == HIT_OUTSIDE || hit == HIT_FRAME) return RESULT_CLICK_OUTSIDE;
-      mouse_control(MOUSE_FORGET_CLICK);
-      // A click in the upper half of the window pages up, in the lower half down.
-      scan = tui.mouse.clickInnerRow < w_->height / 2 ? SCAN_PGUP : SCAN_PGDN;
-      break;
-    }
-    if (key != 0) {
+    const textui::PageInput in = textui::wait_page_input(w_, arrowsFramed ? arrows_ : nullptr);
+    if (in.what == textui::PageWait::Outside) return RESULT_CLICK_OUTSIDE;
+    const uint8_t scan = textui::key_scan(in.key);
+    if (in.what == textui::PageWait::Key) {
       kbd_read();
-      const uint8_t ch = textui::key_char(key);
+      const uint8_t ch = textui::key_char(in.key);
       if (ch != 0) {
         if (ch == 0x0D) return top_;
         const int i = textui::exit_char_index(exitChars, ch);
         if (i >= 0) return exit_char_result(i);
         continue;
       }
-      scan = textui::key_scan(key);
       if (!is_navigation(scan)) {
         const int i = textui::exit_scan_index(exitScans, scan);
         if (i >= 0) return exit_scan_result(i);

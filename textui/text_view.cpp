@@ -6,7 +6,6 @@
 #include "textui/input.h"
 #include "textui/key_lists.h"
 #include "textui/screen.h"
-#include "textui/textui_state.h"
 #include "textui/window_internal.h"
 
 namespace {
@@ -220,27 +219,10 @@ int TextViewer::run(int start, const char* exitChars, const char* exitScans) {
   if (draw_page(mode, step) == END_VIEW) return 0;
   for (;;) {
     indicators();
-    uint16_t key = 0;
-    bool clicked = false;
-    for (;;) {
-      key = kbd_peek();
-      if (key != 0) break;
-      if (frame_) {
-        const int onFrame = mouse_hit(HIT_POLL_KEEP, frame_, nullptr, 0);
-        if (onFrame == HIT_NO_CLICK) continue;
-        if (onFrame == HIT_FRAME) return RESULT_CLICK_OUTSIDE;
-      }
-      const int hit = mouse_hit(frame_ ? HIT_TEST_KEEP : HIT_POLL_KEEP, w_, nullptr, 0);
-      if (hit == HIT_NO_CLICK) continue;
-      if (hit == HIT_OUTSIDE || hit == HIT_FRAME) return RESULT_CLICK_OUTSIDE;
-      mouse_control(MOUSE_FORGET_CLICK);
-      // A click in the upper half pages up, in the lower half down.
-      key = tui.mouse.clickInnerRow < w_->height / 2 ? KEY_PGUP : KEY_PGDN;
-      clicked = true;
-      break;
-    }
-    if (!clicked) kbd_read();
-    const uint8_t ch = textui::key_char(key), scan = textui::key_scan(key);
+    const textui::PageInput in = textui::wait_page_input(w_, frame_);
+    if (in.what == textui::PageWait::Outside) return RESULT_CLICK_OUTSIDE;
+    if (in.what == textui::PageWait::Key) kbd_read();
+    const uint8_t ch = textui::key_char(in.key), scan = textui::key_scan(in.key);
     if (ch != 0 && scan < SCAN_HOME) {
       const int i = textui::exit_char_index(exitChars, ch);
       if (i >= 0) return exit_char_result(i);
