@@ -355,16 +355,17 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
   p.size = size;
   scr_init();
   std::snprintf(p.listFooter, sizeof p.listFooter, "%s", FOOTER_LIST);
-  if (win_init(&p.list, 1, tui.screen.rows - 4, 37, 0x30, 1, 0x34, TITLE_LIST, 0x70, p.listFooter,
-               0x0F) != 0)
+  if (win_init(&p.list, 1, tui.screen.rows - 4, 37, 0x30, FRAME_SINGLE_SIDES, 0x34, TITLE_LIST, 0x70,
+               p.listFooter, 0x0F) != 0)
     return -2;
   win_open(&p.list, 4, 0);
-  if (win_init(&p.status, 1, 1, 80, 0x20, 0, 0, nullptr, 0, nullptr, 0) != 0) {
+  if (win_init(&p.status, 1, 1, 80, 0x20, FRAME_NONE, 0, nullptr, 0, nullptr, 0) != 0) {
     win_close(&p.list);
     return -2;
   }
   win_open(&p.status, 3, 0);
-  if (win_init(&p.input, 1, 6, 60, 0x70, 1, 0x67, TITLE_DIRECTORY, 0x0F, FOOTER_INPUT, 0x07) != 0) {
+  if (win_init(&p.input, 1, 6, 60, 0x70, FRAME_SINGLE_SIDES, 0x67, TITLE_DIRECTORY, 0x0F, FOOTER_INPUT,
+               0x07) != 0) {
     win_close(&p.status);
     win_close(&p.list);
     return -2;

@@ -42,14 +42,14 @@ void help_window() {
     footer = FOOTER_FULL;
   }
   TextWindow outer, inner;
-  if (win_init(&outer, 1, height, width, ATTR_HELP, 1, ATTR_FRAME, tui.helpTitle, ATTR_HELP, footer,
-               ATTR_FRAME) != 0)
+  if (win_init(&outer, 1, height, width, ATTR_HELP, FRAME_SINGLE_SIDES, ATTR_FRAME, tui.helpTitle, ATTR_HELP,
+               footer, ATTR_FRAME) != 0)
     return;
   tui.helpOpen = 1;
   // The dialog underneath goes on waiting as it was: its cursor comes back with its screen.
   const int16_t cursorShape = tui.screen.shownMode;
   win_open(&outer, (rows - height) / 2, (columns - width) / 2);
-  win_init(&inner, 0, height - 2, width - 3, ATTR_HELP, 0, 0, nullptr, 0, nullptr, 0);
+  win_init(&inner, 0, height - 2, width - 3, ATTR_HELP, FRAME_NONE, 0, nullptr, 0, nullptr, 0);
   inner.top = outer.top + 1;
   inner.left = outer.left + 2;
   inner.bottom = inner.top + inner.height - 1;

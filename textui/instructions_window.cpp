@@ -67,8 +67,8 @@ void instructions_window() {
   char footer[32];  // list_arrows writes the marks into it
   strcpy(footer, "   <Esc - выход>"_cp);
   TextWindow w;
-  if (win_init(&w, 1, tui.screen.rows, tui.screen.columns, 0x10, 3, 0x1F, " Инструкция оператору "_cp,
-               0x1F, footer, 0x1F) != 0)
+  if (win_init(&w, 1, tui.screen.rows, tui.screen.columns, 0x10, FRAME_SINGLE, 0x1F,
+               " Инструкция оператору "_cp, 0x1F, footer, 0x1F) != 0)
     return;
   win_open(&w, 0, 0);
   const std::string path = std::string(tui.programDir) + "instreg.txt";

@@ -111,7 +111,7 @@ int ListViewer::run(int* outTop, int initialTop, const char* exitChars, const ch
     top = count_ - rows_;
   draw_page(top);
   list_arrows(arrows_, top_, last_, count_, &arrowsCode_);
-  const bool arrowsFramed = arrows_ && arrows_->frameStyle != 0;
+  const bool arrowsFramed = arrows_ && arrows_->frameStyle != FRAME_NONE;
   for (;;) {
     win_goto(w_, rows_ - 1, 0);
     if (outTop) *outTop = top_;

@@ -102,11 +102,11 @@ int mouse_hit(int mode, TextWindow* w, const Hotspot* hotspots, int count) {
   } else {
     m.clickOuterRow = m.clickInnerRow = m.clickRow - w->top;
     m.clickOuterCol = m.clickInnerCol = m.clickCol - w->left;
-    if (w->frameStyle != 0 && (m.clickRow == w->top || m.clickRow == w->bottom ||
+    if (w->frameStyle != FRAME_NONE && (m.clickRow == w->top || m.clickRow == w->bottom ||
                                m.clickCol == w->left || m.clickCol == w->right)) {
       result = HIT_FRAME;
     } else {
-      if (w->frameStyle != 0) {
+      if (w->frameStyle != FRAME_NONE) {
         --m.clickInnerRow;
         --m.clickInnerCol;
       }

@@ -71,10 +71,10 @@ int msg_box(uint16_t kind, const char* format, ...) {
   // The outer window saves what all three cover, into the dialog's own buffer.
   uint8_t saveBuf[SAVE_SIZE];
   TextWindow outer, box, area;
-  win_init(&outer, 0, h + 2, w + 2, ATTR_BOX, 4, ATTR_FRAME, nullptr, 0, " ", ATTR_OUTER_FOOTER);
+  win_init(&outer, 0, h + 2, w + 2, ATTR_BOX, FRAME_BLANK, ATTR_FRAME, nullptr, 0, " ", ATTR_OUTER_FOOTER);
   outer.saveBuf = saveBuf;
-  win_init(&box, 0, h, w, ATTR_BOX, 2, ATTR_FRAME, title_of(kind), ATTR_FRAME, nullptr, 0);
-  win_init(&area, 0, h - 3, w - 3, ATTR_BOX, 0, 0, nullptr, 0, nullptr, 0);
+  win_init(&box, 0, h, w, ATTR_BOX, FRAME_DOUBLE, ATTR_FRAME, title_of(kind), ATTR_FRAME, nullptr, 0);
+  win_init(&area, 0, h - 3, w - 3, ATTR_BOX, FRAME_NONE, 0, nullptr, 0, nullptr, 0);
   const int r = (tui.screen.rows - 6) / 2, c = (tui.screen.columns - w) / 2;
   win_open(&outer, r - 1, c - 1);
   win_open(&box, r, c);

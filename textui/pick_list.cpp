@@ -12,7 +12,7 @@
 
 void list_arrows(TextWindow* arrowsWindow, int firstVisible, int lastVisible, int count,
                  int* remembered) {
-  if (!arrowsWindow || arrowsWindow->frameStyle == 0 || !arrowsWindow->footer) return;
+  if (!arrowsWindow || arrowsWindow->frameStyle == FRAME_NONE || !arrowsWindow->footer) return;
   // The footer is the caller's writable text; the marks go on its second and third bytes.
   char* footer = const_cast<char*>(arrowsWindow->footer);
   if (strlen(footer) < 3) return;

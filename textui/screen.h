@@ -19,6 +19,13 @@ struct ScreenInfo {
   int16_t shownMode = 0;     // mode the cursor has now, temporary ones included
 };
 
+// Frame styles of win_init; frame_chars gives their characters.
+constexpr int FRAME_NONE = 0;
+constexpr int FRAME_SINGLE_SIDES = 1;  // single sides, double top and bottom: │ ═ ╒ ╕ ╘ ╛
+constexpr int FRAME_DOUBLE = 2;        // ║ ═ ╔ ╗ ╚ ╝
+constexpr int FRAME_SINGLE = 3;        // │ ─ ┌ ┐ └ ┘
+constexpr int FRAME_BLANK = 4;         // a border of blanks
+
 struct TextWindow {
   int top = 0, left = 0, bottom = 0, right = 0;
   int height = 0, width = 0;
@@ -30,7 +37,7 @@ struct TextWindow {
   uint8_t titleAttr = 0;
   const char* footer = nullptr;  // list_arrows writes into it: point it at a writable buffer then
   uint8_t footerAttr = 0;
-  uint16_t frameStyle = 0;       // 0 none, 1-4
+  uint16_t frameStyle = FRAME_NONE;
   uint8_t frameAttr = 0;
   uint16_t shown = 0;
 };

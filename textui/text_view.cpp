@@ -19,7 +19,7 @@ constexpr int KEEP_GOING = 1;
 class TextViewer {
  public:
   TextViewer(TextWindow* w, TextWindow* frame, uint8_t attr, LineSourceFn source)
-      : w_(w), frame_(frame && frame->frameStyle ? frame : nullptr), attr_(attr), source_(source),
+      : w_(w), frame_(frame && frame->frameStyle != FRAME_NONE ? frame : nullptr), attr_(attr), source_(source),
         rows_(w->innerHeight) {}
 
   int run(int start, const char* exitChars, const char* exitScans);

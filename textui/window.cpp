@@ -55,8 +55,8 @@ int win_init(TextWindow* w, int wantSave, int height, int width, uint8_t attr, i
   w->right = width - 1;
   w->curRow = w->curCol = 0;
   w->shown = 0;
-  w->innerHeight = frameStyle ? height - 2 : height;
-  w->innerWidth = frameStyle ? width - 2 : width;
+  w->innerHeight = frameStyle != FRAME_NONE ? height - 2 : height;
+  w->innerWidth = frameStyle != FRAME_NONE ? width - 2 : width;
   w->attr = attr;
   w->title = title;
   w->titleAttr = titleAttr;

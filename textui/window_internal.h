@@ -7,8 +7,8 @@
 
 namespace textui {
 
-inline int inner_top(const TextWindow* w) { return w->top + (w->frameStyle ? 1 : 0); }
-inline int inner_left(const TextWindow* w) { return w->left + (w->frameStyle ? 1 : 0); }
+inline int inner_top(const TextWindow* w) { return w->top + (w->frameStyle != FRAME_NONE ? 1 : 0); }
+inline int inner_left(const TextWindow* w) { return w->left + (w->frameStyle != FRAME_NONE ? 1 : 0); }
 
 // Compared unsigned, so negative coordinates are off the screen too.
 bool cell_on_screen(int row, int col);

@@ -24,7 +24,7 @@ constexpr uint8_t FRAME_CHARS[4][6] = {
 }  // namespace
 
 const uint8_t* frame_chars(int style) {
-  return FRAME_CHARS[(style >= 1 && style <= 4) ? style - 1 : 3];
+  return FRAME_CHARS[(style >= FRAME_SINGLE_SIDES && style <= FRAME_BLANK) ? style - 1 : FRAME_BLANK - 1];
 }
 
 uint8_t frame_attr(const TextWindow* w) {
@@ -107,7 +107,7 @@ void win_draw_frame(TextWindow* w) {
   {
     // Title and footer go on the frame rows: the window is treated as unframed meanwhile.
     const TextWindow saved = *w;
-    w->frameStyle = 0;
+    w->frameStyle = FRAME_NONE;
     w->innerHeight = w->height;
     w->innerWidth = w->width;
     w->attr = fa;
@@ -130,7 +130,7 @@ void win_draw_frame(TextWindow* w) {
     *w = saved;
   }
   scr_set_cursor(cursor >> 8, cursor & 0xFF);
-  if (w->frameStyle == 0) return;
+  if (w->frameStyle == FRAME_NONE) return;
   const uint8_t* ch = textui::frame_chars(w->frameStyle);
   for (int r = w->top + 1; r < w->bottom; ++r) {
     scr_put_cell(ch[0], fa, r, w->left);

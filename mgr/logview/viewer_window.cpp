@@ -52,15 +52,15 @@ void fill_hotspots() {
 bool viewer_windows_open() {
   scr_init();
   const ScreenInfo& scr = tui.screen;
-  if (win_init(&lv.viewer, 1, scr.rows, scr.columns, VIEWER_ATTR, 3, 0x1F,
+  if (win_init(&lv.viewer, 1, scr.rows, scr.columns, VIEWER_ATTR, FRAME_SINGLE, 0x1F,
                " Просмотр журнала регистрации частоты "_cp, 0x1F,
                "<F1-справка, F2-печать таблицы, F3-график, Esc - выход>"_cp, 0x1F) != 0)
     return false;
   win_open(&lv.viewer, 0, 0);
   lv.tableRows = lv.viewer.height - 8;
-  win_init(&lv.table, 0, lv.tableRows, TABLE_WIDTH, VIEWER_ATTR, 0, 0, nullptr, 0, nullptr, 0);
-  win_init(&lv.tableFrame, 0, lv.tableRows + 6, TABLE_WIDTH + 3, VIEWER_ATTR, 4, VIEWER_ATTR, nullptr, 0,
-           nullptr, 0);
+  win_init(&lv.table, 0, lv.tableRows, TABLE_WIDTH, VIEWER_ATTR, FRAME_NONE, 0, nullptr, 0, nullptr, 0);
+  win_init(&lv.tableFrame, 0, lv.tableRows + 6, TABLE_WIDTH + 3, VIEWER_ATTR, FRAME_BLANK, VIEWER_ATTR,
+           nullptr, 0, nullptr, 0);
   const int tableTop = lv.viewer.top + 5, tableLeft = lv.viewer.left + 4;
   win_open(&lv.tableFrame, tableTop - 4, tableLeft - 1);
   win_open(&lv.table, tableTop, tableLeft);

@@ -155,7 +155,7 @@ void params_window() {
   res_read_params();
   ParamsWindow pw;
   scr_init();
-  if (win_init(&pw.w, 1, tui.screen.rows, tui.screen.columns, kWindowAttr, 3, kFrameAttr,
+  if (win_init(&pw.w, 1, tui.screen.rows, tui.screen.columns, kWindowAttr, FRAME_SINGLE, kFrameAttr,
                " Изменение параметров резидента регистратора частоты "_cp, kFrameAttr,
                "<F1 - справка, Esc - выход>"_cp, kFrameAttr) != 0)
     return;

@@ -18,7 +18,8 @@ void item_text(char* buf, int index) { std::snprintf(buf, ITEM_TEXT_SIZE, "%s", 
 
 int recorder_prompt(int variant) {
   TextWindow w;
-  if (win_init(&w, 1, 4, 40, 0x5F, 2, 0x5F, kTitles[variant ? 1 : 0], 0x5F, "<Esc - отменить>"_cp, 0x70) != 0)
+  if (win_init(&w, 1, 4, 40, 0x5F, FRAME_DOUBLE, 0x5F, kTitles[variant ? 1 : 0], 0x5F, "<Esc - отменить>"_cp,
+               0x70) != 0)
     return 0;
   win_open(&w, 5, 20);
   int answer = pick_list(&w, nullptr, 2, 0x5F, 0, item_text, "\x1B", nullptr);

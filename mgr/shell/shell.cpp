@@ -47,7 +47,8 @@ bool shell_init_areas() {
                         {&mgr.mainArea, rows - 2, kAreaAttr},
                         {&mgr.statusLine, 1, kBarAttr}};
   for (size_t i = 0; i < sizeof areas / sizeof areas[0]; ++i) {
-    if (win_init(areas[i].w, 1, areas[i].height, cols, areas[i].attr, 0, 0, nullptr, 0, nullptr, 0) != 0) {
+    if (win_init(areas[i].w, 1, areas[i].height, cols, areas[i].attr, FRAME_NONE, 0, nullptr, 0,
+                 nullptr, 0) != 0) {
       while (i-- > 0) win_close(areas[i].w);
       return false;
     }

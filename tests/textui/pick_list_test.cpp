@@ -19,7 +19,7 @@ class PickListTest : public TextUiTest {
     TextUiTest::SetUp();
     mouse_control(MOUSE_INIT);
     strcpy(footer, "   <Esc>");
-    ASSERT_EQ(win_init(&w, 1, 7, 30, 0x30, 1, 0x3F, nullptr, 0, footer, 0x3F), 0);
+    ASSERT_EQ(win_init(&w, 1, 7, 30, 0x30, FRAME_SINGLE_SIDES, 0x3F, nullptr, 0, footer, 0x3F), 0);
     win_open(&w, 2, 10);
   }
   void TearDown() override {

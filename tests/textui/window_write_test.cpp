@@ -9,7 +9,8 @@ class WindowWriteTest : public TextUiTest {
  protected:
   void SetUp() override {
     TextUiTest::SetUp();
-    ASSERT_EQ(win_init(&w, 1, 6, 22, 0x30, 1, 0x3F, nullptr, 0, nullptr, 0), 0);  // inner 4 x 20
+    // Inner 4 x 20.
+    ASSERT_EQ(win_init(&w, 1, 6, 22, 0x30, FRAME_SINGLE_SIDES, 0x3F, nullptr, 0, nullptr, 0), 0);
     win_open(&w, 2, 10);
   }
   void TearDown() override {
@@ -124,7 +125,7 @@ TEST(MonochromeRule, AttributeTable) {
   }
   // Frames with a background become reverse video.
   TextWindow w;
-  ASSERT_EQ(win_init(&w, 1, 3, 10, 0x70, 1, 0x1F, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&w, 1, 3, 10, 0x70, FRAME_SINGLE_SIDES, 0x1F, nullptr, 0, nullptr, 0), 0);
   win_open(&w, 5, 5);
   EXPECT_EQ(pc::script::attr_at(5, 5), 0x7F);
   win_close(&w);
