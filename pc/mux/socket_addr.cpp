@@ -1,8 +1,10 @@
 #include "pc/mux/socket_addr.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -40,8 +42,41 @@ void socket_addr_release(SocketAddr& a) {
   a.dirFd = -1;
 }
 
-bool peer_allowed(uid_t peerUid, gid_t peerGid, uid_t ownUid, gid_t ownGid) {
-  return peerUid == ownUid || peerGid == ownGid;
+namespace {
+
+bool member_of(gid_t group, const Credentials& who) {
+  return who.gid == group || std::find(who.groups.begin(), who.groups.end(), group) != who.groups.end();
+}
+
+// The peer's supplementary groups as the kernel took them at connect (SO_PEERGROUPS).
+std::vector<gid_t> peer_groups(int fd) {
+  std::vector<gid_t> groups(64);
+  for (;;) {
+    socklen_t n = socklen_t(groups.size() * sizeof(gid_t));
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, groups.data(), &n) == 0) {
+      groups.resize(n / sizeof(gid_t));
+      return groups;
+    }
+    if (errno != ERANGE || n <= groups.size() * sizeof(gid_t)) return {};
+    groups.resize(n / sizeof(gid_t));
+  }
+}
+
+Credentials own_credentials() {
+  Credentials own{geteuid(), getegid(), {}};
+  int n = getgroups(0, nullptr);
+  if (n > 0) {
+    own.groups.resize(size_t(n));
+    n = getgroups(n, own.groups.data());
+    own.groups.resize(n > 0 ? size_t(n) : 0);
+  }
+  return own;
+}
+
+}  // namespace
+
+bool peer_allowed(const Credentials& peer, const Credentials& own) {
+  return peer.uid == own.uid || member_of(own.gid, peer) || member_of(peer.gid, own);
 }
 
 bool peer_allowed_fd(int fd, pid_t* peerPid) {
@@ -49,7 +84,7 @@ bool peer_allowed_fd(int fd, pid_t* peerPid) {
   socklen_t n = sizeof c;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &c, &n) != 0 || n != sizeof c) return false;
   if (peerPid) *peerPid = c.pid;
-  return peer_allowed(c.uid, c.gid, geteuid(), getegid());
+  return peer_allowed(Credentials{c.uid, c.gid, peer_groups(fd)}, own_credentials());
 }
 
 }  // namespace mux

@@ -6,6 +6,7 @@
 #include <sys/un.h>
 
 #include <string>
+#include <vector>
 
 namespace mux {
 
@@ -22,8 +23,16 @@ struct SocketAddr {
 int socket_addr_make(const std::string& dir, SocketAddr& a);  // 0 or -1
 void socket_addr_release(SocketAddr& a);
 
-// A peer may talk to us when it runs as our user or in our group.
-bool peer_allowed(uid_t peerUid, gid_t peerGid, uid_t ownUid, gid_t ownGid);
+// Who runs a process: user, primary group and supplementary groups.
+struct Credentials {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;
+};
+// A peer may talk to us when it runs as our user, is a member of our primary group, or we
+// are members of its primary group: a recorder running as a service user lets in the
+// operators of its group, and they trust it back.
+bool peer_allowed(const Credentials& peer, const Credentials& own);
 // The same rule applied to the peer of a connected socket (SO_PEERCRED).
 bool peer_allowed_fd(int fd, pid_t* peerPid = nullptr);
 

@@ -31,15 +31,25 @@ TEST(MuxFrame, RejectsWrongMagicAndWrongKind) {
   EXPECT_EQ(mux::frame_decode(b, mux::kFrameRequest, g), -1);
 }
 
-TEST(MuxPeer, OwnUserOrOwnGroupOnly) {
+TEST(MuxPeer, OwnUserOrAMemberOfTheOthersPrimaryGroup) {
+  // We run as 1000 with primary group 1000 and are also in 27; the service group is 900.
+  const mux::Credentials own{1000, 1000, {27}};
   struct Case {
-    uid_t peerUid;
-    gid_t peerGid;
+    mux::Credentials peer;
     bool allowed;
   };
-  const Case cases[] = {{1000, 1000, true}, {1000, 50, true}, {2000, 1000, true}, {2000, 50, false}, {0, 0, false}};
+  const Case cases[] = {
+      {{1000, 1000, {}}, true},   // ourselves
+      {{1000, 50, {}}, true},     // our user in another group
+      {{2000, 1000, {}}, true},   // someone of our primary group
+      {{2000, 50, {1000}}, true}, // a supplementary member of our primary group
+      {{2000, 27, {}}, true},     // a service whose primary group we are a member of
+      {{2000, 50, {27}}, false},  // sharing only a supplementary group is not enough
+      {{2000, 50, {}}, false},
+      {{0, 0, {}}, false},
+  };
   for (const Case& c : cases)
-    EXPECT_EQ(mux::peer_allowed(c.peerUid, c.peerGid, 1000, 1000), c.allowed) << c.peerUid << "/" << c.peerGid;
+    EXPECT_EQ(mux::peer_allowed(c.peer, own), c.allowed) << c.peer.uid << "/" << c.peer.gid;
 }
 
 TEST(MuxAddress, ShortPathDirectLongPathThroughFolderHandle) {

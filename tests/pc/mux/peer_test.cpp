@@ -1,5 +1,5 @@
-// Both ends of the link turn away a process of another user and group. Needs root, which
-// can run the other end as nobody.
+// Both ends of the link turn away a process of another user and group, and let in a member
+// of the group. Needs root, which can run the other end as nobody.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,25 @@ void answer_install_check(void*, mux::Regs& r) {
   if (r.al == 0x00) r.al = 0xFF;
 }
 
-bool become_nobody() { return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0; }
+// Nobody, with the given supplementary groups.
+bool become_nobody(const gid_t* groups = nullptr, size_t count = 0) {
+  return setgroups(count, groups) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+// A caller of that kind on the recorder's socket: 0 unanswered, 1 answered, 3/4 no set-up.
+int call_as_nobody(const std::string& dir, const gid_t* groups, size_t count) {
+  if (!become_nobody(groups, count)) return 3;
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  mux::SocketAddr a;
+  if (mux::socket_addr_make(dir, a) != 0 || connect(fd, reinterpret_cast<const sockaddr*>(&a.addr), a.len) != 0)
+    return 4;
+  uint8_t out[mux::kFrameSize], in[mux::kFrameSize];
+  mux::frame_encode({mux::kFrameRequest, 1, {0x00, 0, 0}}, out);
+  send(fd, out, sizeof out, MSG_NOSIGNAL);
+  timeval tv{2, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  return recv(fd, in, sizeof in, MSG_WAITALL) > 0 ? 1 : 0;
+}
 
 class ForeignPeer : public ::testing::Test {
  protected:
@@ -51,20 +69,7 @@ TEST_F(ForeignPeer, RecorderGivesNoAnswerToAnotherUser) {
   ASSERT_EQ(chmod(mux::socket_path(dir.path()).c_str(), 0666), 0);
   child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (!become_nobody()) _exit(3);
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    mux::SocketAddr a;
-    if (mux::socket_addr_make(dir.path(), a) != 0 ||
-        connect(fd, reinterpret_cast<const sockaddr*>(&a.addr), a.len) != 0)
-      _exit(4);
-    uint8_t out[mux::kFrameSize], in[mux::kFrameSize];
-    mux::frame_encode({mux::kFrameRequest, 1, {0x00, 0, 0}}, out);
-    send(fd, out, sizeof out, MSG_NOSIGNAL);
-    timeval tv{2, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    _exit(recv(fd, in, sizeof in, MSG_WAITALL) > 0 ? 1 : 0);
-  }
+  if (child == 0) _exit(call_as_nobody(dir.path(), nullptr, 0));
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   child = -1;
@@ -72,6 +77,20 @@ TEST_F(ForeignPeer, RecorderGivesNoAnswerToAnotherUser) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered; 3, 4: the test could not set up the caller";
   server.stop();
   EXPECT_GE(server.server().stats.refused, 1u);
+}
+
+TEST_F(ForeignPeer, RecorderAnswersAnotherUserWhoIsAMemberOfItsGroup) {
+  ASSERT_EQ(server.start(dir.path(), answer_install_check, nullptr), mux::SERVER_OK);
+  ASSERT_EQ(chmod(mux::socket_path(dir.path()).c_str(), 0666), 0);
+  const gid_t recorderGroup = getegid();
+  child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(call_as_nobody(dir.path(), &recorderGroup, 1));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  child = -1;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "0: not answered; 3, 4: the test could not set up the caller";
 }
 
 TEST_F(ForeignPeer, CallerTakesNoAnswerFromARecorderOfAnotherUser) {
