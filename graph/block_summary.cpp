@@ -1,16 +1,29 @@
 #include "graph/block_summary.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/freq_record.h"
+#include "common/record_extremes.h"
 #include "graph/load_columns.h"
 
 namespace {
 
 constexpr int16_t COUNT_MAX = 32767;
+// Runs of a column at least this long are summarised as a whole, shorter ones record by record.
+constexpr uint32_t WHOLE_RUN_MIN = 64;
+// A whole run is checked in pieces: a piece found out of order goes record by record.
+constexpr uint32_t PIECE_RECORDS = 32768;
+constexpr uint64_t TICKS_PER_HIGH_WORD = 65536;
 
 inline uint32_t load_u32(const uint8_t* b) {
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+inline uint32_t ticks_of(const uint8_t* recs, uint32_t i) { return load_u32(recs + 6 * size_t(i)); }
+inline uint16_t period_of(const uint8_t* recs, uint32_t i) {
+  const uint8_t* b = recs + 6 * size_t(i) + 4;
+  return uint16_t(b[0] | b[1] << 8);
 }
 
 // First tick count whose centiseconds reach cs (2^32 when none does).
@@ -48,12 +61,174 @@ void close_column(const OpenColumn& col, BlockSummary* out) {
   if (col.index > out->last) out->last = col.index;
 }
 
-void open_column(const DayPlacement& day, int index, OpenColumn* col) {
+void open_column_at(const DayPlacement& day, int index, OpenColumn* col) {
   *col = OpenColumn{};
   col->index = index;
   int64_t lo = int64_t(index) * day.csPerColumn - day.base;
   col->tickLo = first_tick_at(lo);
   col->tickWidth = first_tick_at(lo + day.csPerColumn) - col->tickLo;
+}
+
+// One call of summarise_records: the records, the column being filled, the extremes so far.
+struct Reading {
+  Reading(const DayPlacement& d, const uint8_t* records, uint32_t count, BlockSummary* summary)
+      : day(d), recs(records), n(count), out(summary), max(summary->max), min(summary->min) {}
+  const DayPlacement& day;
+  const uint8_t* recs;
+  uint32_t n;
+  BlockSummary* out;
+  const float* hz = period_frequencies();
+  OpenColumn col;
+  float max, min;
+  uint32_t counted = 0, loaded = 0;
+  uint32_t oneByOneUntil = 0;  // records before this were found out of order: no whole runs
+};
+
+bool in_column(const OpenColumn& col, uint32_t ticks) { return uint64_t(ticks) - col.tickLo < col.tickWidth; }
+
+// Places a record that lies outside the open column: opens its column (true; the record
+// is then taken with that column), or drops it (false) before the start, at the end or
+// beyond the view, counting it as the progress count does.
+bool open_column_of(Reading& r, uint32_t ticks) {
+  int64_t off = r.day.base + int64_t(ticks_to_cs(ticks));
+  if (off > r.day.span) return false;  // beyond the view: not counted
+  if (off < 0) {                       // before the start
+    r.counted++;
+    return false;
+  }
+  uint64_t index = uint64_t(off) / r.day.csPerColumn;
+  if (index >= uint64_t(COLUMNS)) {  // exactly at the end
+    r.counted++;
+    return false;
+  }
+  close_column(r.col, r.out);
+  open_column_at(r.day, int(index), &r.col);
+  return true;
+}
+
+void note_extreme_time(const Reading& r, uint32_t i, DateTime* at) {
+  *at = time_after_midnight(r.day.dayNumber, ticks_to_cs(ticks_of(r.recs, i)));
+}
+
+// Records from i on while they stay in the open column (at most up to end), one by one.
+// Returns the first record not taken.
+uint32_t take_one_by_one(Reading& r, uint32_t i, uint32_t end) {
+  OpenColumn& col = r.col;
+  if (i >= end || !in_column(col, ticks_of(r.recs, i))) return i;
+  float cmax = col.max, cmin = col.min, sum = col.sum, f = col.last;
+  if (col.count == 0) col.first = r.hz[period_of(r.recs, i)];
+  uint32_t start = i;
+  for (; i < end; ++i) {
+    if (!in_column(col, ticks_of(r.recs, i))) break;
+    f = r.hz[period_of(r.recs, i)];
+    // A new overall extreme is always a new column extreme too: test it only then.
+    if (f > cmax) {
+      cmax = f;
+      if (f > r.max) {
+        r.max = f;
+        note_extreme_time(r, i, &r.out->maxAt);
+        r.out->hasMax = true;
+      }
+    }
+    if (f < cmin) {
+      cmin = f;
+      if (f < r.min) {
+        r.min = f;
+        note_extreme_time(r, i, &r.out->minAt);
+        r.out->hasMin = true;
+      }
+    }
+    sum += f;
+  }
+  uint32_t run = i - start;
+  col.max = cmax;
+  col.min = cmin;
+  col.sum = sum;
+  col.last = f;
+  col.count += run;
+  r.counted += run;
+  r.loaded += run;
+  return i;
+}
+
+// The first of the records [a, b) whose frequency is f.
+uint32_t first_with(const Reading& r, uint32_t a, uint32_t b, float f) {
+  while (a + 1 < b && r.hz[period_of(r.recs, a)] != f) ++a;
+  return a;
+}
+
+// Adds the records [a, b), all of the open column, as a whole.
+void take_whole(Reading& r, uint32_t a, uint32_t b, const RecordExtremes& x, float sum) {
+  OpenColumn& col = r.col;
+  float top = r.hz[x.fastest], bottom = r.hz[x.slowest];
+  if (col.count == 0) col.first = r.hz[period_of(r.recs, a)];
+  col.last = r.hz[period_of(r.recs, b - 1)];
+  if (top > col.max) col.max = top;
+  if (bottom < col.min) col.min = bottom;
+  col.sum += sum;
+  col.count += b - a;
+  r.counted += b - a;
+  r.loaded += b - a;
+  if (top > r.max) {  // ties keep the earlier reading: the first record of the new extreme
+    r.max = top;
+    note_extreme_time(r, first_with(r, a, b, top), &r.out->maxAt);
+    r.out->hasMax = true;
+  }
+  if (bottom < r.min) {
+    r.min = bottom;
+    note_extreme_time(r, first_with(r, a, b, bottom), &r.out->minAt);
+    r.out->hasMin = true;
+  }
+}
+
+// The stretch of ticks around record i's that shares the upper 16 bits of its ticks and
+// lies in the open column: [*first, *end).
+void stretch_of(const OpenColumn& col, uint32_t ticks, uint64_t* first, uint64_t* end) {
+  uint64_t high = ticks & ~uint64_t(TICKS_PER_HIGH_WORD - 1);
+  *first = std::max(col.tickLo, high);
+  *end = std::min(col.tickLo + col.tickWidth, high + TICKS_PER_HIGH_WORD);
+}
+
+// Where the records of that stretch would end if the ticks from i on are in order: the
+// first record found outside it, by doubling steps and then halving.
+uint32_t stretch_end(const Reading& r, uint32_t i, uint64_t first, uint64_t end) {
+  auto inside = [&](uint32_t k) { return uint64_t(ticks_of(r.recs, k)) - first < end - first; };
+  uint32_t good = i, step = 1, bad = r.n;
+  while (r.n - good > step) {
+    if (!inside(good + step)) {
+      bad = good + step;
+      break;
+    }
+    good += step;
+    step *= 2;
+  }
+  while (bad - good > 1) {
+    uint32_t mid = good + (bad - good) / 2;
+    (inside(mid) ? good : bad) = mid;
+  }
+  return bad;
+}
+
+// Takes record i (in the open column) and what follows it in the column: as whole runs
+// where the ticks are in order and the run checks out, else record by record. Returns
+// the first record not taken.
+uint32_t take_column_records(Reading& r, uint32_t i) {
+  uint64_t first, end;
+  stretch_of(r.col, ticks_of(r.recs, i), &first, &end);
+  uint32_t stop = stretch_end(r, i, first, end);
+  if (i < r.oneByOneUntil || stop - i < WHOLE_RUN_MIN) return take_one_by_one(r, i, stop);
+  while (i < stop) {
+    uint32_t b = std::min(stop, i + PIECE_RECORDS);
+    RecordExtremes x;
+    float sum = record_extremes_and_sum(r.recs + 6 * size_t(i), b - i, r.hz, &x);
+    if (!record_ticks_within(x, uint32_t(first), uint32_t(end - 1))) {
+      r.oneByOneUntil = b;  // out of order here: this piece goes record by record
+      return take_one_by_one(r, i, b);
+    }
+    take_whole(r, i, b, x, sum);
+    i = b;
+  }
+  return i;
 }
 
 }  // namespace
@@ -69,69 +244,19 @@ void block_summary_clear(BlockSummary* s) {
 }
 
 void summarise_records(const DayPlacement& day, const uint8_t* recs, uint32_t n, BlockSummary* out) {
-  const float* hz = period_frequencies();
-  OpenColumn col;
-  float max = out->max, min = out->min;
-  uint32_t counted = 0, loaded = 0;
+  Reading r(day, recs, n, out);
   for (uint32_t i = 0; i < n;) {
-    uint32_t ticks = load_u32(recs);
-    if (uint64_t(ticks) - col.tickLo >= col.tickWidth) {
-      // Outside the open column: place the record exactly.
-      int64_t off = day.base + int64_t(ticks_to_cs(ticks));
+    if (!in_column(r.col, ticks_of(recs, i)) && !open_column_of(r, ticks_of(recs, i))) {
       ++i;
-      recs += sizeof(FreqRecord);
-      if (off > day.span) continue;  // beyond the view: not counted
-      counted++;
-      if (off < 0) continue;                     // before the start
-      uint64_t index = uint64_t(off) / day.csPerColumn;
-      if (index >= uint64_t(COLUMNS)) continue;  // exactly at the end
-      close_column(col, out);
-      open_column(day, int(index), &col);
-      recs -= sizeof(FreqRecord);
-      --i;
-      counted--;  // counted again below, with the records of the column
+      continue;
     }
-    // The run of records inside the open column.
-    float cmax = col.max, cmin = col.min, sum = col.sum, f = col.last;
-    if (col.count == 0) col.first = hz[recs[4] | recs[5] << 8];
-    uint32_t start = i;
-    for (; i < n; ++i, recs += sizeof(FreqRecord)) {
-      uint32_t t = load_u32(recs);
-      if (uint64_t(t) - col.tickLo >= col.tickWidth) break;
-      f = hz[recs[4] | recs[5] << 8];
-      // A new overall extreme is always a new column extreme too: test it only then.
-      if (f > cmax) {
-        cmax = f;
-        if (f > max) {
-          max = f;
-          out->maxAt = time_after_midnight(day.dayNumber, ticks_to_cs(t));
-          out->hasMax = true;
-        }
-      }
-      if (f < cmin) {
-        cmin = f;
-        if (f < min) {
-          min = f;
-          out->minAt = time_after_midnight(day.dayNumber, ticks_to_cs(t));
-          out->hasMin = true;
-        }
-      }
-      sum += f;
-    }
-    uint32_t run = i - start;
-    col.max = cmax;
-    col.min = cmin;
-    col.sum = sum;
-    col.last = f;
-    col.count += run;
-    counted += run;
-    loaded += run;
+    i = take_column_records(r, i);
   }
-  close_column(col, out);
-  out->max = max;
-  out->min = min;
-  out->counted += counted;
-  out->loaded += loaded;
+  close_column(r.col, out);
+  out->max = r.max;
+  out->min = r.min;
+  out->counted += r.counted;
+  out->loaded += r.loaded;
 }
 
 void merge_summary(const BlockSummary& s) {

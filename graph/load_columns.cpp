@@ -1,20 +1,13 @@
 #include "graph/load_columns.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "common/freq_record.h"
 #include "graph/block_summary.h"
 #include "graph/graph_state.h"
 #include "graph/load_pipeline.h"
-#include "pc/dos.h"
+#include "pc/file_view.h"
 
 using namespace gfx;
 
@@ -40,23 +33,6 @@ void clear_columns() {
 DayJob g_dayJobs[MAX_LOAD_DAYS];
 
 void service_window() { gfx_service(); }
-
-// A day file opened read-only for the workers, or -1 (missing, or not a plain file).
-// The DOS path is resolved here, on the calling thread; the workers only read.
-int open_day_file(const char* dosPath) {
-  std::string host;
-  if (!dos::dos_host_path(dosPath, &host)) return -1;
-  int fd;
-  do fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 }  // namespace
 
@@ -112,14 +88,10 @@ void load_columns() {
     date_from_day_number(job.day.dayNumber, &date);
     char path[PATH_MAX_DOS + 1];
     day_file_path(path, sizeof path, v.data_dir, date);
-    job.fd = open_day_file(path);  // missing: skipped
+    pc::file_view_open(path, &job.file);  // missing: skipped
   }
-  // All files are opened before the workers read them.
+  // All files are opened here, on this thread, before the workers read them.
   pipeline_run(g_dayJobs, count, progress_mark, service_window);
-  for (int k = 0; k < count; ++k)
-    if (g_dayJobs[k].fd >= 0) {
-      close(g_dayJobs[k].fd);
-      g_dayJobs[k].fd = -1;
-    }
+  for (int k = 0; k < count; ++k) pc::file_view_close(&g_dayJobs[k].file);
   progress_mark_erase();
 }

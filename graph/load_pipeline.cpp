@@ -3,22 +3,20 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
-#include <unistd.h>
-
 #include "common/freq_record.h"
+#include "pc/processors.h"
 
 namespace {
 
 constexpr int MAX_WORKERS = 8;
 constexpr auto SERVICE_INTERVAL = std::chrono::milliseconds(40);
+// A file cut short while it is read is read again from the start, a few times at most.
+constexpr int SHRUNK_RETRIES = 3;
 
 struct Pipeline {
-  alignas(64) uint8_t buffers[MAX_WORKERS + 1][LOAD_BLOCK_BYTES];  // the last one is the caller's
   std::mutex lock;
   std::condition_variable work, done;
   std::thread workers[MAX_WORKERS];
@@ -28,7 +26,7 @@ struct Pipeline {
   DayJob* jobs = nullptr;
   int count = 0;
   int next = 0;                       // next job to hand out
-  bool finished[MAX_LOAD_DAYS] = {};  // summary ready
+  bool finished[MAX_LOAD_DAYS] = {};  // summary ready (days without a file from the start)
 
   ~Pipeline() {
     {
@@ -39,21 +37,22 @@ struct Pipeline {
     for (int i = 0; i < std::max(workerCount, 0); ++i) workers[i].join();
   }
 
-  // Index of the next job with a file, or -1.
-  int take_job() {
-    while (next < count && jobs[next].fd < 0) finished[next++] = true;
-    return next < count ? next++ : -1;
+  // Whether a job with a file waits to be handed out (next is then that job).
+  bool job_waiting() {
+    while (next < count && finished[next]) ++next;
+    return jobs && next < count;
   }
+  // Index of the next job with a file, or -1.
+  int take_job() { return job_waiting() ? next++ : -1; }
 
-  void worker_loop(int id) {
+  void worker_loop() {
     std::unique_lock<std::mutex> g(lock);
     for (;;) {
-      work.wait(g, [this] { return stopping || (jobs && next < count); });
+      work.wait(g, [this] { return stopping || job_waiting(); });
       if (stopping) return;
-      int k = take_job();
-      if (k < 0) continue;
+      int k = next++;
       g.unlock();
-      summarise_day(&jobs[k], buffers[id]);
+      summarise_day(&jobs[k]);
       g.lock();
       finished[k] = true;
       done.notify_one();
@@ -62,31 +61,28 @@ struct Pipeline {
 
   void start() {
     if (workerCount >= 0) return;
-    unsigned cpus = std::thread::hardware_concurrency();
-    workerCount = cpus > 1 ? std::min(int(cpus) - 1, MAX_WORKERS) : 0;
-    for (int i = 0; i < workerCount; ++i) workers[i] = std::thread([this, i] { worker_loop(i); });
+    workerCount = std::min(pc::usable_processors() - 1, MAX_WORKERS);
+    for (int i = 0; i < workerCount; ++i) workers[i] = std::thread([this] { worker_loop(); });
   }
 };
 
 Pipeline g_pipeline;
 
+void summarise_bytes(void* ctx, const uint8_t* bytes, uint64_t size) {
+  DayJob* job = static_cast<DayJob*>(ctx);
+  summarise_records(job->day, bytes, uint32_t(size / sizeof(FreqRecord)), &job->summary);
+}
+
 }  // namespace
 
-void summarise_day(DayJob* job, uint8_t* buffer) {
-  block_summary_clear(&job->summary);
-  uint32_t have = 0;
-  for (;;) {
-    ssize_t got = read(job->fd, buffer + have, LOAD_BLOCK_BYTES - have);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;  // the end, or a read error: what was read counts
-    have += uint32_t(got);
-    uint32_t records = have / sizeof(FreqRecord);
-    summarise_records(job->day, buffer, records, &job->summary);
-    // A trailing part of a record waits for the rest of it (or is dropped at the end).
-    uint32_t rest = have - records * uint32_t(sizeof(FreqRecord));
-    std::memmove(buffer, buffer + records * sizeof(FreqRecord), rest);
-    have = rest;
+void summarise_day(DayJob* job) {
+  for (int attempt = 0;; ++attempt) {
+    block_summary_clear(&job->summary);
+    int rc = pc::file_view_scan(&job->file, sizeof(FreqRecord), summarise_bytes, job);
+    if (rc == pc::VIEW_OK) return;
+    if (rc != pc::VIEW_SHRUNK || attempt == SHRUNK_RETRIES) break;
   }
+  block_summary_clear(&job->summary);  // unreadable after all: the day stays empty
 }
 
 void pipeline_run(DayJob* jobs, int count, void (*progress)(uint32_t), void (*service)()) {
@@ -99,14 +95,14 @@ void pipeline_run(DayJob* jobs, int count, void (*progress)(uint32_t), void (*se
   p.jobs = jobs;
   p.count = count;
   p.next = 0;
-  std::fill(p.finished, p.finished + count, false);
+  for (int k = 0; k < count; ++k) p.finished[k] = jobs[k].file.fd < 0;
   p.work.notify_all();
   for (int k = 0; k < count; ++k) {
     if (p.workerCount == 0) {  // no workers: the calling thread reads the day itself
       int j = p.take_job();
       if (j >= 0) {
         g.unlock();
-        summarise_day(&jobs[j], p.buffers[MAX_WORKERS]);
+        summarise_day(&jobs[j]);
         g.lock();
         p.finished[j] = true;
       }
@@ -118,7 +114,7 @@ void pipeline_run(DayJob* jobs, int count, void (*progress)(uint32_t), void (*se
         g.lock();
       }
     }
-    if (jobs[k].fd < 0) continue;
+    if (jobs[k].file.fd < 0) continue;
     g.unlock();
     merge_summary(jobs[k].summary);
     uint32_t before = counter;
