@@ -45,12 +45,31 @@ struct Reference {
   }
 };
 
+enum class Ticks {
+  ORDERED,      // in reading order, with gaps
+  ANY,          // anything
+  DENSE,        // every mains period, in order, across a change of the upper tick word
+  DENSE_BLIPS,  // the same with now and then a record out of order, the odd one far away
+};
+
 struct Case {
   const char* name;
   DateTime start, end;
   int dayOffset;  // which day of the view the file is
-  bool ordered;   // ticks in reading order, or anything
+  Ticks ticks;
 };
+
+uint32_t next_ticks(Ticks kind, uint32_t i, uint32_t ticks, std::mt19937& rng) {
+  switch (kind) {
+    case Ticks::ORDERED: return ticks + (rng() % 40 == 0 ? rng() % 3000 : rng() % 3);
+    case Ticks::ANY: return rng() % 3 == 0 ? uint32_t(rng()) : rng() % TICKS_PER_DAY;
+    case Ticks::DENSE: return i == 0 ? 3 * 65536 - 9000 : ticks + (i % 11 < 4);
+    case Ticks::DENSE_BLIPS: break;
+  }
+  if (i == 0) return 5 * 65536 - 30000;
+  if (rng() % 4000 == 0) return rng() % 2 ? ticks - rng() % 2000 : rng() % TICKS_PER_DAY;  // a blip
+  return ticks + (i % 11 < 4);
+}
 
 class BlockSummaries : public GraphFixture, public ::testing::WithParamInterface<Case> {};
 
@@ -69,12 +88,12 @@ TEST_P(BlockSummaries, MatchRecordByRecordPlacementWhateverTheRuns) {
 
   std::mt19937 rng(42);
   std::vector<uint8_t> bytes;
-  uint32_t ticks = 0;
-  for (int i = 0; i < 60000; ++i) {
-    if (c.ordered)
-      ticks += rng() % 40 == 0 ? rng() % 3000 : rng() % 3;
-    else
-      ticks = rng() % 3 == 0 ? uint32_t(rng()) : rng() % TICKS_PER_DAY;
+  uint32_t ticks = 0, last = 0;
+  bool dense = c.ticks == Ticks::DENSE || c.ticks == Ticks::DENSE_BLIPS;
+  for (uint32_t i = 0; i < (dense ? 200000u : 60000u); ++i) {
+    uint32_t t = next_ticks(c.ticks, i, last, rng);
+    ticks = t;
+    if (c.ticks != Ticks::DENSE_BLIPS || t >= last) last = t;  // a blip does not move the clock
     uint16_t period = rng() % 500 == 0 ? PERIOD_NO_VOLTAGE : uint16_t(19500 + rng() % 1000);
     if (rng() % 20000 == 0) period = uint16_t(rng());
     for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(ticks >> (8 * k)));
@@ -117,12 +136,19 @@ TEST_P(BlockSummaries, MatchRecordByRecordPlacementWhateverTheRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Views, BlockSummaries,
-    ::testing::Values(Case{"day view, first day", at(15, 1, 2024), at(15, 1, 2024, 24), 0, true},
-                      Case{"day view from noon, second day", at(15, 1, 2024, 12), at(16, 1, 2024), 1, true},
-                      Case{"hour view", at(15, 1, 2024, 0, 5), at(15, 1, 2024, 1), 0, true},
-                      Case{"minute view", at(15, 1, 2024, 0, 0, 5), at(15, 1, 2024, 0, 1), 0, true},
-                      Case{"month view, day 20", at(1, 1, 2024), at(20, 1, 2024), 19, true},
-                      Case{"day view, any order", at(15, 1, 2024), at(15, 1, 2024, 24), 0, false},
-                      Case{"month view, any order", at(1, 1, 2024), at(20, 1, 2024), 3, false}));
+    ::testing::Values(
+        Case{"day view, first day", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::ORDERED},
+        Case{"day view from noon, second day", at(15, 1, 2024, 12), at(16, 1, 2024), 1, Ticks::ORDERED},
+        Case{"hour view", at(15, 1, 2024, 0, 5), at(15, 1, 2024, 1), 0, Ticks::ORDERED},
+        Case{"minute view", at(15, 1, 2024, 0, 0, 5), at(15, 1, 2024, 0, 1), 0, Ticks::ORDERED},
+        Case{"month view, day 20", at(1, 1, 2024), at(20, 1, 2024), 19, Ticks::ORDERED},
+        Case{"day view, any order", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::ANY},
+        Case{"month view, any order", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::ANY},
+        Case{"dense day view", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::DENSE},
+        Case{"dense hour view", at(15, 1, 2024, 2), at(15, 1, 2024, 3), 0, Ticks::DENSE},
+        Case{"dense month view", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::DENSE},
+        Case{"dense quarter view", at(1, 1, 2024), at(20, 3, 2024), 40, Ticks::DENSE},
+        Case{"dense day view with blips", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::DENSE_BLIPS},
+        Case{"dense month view with blips", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::DENSE_BLIPS}));
 
 }  // namespace

@@ -78,6 +78,19 @@ TEST_F(LoadColumns, AllFilesMissingLeavesTheResetValues) {
   EXPECT_EQ(g_graph.recordsLoaded, 0u);
 }
 
+int g_services = 0;
+void count_service() { ++g_services; }
+
+TEST_F(LoadColumns, DaysWithoutFilesAreNotWaitedFor) {
+  // The window is serviced only while a day is still being read: with no file at all,
+  // nothing is read and nothing waited for.
+  static DayJob jobs[MAX_LOAD_DAYS];
+  g_services = 0;
+  pipeline_run(jobs, MAX_LOAD_DAYS, nullptr, count_service);
+  EXPECT_EQ(g_services, 0);
+  EXPECT_EQ(g_graph.recordsLoaded, 0u);
+}
+
 TEST_F(LoadColumns, RangeAcrossMidnightReadsBothDays) {
   // A day view from 12:00: the afternoon of the 15th, the morning of the 16th.
   write_day(15, 1, 2024, {{ticks_at(11 * CS_PER_HOUR), period_of(47.0)},    // before the start: dropped
