@@ -37,10 +37,15 @@ uint64_t first_tick_at(int64_t cs) {
 
 int16_t saturating_add(int32_t a, int32_t b) { return int16_t(a + b > COUNT_MAX ? COUNT_MAX : a + b); }
 
+// Records with ticks in [tickLo, tickLo + tickWidth).
+struct Zone {
+  uint64_t tickLo = 0, tickWidth = 0;
+};
+constexpr uint64_t TICKS_END = uint64_t(1) << 32;
+
 // The column being filled, in locals while its records stream by.
-struct OpenColumn {
+struct OpenColumn : Zone {
   int index = -1;
-  uint64_t tickLo = 0, tickWidth = 0;  // records with ticks in [lo, lo + width) belong here
   float first = -1.0f, max = -1.0f, min = 1000.0f, sum = 0.0f, last = -1.0f;
   uint32_t count = 0;
 };
@@ -72,7 +77,11 @@ void open_column_at(const DayPlacement& day, int index, OpenColumn* col) {
 // One call of summarise_records: the records, the column being filled, the extremes so far.
 struct Reading {
   Reading(const DayPlacement& d, const uint8_t* records, uint32_t count, BlockSummary* summary)
-      : day(d), recs(records), n(count), out(summary), max(summary->max), min(summary->min) {}
+      : day(d), recs(records), n(count), out(summary), max(summary->max), min(summary->min) {
+    before.tickWidth = first_tick_at(-d.base);
+    beyond.tickLo = first_tick_at(d.span - d.base + 1);
+    beyond.tickWidth = TICKS_END - beyond.tickLo;
+  }
   const DayPlacement& day;
   const uint8_t* recs;
   uint32_t n;
@@ -82,9 +91,10 @@ struct Reading {
   float max, min;
   uint32_t counted = 0, loaded = 0;
   uint32_t oneByOneUntil = 0;  // records before this were found out of order: no whole runs
+  Zone before, beyond;         // the ticks of records before the start and beyond the view
 };
 
-bool in_column(const OpenColumn& col, uint32_t ticks) { return uint64_t(ticks) - col.tickLo < col.tickWidth; }
+bool in_zone(const Zone& z, uint32_t ticks) { return uint64_t(ticks) - z.tickLo < z.tickWidth; }
 
 // Places a record that lies outside the open column: opens its column (true; the record
 // is then taken with that column), or drops it (false) before the start, at the end or
@@ -114,12 +124,12 @@ void note_extreme_time(const Reading& r, uint32_t i, DateTime* at) {
 // Returns the first record not taken.
 uint32_t take_one_by_one(Reading& r, uint32_t i, uint32_t end) {
   OpenColumn& col = r.col;
-  if (i >= end || !in_column(col, ticks_of(r.recs, i))) return i;
+  if (i >= end || !in_zone(col, ticks_of(r.recs, i))) return i;
   float cmax = col.max, cmin = col.min, sum = col.sum, f = col.last;
   if (col.count == 0) col.first = r.hz[period_of(r.recs, i)];
   uint32_t start = i;
   for (; i < end; ++i) {
-    if (!in_column(col, ticks_of(r.recs, i))) break;
+    if (!in_zone(col, ticks_of(r.recs, i))) break;
     f = r.hz[period_of(r.recs, i)];
     // A new overall extreme is always a new column extreme too: test it only then.
     if (f > cmax) {
@@ -181,12 +191,12 @@ void take_whole(Reading& r, uint32_t a, uint32_t b, const RecordExtremes& x, flo
   }
 }
 
-// The stretch of ticks around record i's that shares the upper 16 bits of its ticks and
-// lies in the open column: [*first, *end).
-void stretch_of(const OpenColumn& col, uint32_t ticks, uint64_t* first, uint64_t* end) {
+// The stretch of ticks around these ticks that shares their upper 16 bits and lies in the
+// zone: [*first, *end).
+void stretch_of(const Zone& z, uint32_t ticks, uint64_t* first, uint64_t* end) {
   uint64_t high = ticks & ~uint64_t(TICKS_PER_HIGH_WORD - 1);
-  *first = std::max(col.tickLo, high);
-  *end = std::min(col.tickLo + col.tickWidth, high + TICKS_PER_HIGH_WORD);
+  *first = std::max(z.tickLo, high);
+  *end = std::min(z.tickLo + z.tickWidth, high + TICKS_PER_HIGH_WORD);
 }
 
 // Where the records of that stretch would end if the ticks from i on are in order: the
@@ -231,6 +241,31 @@ uint32_t take_column_records(Reading& r, uint32_t i) {
   return i;
 }
 
+// Passes over the records from i on that lie before the start or beyond the view, as
+// whole runs where their ticks are in order and check out (before the start counts for
+// the progress count, beyond does not). Returns the first record not passed over: i
+// itself when record i is in the view, or its run is short or out of order.
+uint32_t pass_outside(Reading& r, uint32_t i, uint32_t ticks) {
+  bool isBefore = in_zone(r.before, ticks);
+  if (i < r.oneByOneUntil || !(isBefore || in_zone(r.beyond, ticks))) return i;
+  uint64_t first, end;
+  stretch_of(isBefore ? r.before : r.beyond, ticks, &first, &end);
+  uint32_t stop = stretch_end(r, i, first, end);
+  if (stop - i < WHOLE_RUN_MIN) return i;
+  while (i < stop) {
+    uint32_t b = std::min(stop, i + PIECE_RECORDS);
+    RecordExtremes x;
+    record_extremes(r.recs + 6 * size_t(i), b - i, &x);
+    if (!record_ticks_within(x, uint32_t(first), uint32_t(end - 1))) {
+      r.oneByOneUntil = b;
+      return i;
+    }
+    if (isBefore) r.counted += b - i;
+    i = b;
+  }
+  return i;
+}
+
 }  // namespace
 
 void block_summary_clear(BlockSummary* s) {
@@ -246,11 +281,17 @@ void block_summary_clear(BlockSummary* s) {
 void summarise_records(const DayPlacement& day, const uint8_t* recs, uint32_t n, BlockSummary* out) {
   Reading r(day, recs, n, out);
   for (uint32_t i = 0; i < n;) {
-    if (!in_column(r.col, ticks_of(recs, i)) && !open_column_of(r, ticks_of(recs, i))) {
-      ++i;
+    uint32_t ticks = ticks_of(recs, i);
+    if (in_zone(r.col, ticks)) {
+      i = take_column_records(r, i);
       continue;
     }
-    i = take_column_records(r, i);
+    uint32_t next = pass_outside(r, i, ticks);
+    if (next > i) {
+      i = next;
+    } else if (!open_column_of(r, ticks)) {
+      ++i;  // dropped; otherwise it is taken with its column next
+    }
   }
   close_column(r.col, out);
   out->max = r.max;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <string>
 #include <mutex>
+#include <numeric>
 
 #include "pc/dos/dos_state.h"
 #include "pc/dos/resolve.h"
@@ -55,8 +56,10 @@ void install_guard() {
   sigaction(SIGBUS, &sa, &g_previousBusHandler);
 }
 
-// Pieces are whole pages and whole units: this many pages times the unit.
-constexpr uint64_t PIECE_PAGES_PER_UNIT_BYTE = 128;
+// A piece is the least whole number of units that is also a whole number of 2 MiB (the
+// size of the large pages the page cache may hold a file in; pieces that cut such pages
+// in two are mapped several times slower): 6 MiB for day-file records.
+constexpr uint64_t LARGE_PAGE_BYTES = 2 * 1024 * 1024;
 
 // The file's current length; false when it is no longer a plain file.
 bool current_length(int fd, uint64_t* size) {
@@ -81,6 +84,27 @@ bool quiet_host_path(const char* dosPath, std::string* host) {
   return true;
 }
 
+// One piece, mapped for the scan and under the guard.
+int scan_piece(FileView* v, uint64_t at, size_t len, void (*scan)(void*, const uint8_t*, uint64_t), void* ctx) {
+  void* m = mmap(nullptr, len, PROT_READ, MAP_SHARED, v->fd, off_t(at));
+  if (m == MAP_FAILED) return VIEW_FAILED;
+  const uint8_t* bytes = static_cast<const uint8_t*>(m);
+  madvise(m, len, MADV_SEQUENTIAL);
+  ScanGuard guard;
+  guard.from = bytes;
+  guard.to = bytes + len;
+  if (sigsetjmp(guard.jump, 1) != 0) {  // broken off: the file is shorter now
+    munmap(m, len);
+    if (!current_length(v->fd, &v->size)) v->size = 0;
+    return VIEW_SHRUNK;
+  }
+  t_guard = &guard;
+  scan(ctx, bytes, len);
+  t_guard = nullptr;
+  munmap(m, len);
+  return VIEW_OK;
+}
+
 }  // namespace
 
 int file_view_open(const char* dosPath, FileView* v) {
@@ -102,25 +126,10 @@ int file_view_open(const char* dosPath, FileView* v) {
 
 int file_view_scan(FileView* v, uint32_t unitBytes, void (*scan)(void*, const uint8_t*, uint64_t), void* ctx) {
   if (v->fd < 0) return VIEW_FAILED;
-  uint64_t piece = uint64_t(sysconf(_SC_PAGESIZE)) * PIECE_PAGES_PER_UNIT_BYTE * (unitBytes ? unitBytes : 1);
+  uint64_t piece = std::lcm(LARGE_PAGE_BYTES, uint64_t(unitBytes ? unitBytes : 1));
   for (uint64_t at = 0; at < v->size; at += piece) {
-    size_t len = size_t(std::min(piece, v->size - at));
-    void* m = mmap(nullptr, len, PROT_READ, MAP_SHARED, v->fd, off_t(at));
-    if (m == MAP_FAILED) return VIEW_FAILED;
-    const uint8_t* bytes = static_cast<const uint8_t*>(m);
-    madvise(m, len, MADV_SEQUENTIAL);
-    ScanGuard guard;
-    guard.from = bytes;
-    guard.to = bytes + len;
-    if (sigsetjmp(guard.jump, 1) != 0) {
-      munmap(m, len);
-      if (!current_length(v->fd, &v->size)) v->size = 0;
-      return VIEW_SHRUNK;
-    }
-    t_guard = &guard;
-    scan(ctx, bytes, len);
-    t_guard = nullptr;
-    munmap(m, len);
+    int rc = scan_piece(v, at, size_t(std::min(piece, v->size - at)), scan, ctx);
+    if (rc != VIEW_OK) return rc;
   }
   return VIEW_OK;
 }

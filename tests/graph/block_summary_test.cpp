@@ -49,7 +49,7 @@ enum class Ticks {
   ORDERED,      // in reading order, with gaps
   ANY,          // anything
   DENSE,        // every mains period, in order, across a change of the upper tick word
-  DENSE_BLIPS,  // the same with now and then a record out of order, the odd one far away
+  DENSE_BLIPS,  // the same, the second half with now and then a record out of order, some far away
 };
 
 struct Case {
@@ -67,7 +67,7 @@ uint32_t next_ticks(Ticks kind, uint32_t i, uint32_t ticks, std::mt19937& rng) {
     case Ticks::DENSE_BLIPS: break;
   }
   if (i == 0) return 5 * 65536 - 30000;
-  if (rng() % 4000 == 0) return rng() % 2 ? ticks - rng() % 2000 : rng() % TICKS_PER_DAY;  // a blip
+  if (i > 100000 && rng() % 1000 == 0) return rng() % 2 ? ticks - rng() % 2000 : rng() % TICKS_PER_DAY;  // a blip
   return ticks + (i % 11 < 4);
 }
 
@@ -109,12 +109,15 @@ TEST_P(BlockSummaries, MatchRecordByRecordPlacementWhateverTheRuns) {
   // The same records in runs of uneven length, merged in order.
   graph_reset();
   static BlockSummary s;
+  uint32_t counted = 0;
   for (uint32_t at = 0, len = 1; at < n; at += len, len = len * 3 % 7919 + 1) {
     len = std::min(len, n - at);
     block_summary_clear(&s);
     summarise_records(day, &bytes[6 * size_t(at)], len, &s);
     merge_summary(s);
+    counted += s.counted;
   }
+  EXPECT_EQ(counted, ref.counted) << c.name << ": the progress count";
   for (int i = 0; i < COLUMNS; ++i) {
     const ColumnSummary &a = g_graph.columns[i], &b = ref.columns[i];
     ASSERT_EQ(a.count, b.count) << c.name << " column " << i;
@@ -149,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"dense month view", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::DENSE},
         Case{"dense quarter view", at(1, 1, 2024), at(20, 3, 2024), 40, Ticks::DENSE},
         Case{"dense day view with blips", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::DENSE_BLIPS},
+        Case{"dense hour view with blips, records before", at(15, 1, 2024, 5), at(15, 1, 2024, 6), 0, Ticks::DENSE_BLIPS},
+        Case{"dense hour view with blips, records beyond", at(15, 1, 2024, 4), at(15, 1, 2024, 5), 0, Ticks::DENSE_BLIPS},
         Case{"dense month view with blips", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::DENSE_BLIPS}));
 
 }  // namespace

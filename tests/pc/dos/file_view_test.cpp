@@ -70,8 +70,8 @@ TEST_F(FileViewTest, OpensPlainFilesOnly) {
 }
 
 TEST_F(FileViewTest, PiecesHoldWholeUnitsAndGiveTheFileOnAnyThread) {
-  const uint32_t unit = 6;
-  const uint64_t piece = uint64_t(sysconf(_SC_PAGESIZE)) * 128 * unit;
+  const uint32_t unit = 3;
+  const uint64_t piece = 2 * 1024 * 1024 * unit;  // the least multiple of 2 MiB and of the unit
   std::string content = pattern(2 * piece + 13);
   make_file("c/day.frq", content);
   pc::FileView v;
@@ -126,7 +126,7 @@ void truncate_then_read(void* ctx, const uint8_t* bytes, uint64_t size) {
 }
 
 TEST_F(FileViewTest, AFileCutShortDuringTheScanBreaksItOffAndKeepsWhatIsLeft) {
-  std::string content = pattern(3 * 1024 * 1024 + 5);
+  std::string content = pattern(3 * 1024 * 1024 + 5);  // two pieces of unit 1
   const uint64_t keeps[] = {0, 4096 * 3 + 6};  // cut inside the first piece
   for (uint64_t keep : keeps) {
     make_file("c/day.frq", content);
