@@ -119,9 +119,11 @@ void record_first(Recorder& rec, Source& src, RecorderClock& clock) {
   }
   std::vector<SourceCycle> cycles;
   uint64_t until = pc::clock_host_ms() + kFirstReadingMs;
-  while (record_measured(rec, src, clock, cycles) == 0 && !source_done(src) && pc::clock_host_ms() < until &&
-         !g_stopSignal)
+  size_t got = 0;
+  while ((got == 0 || source_settling(src)) && !source_done(src) && pc::clock_host_ms() < until && !g_stopSignal) {
+    got += record_measured(rec, src, clock, cycles);
     if (!source_busy(src)) usleep(kPollMs * 1000);
+  }
   if (rec.liveNoInput == 0xFFFF) {
     SourceCycle none;
     none.sample = Sample{false, 0};
@@ -181,7 +183,7 @@ int run_recorder(const Options& o) {
   }
   SourceSpec spec;
   if (source_parse(o.source, spec) != 0) {
-    say("unknown source " + o.source + " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED] or audio:FILE[:START])");
+    say("unknown source " + o.source + " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED], audio:FILE[:START] or alsa:DEVICE)");
     return 2;
   }
   spec.nominalHz = o.nominalHz;
@@ -234,10 +236,12 @@ int run_recorder(const Options& o) {
     return status;
   }
   install_signals();
+  src.say = say;
+  // A sound card's clock is measured during the first cycles; the line says how it runs.
+  record_first(rec, src, clock);
   const char* ends = o.detach ? "" : spec.kind == SourceSpec::AUDIO ? "; ends with the recording" : "; Ctrl+C ends";
   say("recording into " + rec.dDir + " from " + source_describe(src) + ", parameters " + params_origin(loaded) +
       (o.detach ? "; pid " + std::to_string(pid) : "") + ends);
-  record_first(rec, src, clock);
   metrics_publish(metrics, snapshot_of(rec, src));
   detach_report(readyFd, 0);
   service_ready("recording into " + rec.dDir + " from " + source_describe(src));

@@ -1,5 +1,7 @@
 #include "tsr/source.h"
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +67,14 @@ int parse_audio(const std::string& rest, SourceSpec& spec) {
   return spec.file.empty() ? -1 : 0;
 }
 
+// The monotonic clock in seconds, finer than milliseconds: a sound card's clock is
+// measured against it.
+double now_sec() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 int source_parse(const std::string& text, SourceSpec& spec) {
@@ -72,6 +82,11 @@ int source_parse(const std::string& text, SourceSpec& spec) {
   if (text == "sim") return 0;
   if (text.rfind("sim:", 0) == 0) return parse_sim(text.substr(4), spec) ? 0 : -1;
   if (text.rfind("audio:", 0) == 0) return parse_audio(text.substr(6), spec);
+  if (text.rfind("alsa:", 0) == 0) {
+    spec.kind = SourceSpec::ALSA;
+    spec.file = text.substr(5);
+    return spec.file.empty() ? -1 : 0;
+  }
   if (text.rfind("replay:", 0) != 0) return -1;
   spec.kind = SourceSpec::REPLAY;
   std::string rest = text.substr(7);
@@ -96,11 +111,16 @@ int source_open(Source& s, const SourceSpec& spec, std::string* err) {
       return replay_open(s.replay, spec.file, spec.speed, err);
     case SourceSpec::AUDIO:
       return audio_open(s.audio, spec.file, spec.startEpoch, spec.ratePpm, spec.nominalHz, err);
+    case SourceSpec::ALSA:
+      return alsa_open(s.alsa, spec.file, spec.nominalHz, now_sec(), err);
   }
   return -1;
 }
 
-void source_close(Source& s) { audio_close(s.audio); }
+void source_close(Source& s) {
+  audio_close(s.audio);
+  alsa_close(s.alsa);
+}
 
 Sample source_next(Source& s, uint32_t msOfDay) {
   return s.spec.kind == SourceSpec::SIM ? sim_next(s.sim, msOfDay) : replay_next(s.replay);
@@ -108,7 +128,10 @@ Sample source_next(Source& s, uint32_t msOfDay) {
 
 void source_take(Source& s, std::vector<SourceCycle>& out) {
   if (s.spec.kind == SourceSpec::AUDIO) audio_take(s.audio, out, s.stats);
+  if (s.spec.kind == SourceSpec::ALSA) alsa_take(s.alsa, now_sec(), out, s.stats, s.say);
 }
+
+bool source_settling(const Source& s) { return s.spec.kind == SourceSpec::ALSA && alsa_settling(s.alsa, now_sec()); }
 
 bool source_done(const Source& s) { return s.spec.kind == SourceSpec::AUDIO && s.audio.ended; }
 
@@ -134,6 +157,8 @@ std::string source_describe(const Source& s) {
                     a.channels, a.channels == 1 ? "" : "s", a.frames / a.trueRate, spec.nominalHz, spec.ratePpm);
       return "recording " + spec.file + buf + format_local_moment(a.startEpoch);
     }
+    case SourceSpec::ALSA:
+      return alsa_describe(s.alsa);
   }
   return "";
 }

@@ -1,11 +1,13 @@
 // Where the recorder's measurements come from: "sim[:PROFILE][:SEED]",
-// "replay:FILE[:SPEED]", or a measured mains: "audio:FILE[:START]" (a recording).
+// "replay:FILE[:SPEED]", or a measured mains: "audio:FILE[:START]" (a recording),
+// "alsa:DEVICE" (a sound card's line input).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tsr/alsa_source.h"
 #include "tsr/audio_source.h"
 #include "tsr/replay_source.h"
 #include "tsr/sim_source.h"
@@ -16,10 +18,10 @@ namespace tsr {
 constexpr uint64_t kDefaultSeed = 1;
 
 struct SourceSpec {
-  enum Kind { SIM, REPLAY, AUDIO } kind = SIM;
+  enum Kind { SIM, REPLAY, AUDIO, ALSA } kind = SIM;
   SimProfile profile = GRID_CE;
   uint64_t seed = kDefaultSeed;
-  std::string file;
+  std::string file;  // replay, audio: the file; alsa: the PCM name
   double speed = 1.0;  // replay: 1 is real time, up to kMaxReplaySpeed
   double startEpoch = -1;  // audio: moment of the first sample; < 0 from the file
   // Set from the command line after parsing.
@@ -29,7 +31,7 @@ struct SourceSpec {
 constexpr double kMaxReplaySpeed = 100000.0;
 
 // Parses "sim[:PROFILE][:SEED]" (PROFILE stress or gb), "replay:FILE[:SPEED]" or
-// "audio:FILE[:START]" into spec: 0, or -1 for text that is not a source.
+// "audio:FILE[:START]" or "alsa:DEVICE" into spec: 0, or -1 for text that is not a source.
 int source_parse(const std::string& text, SourceSpec& spec);
 // True for sources the recorder paces itself, one cycle every 20 ms (sim, replay);
 // the others bring their own cycles.
@@ -40,7 +42,9 @@ struct Source {
   SimState sim;
   ReplayState replay;
   AudioState audio;
+  AlsaState alsa;
   SourceStats stats;
+  void (*say)(const std::string&) = nullptr;  // what a live source has to tell the operator
 };
 
 int source_open(Source& s, const SourceSpec& spec, std::string* err);
@@ -53,6 +57,8 @@ void source_take(Source& s, std::vector<SourceCycle>& out);
 bool source_done(const Source& s);
 // True while the source has more at once (a recording): the loop does not wait.
 bool source_busy(const Source& s);
+// True while a live source is still measuring its clock before its first readings count.
+bool source_settling(const Source& s);
 // "simulated Continental European mains (seed 1)", "replay of FILE at 10x", ...
 std::string source_describe(const Source& s);
 
