@@ -61,7 +61,7 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
       if (!need("a folder")) return -1;
       o.dir = value, ++i;
     } else if (a == "--source") {
-      if (!need("sim[:stress|:gb][:SEED], replay:FILE[:SPEED] or audio:FILE[:START]")) return -1;
+      if (!need("a source: sim, replay:FILE, audio:FILE, alsa:DEVICE or serial:DEVICE")) return -1;
       o.source = value, ++i;
     } else if (a == "--nominal") {
       if (!need("50 or 60")) return -1;
@@ -167,6 +167,11 @@ const char* options_usage() {
          "                       measures a line-input recording (WAV, FLAC, ...) as fast as\n"
          "                       possible into the day files of its own moments, then ends;\n"
          "                       START YYYY-MM-DDTHH:MM:SS (default: modified time - length)\n"
+         "  --source alsa:DEVICE a sound card's line input, live (alsa:default, alsa:hw:1,0;\n"
+         "                       arecord -l lists the cards); its clock is measured and\n"
+         "                       corrected against the system clock\n"
+         "  --source serial:DEVICE[:BAUD]\n"
+         "                       a zero-crossing sensor, a reading per line (default 9600)\n"
          "  --nominal 50|60      the grid's frequency for measured sources (default 50)\n"
          "  --rate-ppm X         the recording's sample clock ran X ppm fast (audio:)\n"
          "  --detach             runs in the background once the socket is ready\n"

@@ -183,7 +183,7 @@ int run_recorder(const Options& o) {
   }
   SourceSpec spec;
   if (source_parse(o.source, spec) != 0) {
-    say("unknown source " + o.source + " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED], audio:FILE[:START] or alsa:DEVICE)");
+    say("unknown source " + o.source + " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED], audio:FILE[:START], alsa:DEVICE or serial:DEVICE[:BAUD])");
     return 2;
   }
   spec.nominalHz = o.nominalHz;
@@ -257,7 +257,9 @@ int run_recorder(const Options& o) {
   pidfile_remove(o.pidfile, pid);
   say(std::string(recordingEnded ? "the recording ended" : "stopped") + "; " + std::to_string(rec.recordsWritten) +
       " readings written" +
-      (rec.buffer.empty() ? "" : ", " + std::to_string(rec.buffer.size()) + " could not be written"));
+      (rec.buffer.empty() ? "" : ", " + std::to_string(rec.buffer.size()) + " could not be written") +
+      (src.stats.garbageLines ? ", " + std::to_string(src.stats.garbageLines) + " lines that were no reading skipped" : "") +
+      (src.stats.overruns ? ", " + std::to_string(src.stats.overruns) + " capture overruns" : ""));
   return 0;
 }
 

@@ -67,6 +67,21 @@ int parse_audio(const std::string& rest, SourceSpec& spec) {
   return spec.file.empty() ? -1 : 0;
 }
 
+// "DEVICE[:BAUD]": a last part of digits is the baud rate, which must be one a line has.
+int parse_serial(const std::string& rest, SourceSpec& spec) {
+  spec.kind = SourceSpec::SERIAL;
+  spec.file = rest;
+  size_t colon = rest.rfind(':');
+  std::string tail = colon == std::string::npos ? "" : rest.substr(colon + 1);
+  uint64_t baud = 0;
+  if (parse_seed(tail, baud)) {
+    if (baud > 1000000 || !serial_baud_known(int(baud))) return -1;
+    spec.baud = int(baud);
+    spec.file.resize(colon);
+  }
+  return spec.file.empty() ? -1 : 0;
+}
+
 // The monotonic clock in seconds, finer than milliseconds: a sound card's clock is
 // measured against it.
 double now_sec() {
@@ -82,6 +97,7 @@ int source_parse(const std::string& text, SourceSpec& spec) {
   if (text == "sim") return 0;
   if (text.rfind("sim:", 0) == 0) return parse_sim(text.substr(4), spec) ? 0 : -1;
   if (text.rfind("audio:", 0) == 0) return parse_audio(text.substr(6), spec);
+  if (text.rfind("serial:", 0) == 0) return parse_serial(text.substr(7), spec);
   if (text.rfind("alsa:", 0) == 0) {
     spec.kind = SourceSpec::ALSA;
     spec.file = text.substr(5);
@@ -113,6 +129,8 @@ int source_open(Source& s, const SourceSpec& spec, std::string* err) {
       return audio_open(s.audio, spec.file, spec.startEpoch, spec.ratePpm, spec.nominalHz, err);
     case SourceSpec::ALSA:
       return alsa_open(s.alsa, spec.file, spec.nominalHz, now_sec(), err);
+    case SourceSpec::SERIAL:
+      return serial_open(s.serial, spec.file, spec.baud, spec.nominalHz, now_sec(), err);
   }
   return -1;
 }
@@ -120,6 +138,7 @@ int source_open(Source& s, const SourceSpec& spec, std::string* err) {
 void source_close(Source& s) {
   audio_close(s.audio);
   alsa_close(s.alsa);
+  serial_close(s.serial);
 }
 
 Sample source_next(Source& s, uint32_t msOfDay) {
@@ -129,6 +148,7 @@ Sample source_next(Source& s, uint32_t msOfDay) {
 void source_take(Source& s, std::vector<SourceCycle>& out) {
   if (s.spec.kind == SourceSpec::AUDIO) audio_take(s.audio, out, s.stats);
   if (s.spec.kind == SourceSpec::ALSA) alsa_take(s.alsa, now_sec(), out, s.stats, s.say);
+  if (s.spec.kind == SourceSpec::SERIAL) serial_take(s.serial, now_sec(), out, s.stats, s.say);
 }
 
 bool source_settling(const Source& s) { return s.spec.kind == SourceSpec::ALSA && alsa_settling(s.alsa, now_sec()); }
@@ -159,6 +179,8 @@ std::string source_describe(const Source& s) {
     }
     case SourceSpec::ALSA:
       return alsa_describe(s.alsa);
+    case SourceSpec::SERIAL:
+      return serial_describe(s.serial) + (spec.nominalHz == 50 ? "" : ", 60 Hz mains");
   }
   return "";
 }

@@ -1,6 +1,7 @@
 // Where the recorder's measurements come from: "sim[:PROFILE][:SEED]",
 // "replay:FILE[:SPEED]", or a measured mains: "audio:FILE[:START]" (a recording),
-// "alsa:DEVICE" (a sound card's line input).
+// "alsa:DEVICE" (a sound card's line input), "serial:DEVICE[:BAUD]" (a zero-crossing
+// sensor).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "tsr/alsa_source.h"
 #include "tsr/audio_source.h"
 #include "tsr/replay_source.h"
+#include "tsr/serial_source.h"
 #include "tsr/sim_source.h"
 #include "tsr/source_cycle.h"
 
@@ -18,10 +20,11 @@ namespace tsr {
 constexpr uint64_t kDefaultSeed = 1;
 
 struct SourceSpec {
-  enum Kind { SIM, REPLAY, AUDIO, ALSA } kind = SIM;
+  enum Kind { SIM, REPLAY, AUDIO, ALSA, SERIAL } kind = SIM;
   SimProfile profile = GRID_CE;
   uint64_t seed = kDefaultSeed;
-  std::string file;  // replay, audio: the file; alsa: the PCM name
+  std::string file;  // replay, audio: the file; alsa: the PCM name; serial: the device
+  int baud = kDefaultBaud;
   double speed = 1.0;  // replay: 1 is real time, up to kMaxReplaySpeed
   double startEpoch = -1;  // audio: moment of the first sample; < 0 from the file
   // Set from the command line after parsing.
@@ -31,7 +34,7 @@ struct SourceSpec {
 constexpr double kMaxReplaySpeed = 100000.0;
 
 // Parses "sim[:PROFILE][:SEED]" (PROFILE stress or gb), "replay:FILE[:SPEED]" or
-// "audio:FILE[:START]" or "alsa:DEVICE" into spec: 0, or -1 for text that is not a source.
+// "audio:FILE[:START]", "alsa:DEVICE" or "serial:DEVICE[:BAUD]" into spec: 0, or -1 for text that is not a source.
 int source_parse(const std::string& text, SourceSpec& spec);
 // True for sources the recorder paces itself, one cycle every 20 ms (sim, replay);
 // the others bring their own cycles.
@@ -43,6 +46,7 @@ struct Source {
   ReplayState replay;
   AudioState audio;
   AlsaState alsa;
+  SerialState serial;
   SourceStats stats;
   void (*say)(const std::string&) = nullptr;  // what a live source has to tell the operator
 };

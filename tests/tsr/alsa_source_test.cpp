@@ -35,35 +35,9 @@ class AlsaCapture : public ::testing::Test {
     return measured::spawn_tsr({"--dir", dir.path(), "--source", "alsa:tirvatest", "--flush-ms", "100"},
                                {"ALSA_CONFIG_PATH=" + conf()}, err());
   }
-  std::vector<FreqRecord> readings() {
-    std::vector<FreqRecord> all;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path() + "/D")) {
-      std::vector<FreqRecord> r = measured::read_day(e.path().string());
-      all.insert(all.end(), r.begin(), r.end());
-    }
-    return all;
-  }
+  std::vector<FreqRecord> readings() { return measured::read_days(dir.path() + "/D"); }
   measured::TempDir dir;
 };
-
-// The readings in the order they were recorded, as runs of one value within tolUs.
-struct ValueRun {
-  double us;
-  size_t count;
-  uint32_t firstTicks, lastTicks;
-};
-std::vector<ValueRun> runs_of(const std::vector<FreqRecord>& recs, double tolUs) {
-  std::vector<ValueRun> runs;
-  for (const FreqRecord& r : recs) {
-    if (!runs.empty() && std::fabs(r.periodUs - runs.back().us) <= tolUs) {
-      ++runs.back().count;
-      runs.back().lastTicks = r.ticks;
-      continue;
-    }
-    runs.push_back({double(r.periodUs), 1, r.ticks, r.ticks});
-  }
-  return runs;
-}
 
 TEST_F(AlsaCapture, ARecordingPlayedThroughAFilePcmIsMeasuredAtTheRateOfRealTime) {
   // 50.1 Hz, then 49.9 Hz; after the file the PCM gives silence: the voltage is lost.
@@ -77,13 +51,13 @@ TEST_F(AlsaCapture, ARecordingPlayedThroughAFilePcmIsMeasuredAtTheRateOfRealTime
   // The file PCM hands out a second in a few ms; the recorder takes it at 48 kHz.
   EXPECT_NE(msgs.find("not paced by a clock"), std::string::npos) << msgs;
 
-  std::vector<ValueRun> runs = runs_of(readings(), 2.0);
+  std::vector<measured::ValueRun> runs = measured::runs_of(readings(), 2.0);
   ASSERT_GE(runs.size(), 3u) << msgs;
   // One run of 19960 (50.1 Hz), the change, one of 20040 (49.9 Hz), the loss; the
   // change itself takes a few readings in between.
-  const ValueRun& first = runs.front();
-  const ValueRun& last = runs.back();
-  const ValueRun& second = runs[runs.size() - 2];
+  const measured::ValueRun& first = runs.front();
+  const measured::ValueRun& last = runs.back();
+  const measured::ValueRun& second = runs[runs.size() - 2];
   EXPECT_NEAR(first.us, 1e6 / 50.1, 1.0);
   EXPECT_NEAR(second.us, 1e6 / 49.9, 1.0);
   EXPECT_EQ(last.us, PERIOD_NO_VOLTAGE);
@@ -109,7 +83,7 @@ TEST_F(AlsaCapture, ADeviceThatIsNotThereGivesNoInputUntilItCanBeOpened) {
   EXPECT_NE(msgs.find("alsa:tirvatest, not open"), std::string::npos) << msgs;
   EXPECT_NE(msgs.find("alsa:tirvatest is open now"), std::string::npos) << msgs;
 
-  std::vector<ValueRun> runs = runs_of(readings(), 2.0);
+  std::vector<measured::ValueRun> runs = measured::runs_of(readings(), 2.0);
   ASSERT_EQ(runs.size(), 3u) << msgs;
   EXPECT_EQ(runs[0].us, PERIOD_NO_VOLTAGE);
   EXPECT_NEAR(runs[1].us, 20000, 1.0);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -151,5 +152,37 @@ inline std::vector<FreqRecord> read_day(const std::string& path) {
 }
 
 inline double seconds_of(uint32_t ticks) { return double(ticks) * 65536.0 / 1193180.0; }
+
+// The readings in the order they were recorded, as runs of one value within tolUs.
+struct ValueRun {
+  double us;
+  size_t count;
+  uint32_t firstTicks, lastTicks;
+};
+inline std::vector<ValueRun> runs_of(const std::vector<FreqRecord>& recs, double tolUs) {
+  std::vector<ValueRun> runs;
+  for (const FreqRecord& r : recs) {
+    if (!runs.empty() && std::fabs(r.periodUs - runs.back().us) <= tolUs) {
+      ++runs.back().count;
+      runs.back().lastTicks = r.ticks;
+      continue;
+    }
+    runs.push_back({double(r.periodUs), 1, r.ticks, r.ticks});
+  }
+  return runs;
+}
+
+// Every day file of the D folder, one after the other.
+inline std::vector<FreqRecord> read_days(const std::string& dDir) {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dDir)) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  std::vector<FreqRecord> all;
+  for (const std::string& f : files) {
+    std::vector<FreqRecord> r = read_day(f);
+    all.insert(all.end(), r.begin(), r.end());
+  }
+  return all;
+}
 
 }  // namespace measured
