@@ -41,6 +41,7 @@ def timed(argv, cwd):
     """Wall time in seconds and peak resident size in kB of one run. The size comes from
     GNU time: a child of this Python process would count Python's own pages."""
     peak_file = os.path.join(work, "peak")
+    os.sync()  # each run starts without the last one's writes still going to the disk
     t0 = time.perf_counter()
     status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", peak_file, *argv], cwd=cwd)
     wall = time.perf_counter() - t0

@@ -151,6 +151,16 @@ void apply_event(DirCache& c, const inotify_event& ev) {
   }
 }
 
+// Whether an unwatched listing may stand for the folder with this time stamp. A search
+// (exact) reads the folder anyway. A lookup trusts a reading made after the stamp had
+// settled, and a young stamp that the layer's own change left; the first call after such
+// a stamp settled reads the folder once to confirm.
+bool unwatched_trusted(const CachedDir& d, int64_t mtimeNs, bool exact, int64_t now) {
+  if (exact || d.mtimeNs != mtimeNs) return false;
+  if (d.unconfirmed) return now - mtimeNs <= kSettleNs;
+  return d.readAtNs - mtimeNs > kSettleNs;
+}
+
 void drain_events(DirCache& c) {
   int fd = c.events.get();
   if (fd < 0) return;
@@ -179,6 +189,7 @@ const DirListing* list_host_dir(const std::string& hostDir, bool exact, bool* cu
   int saved = errno;
   drain_events(c);
   errno = saved;
+  int64_t now = now_ns();  // before the stamp is taken: a later change moves it
   struct stat st;
   if (stat(hostDir.c_str(), &st) != 0) return nullptr;
   if (!S_ISDIR(st.st_mode)) {
@@ -203,7 +214,7 @@ const DirListing* list_host_dir(const std::string& hostDir, bool exact, bool* cu
   CachedDir& d = it->second;
   int64_t mt = mtime_ns(st);
   bool watched = d.watch >= 0;
-  bool trusted = !d.stale && (watched || (!exact && d.mtimeNs == mt && now_ns() - mt > kSettleNs));
+  bool trusted = !d.stale && (watched || unwatched_trusted(d, mt, exact, now));
   if (!trusted) {
     std::vector<HostName> names;
     if (!read_names(c, hostDir, &names)) {
@@ -214,16 +225,24 @@ const DirListing* list_host_dir(const std::string& hostDir, bool exact, bool* cu
     }
     d.listing.merge(std::move(names));
     d.mtimeNs = mt;
+    d.readAtNs = now;
     d.stale = false;
+    d.unconfirmed = false;
   }
-  if (current) *current = watched || !trusted;
+  if (current) *current = watched || !trusted || d.unconfirmed;
   return &d.listing;
 }
 
 void note_host_entry(const std::string& hostDir, const std::string& name) {
   DirCache& c = dos_state().dirs;
   auto it = c.dirs.find(hostDir);
-  if (it != c.dirs.end()) reconcile(it->second, hostDir, name);
+  if (it == c.dirs.end()) return;
+  CachedDir& d = it->second;
+  reconcile(d, hostDir, name);
+  struct stat st;
+  if (d.watch >= 0 || stat(hostDir.c_str(), &st) != 0 || st.st_ino != d.ino || st.st_dev != d.dev) return;
+  d.mtimeNs = mtime_ns(st);
+  d.unconfirmed = true;
 }
 
 }  // namespace dos

@@ -1,8 +1,11 @@
 // The folder listings the DOS layer keeps, one per host folder. On local file systems
 // the kernel reports every change to a listed folder (inotify), so a listing is brought
 // up to date by those changes alone and is never read again. Where it cannot (a network
-// or FUSE file system, no inotify left), a listing is trusted only while the folder's
-// time stamp is old and unchanged, and is otherwise read again and merged.
+// or FUSE file system, no inotify left), the folder's time stamp decides: a listing is
+// read again (and merged) when the stamp moved, or when it was read while the stamp was
+// young, since a change inside the same tick would not move it. The layer's own changes
+// move the stamp too; they are taken in with the new stamp, and checked by one reading
+// once it has settled.
 #pragma once
 
 #include <sys/types.h>
@@ -19,10 +22,14 @@ namespace dos {
 struct CachedDir {
   dev_t dev = 0;
   ino_t ino = 0;
-  int64_t mtimeNs = 0;
+  int64_t mtimeNs = 0;   // the folder's time stamp at the last reading or own change
+  int64_t readAtNs = 0;  // when that reading began
   int watch = -1;      // inotify watch, -1 when the folder is not watched
   bool stale = false;  // changes may have been missed: read again before use
   bool gone = false;   // the watched folder went: whatever has its path now is new
+  // Unwatched: the layer's own changes were taken in while the folder was young; one
+  // reading once its time stamp has settled confirms that nobody else changed it.
+  bool unconfirmed = false;
   DirListing listing;
 };
 

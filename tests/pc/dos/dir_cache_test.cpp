@@ -1,6 +1,7 @@
 // Kept folder listings: the layer's own changes and changes from outside show at once,
 // aliases stay, and a folder is not read again for every call.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -11,10 +12,12 @@
 
 namespace {
 
-class DirCache : public DosTest {
+// Run with the kernel's change events and without them, as on a network drive.
+class DirCache : public DosTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     DosTest::SetUp();
+    if (!GetParam()) dos::dos_state().dirs.eventsTried = true;  // no inotify instance
     make_dir("c/D");
     make_file("c/D/20240130.frq", std::string(6, 'x'));
     make_file("c/D/Long Report One.txt", "1");
@@ -32,8 +35,7 @@ class DirCache : public DosTest {
     if (h >= 0) dos::dos_close(h);
     return h >= 0;
   }
-  // Whether the kernel reports this folder's changes; where it does not, listings are
-  // read again while a folder is young, which the results must not show either.
+  // Whether the kernel reports this folder's changes.
   bool watched(const std::string& rel) {
     auto it = dos::dos_state().dirs.dirs.find(host(rel));
     return it != dos::dos_state().dirs.dirs.end() && it->second.watch >= 0;
@@ -41,7 +43,7 @@ class DirCache : public DosTest {
   uint64_t readings() const { return dos::dos_state().dirs.readings; }
 };
 
-TEST_F(DirCache, OwnChangesShowAtOnce) {
+TEST_P(DirCache, OwnChangesShowAtOnce) {
   ASSERT_EQ(names("C:\\D\\*.*"), (std::set<std::string>{".", "..", "20240130.FRQ", "LONGRE~1.TXT"}));
   int h = dos::dos_create("C:\\D\\20240130.DBF", 0);
   ASSERT_GE(h, 5);
@@ -55,7 +57,7 @@ TEST_F(DirCache, OwnChangesShowAtOnce) {
   EXPECT_EQ(names("C:\\D\\*.DBF"), std::set<std::string>{});
 }
 
-TEST_F(DirCache, ChangesFromOutsideShowAtOnce) {
+TEST_P(DirCache, ChangesFromOutsideShowAtOnce) {
   ASSERT_EQ(names("C:\\D\\*.FRQ"), std::set<std::string>{"20240130.FRQ"});
   ASSERT_TRUE(opens("C:\\D\\LONGRE~1.TXT"));
   // The recorder starts the next day; a program renames and removes files.
@@ -92,10 +94,13 @@ TEST_F(DirCache, ChangesFromOutsideShowAtOnce) {
 
 // The converter's pattern: one search, then for every day file an open of it and a
 // table created beside it, while the recorder appends to today's file.
-TEST_F(DirCache, ConvertingAFolderReadsItOnce) {
+TEST_P(DirCache, ConvertingAFolderReadsItOnce) {
   for (int day = 1; day <= 40; ++day) make_file("c/D/2023" + std::to_string(1100 + day) + ".frq", "");
+  // The drive's folder has not changed for a while, as in an installation.
+  const timespec longAgo[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, host("c").c_str(), longAgo, 0), 0);
   ASSERT_FALSE(names("C:\\D\\*.FRQ").empty());
-  if (!watched("c/D")) GTEST_SKIP() << "the kernel does not report changes of this folder";
+  if (GetParam() && !watched("c/D")) GTEST_SKIP() << "the kernel does not report changes of this folder";
   uint64_t before = readings();
   for (int day = 1; day <= 40; ++day) {
     std::string name = "C:\\D\\2023" + std::to_string(1100 + day);
@@ -108,8 +113,14 @@ TEST_F(DirCache, ConvertingAFolderReadsItOnce) {
     std::fputs("recent", f);
     std::fclose(f);
   }
+  // Unwatched, the first lookups in the young folder read it again (a reading of a young
+  // folder may miss a change in the same tick); from the first table on, the layer's own
+  // changes are taken in without a reading. Nothing grows with the number of files.
+  EXPECT_LE(readings() - before, GetParam() ? 0u : 2u);
   EXPECT_EQ(names("C:\\D\\*.DBF").size(), 40u);
-  EXPECT_EQ(readings(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Events, DirCache, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Watched" : "Unwatched"; });
 
 }  // namespace
