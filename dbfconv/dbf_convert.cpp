@@ -1,5 +1,6 @@
 #include "dbfconv/dbf_convert.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -16,12 +17,14 @@ namespace {
 using namespace dos;
 
 // Rows go out in writes of several read blocks: fewer, larger writes are what keeps
-// the conversion near the speed of a plain copy.
+// the conversion near the speed of a plain copy. The header goes out with the first rows
+// and the end byte with the last, so a small table is one write.
 constexpr uint32_t OUT_ROWS = 4 * DayFileReader::BLOCK_RECORDS;
 
 struct ConvertBuffers {
   DayFileReader reader;
-  uint8_t rows[OUT_ROWS * DBF_RECORD_SIZE + DBF_ROWS_SLACK];
+  uint8_t out[DBF_HEADER_SIZE + OUT_ROWS * DBF_RECORD_SIZE + 1 + DBF_ROWS_SLACK];
+  uint8_t* rows() { return out + DBF_HEADER_SIZE; }
 };
 
 enum class FileOutcome { Done, ReadFailed, WriteFailed, Fatal };
@@ -45,20 +48,66 @@ bool seek_to(int h, uint64_t pos) {
   return true;
 }
 
-// End byte after the last whole row and the header with the final count. After a
-// failed write the file may end inside a row: the end byte goes at the row boundary
-// and the file is cut there.
-bool finish_table(int out, DbfDate date, uint32_t count, bool afterFailure) {
+// The header with the final count and, unless it went with the last rows, the end byte
+// after the last whole row. After a failed write the file may end inside a row: the end
+// byte goes at the row boundary and the file is cut there.
+bool finish_table(int out, DbfDate date, uint32_t count, bool afterFailure, bool endWritten) {
   bool ok = true;
-  if (afterFailure) ok = seek_to(out, DBF_HEADER_SIZE + uint64_t(count) * DBF_RECORD_SIZE);
-  const uint8_t end = DBF_END_OF_FILE;
-  ok = ok && write_exact(out, &end, 1);
-  if (ok && afterFailure) ok = dos_write(out, &end, 0) == 0;
+  if (!endWritten) {
+    if (afterFailure) ok = seek_to(out, DBF_HEADER_SIZE + uint64_t(count) * DBF_RECORD_SIZE);
+    const uint8_t end = DBF_END_OF_FILE;
+    ok = ok && write_exact(out, &end, 1);
+    if (ok && afterFailure) ok = dos_write(out, &end, 0) == 0;
+  }
   uint8_t header[DBF_HEADER_SIZE];
   dbf_header(header, date, count);
   // The count is worth correcting even when the end byte did not fit.
   bool headerOk = seek_to(out, 0) && write_exact(out, header, DBF_HEADER_SIZE);
   return ok && headerOk;
+}
+
+// Fills the row buffer from the day file; false at the end of the records (or a read error).
+bool fill_rows(ConvertBuffers& b, uint32_t* pending, bool* readFailed) {
+  while (*pending + DayFileReader::BLOCK_RECORDS <= OUT_ROWS) {
+    const uint8_t* recs = nullptr;
+    int32_t n = day_reader_next_block(&b.reader, &recs);
+    if (n <= 0) {
+      *readFailed = n < 0;
+      return false;
+    }
+    dbf_format_rows(recs, uint32_t(n), b.rows() + *pending * DBF_RECORD_SIZE);
+    *pending += uint32_t(n);
+  }
+  return true;
+}
+
+struct TableWrite {
+  uint32_t count = 0;        // rows in the file
+  bool headerFinal = false;  // the header went out with the final count
+  bool endWritten = false;
+  bool failed = false;
+};
+
+// Writes the rows of the buffer, with the header before them on the first write and the
+// end byte after them at the end. False when the header itself could not be written.
+bool write_rows(int out, ConvertBuffers& b, uint32_t pending, bool first, bool atEnd, DbfDate date,
+                TableWrite* t) {
+  uint8_t* from = first ? b.out : b.rows();
+  uint32_t lead = first ? DBF_HEADER_SIZE : 0, rowBytes = pending * DBF_RECORD_SIZE;
+  if (first) dbf_header(b.out, date, atEnd ? pending : 0);
+  if (atEnd) b.rows()[rowBytes] = DBF_END_OF_FILE;
+  uint32_t bytes = lead + rowBytes + (atEnd ? 1 : 0);
+  int32_t written = dos_write(out, from, bytes);
+  if (written == int32_t(bytes)) {
+    t->count += pending;
+    t->headerFinal = first && atEnd;
+    t->endWritten = atEnd;
+    return true;
+  }
+  if (written < int32_t(lead)) return false;
+  t->failed = true;
+  if (written > 0) t->count += std::min(pending, uint32_t(written - int32_t(lead)) / DBF_RECORD_SIZE);
+  return true;
 }
 
 FileOutcome convert_file(const std::string& inPath, const std::string& outPath, DbfDate date,
@@ -73,49 +122,28 @@ FileOutcome convert_file(const std::string& inPath, const std::string& outPath, 
     dbf_message(DbfMessage::CannotCreate, outPath);
     return FileOutcome::Fatal;
   }
-  uint8_t header[DBF_HEADER_SIZE];
-  dbf_header(header, date, 0);
-  if (!write_exact(out, header, DBF_HEADER_SIZE)) {
-    dbf_message(DbfMessage::WriteError, outPath);
-    dos_close(out);
-    day_reader_close(&b.reader);
-    return FileOutcome::Fatal;
-  }
-
-  uint32_t count = 0, pending = 0;  // rows in the file, rows waiting in the buffer
-  bool readFailed = false, writeFailed = false, atEnd = false;
-  while (!atEnd && !writeFailed) {
-    while (pending + DayFileReader::BLOCK_RECORDS <= OUT_ROWS) {
-      const uint8_t* recs = nullptr;
-      int32_t n = day_reader_next_block(&b.reader, &recs);
-      if (n <= 0) {
-        readFailed = n < 0;
-        atEnd = true;
-        break;
-      }
-      dbf_format_rows(recs, uint32_t(n), b.rows + pending * DBF_RECORD_SIZE);
-      pending += uint32_t(n);
+  TableWrite t;
+  bool readFailed = false, atEnd = false, first = true;
+  while (!atEnd && !t.failed) {
+    uint32_t pending = 0;
+    atEnd = !fill_rows(b, &pending, &readFailed);
+    if (!write_rows(out, b, pending, first, atEnd, date, &t)) {
+      dbf_message(DbfMessage::WriteError, outPath);
+      dos_close(out);
+      day_reader_close(&b.reader);
+      return FileOutcome::Fatal;
     }
-    if (pending == 0) break;
-    uint32_t bytes = pending * DBF_RECORD_SIZE;
-    int32_t written = dos_write(out, b.rows, bytes);
-    if (written == int32_t(bytes)) {
-      count += pending;
-    } else {
-      if (written > 0) count += uint32_t(written) / DBF_RECORD_SIZE;
-      writeFailed = true;
-    }
-    pending = 0;
+    first = false;
   }
-  if (writeFailed) dbf_message(DbfMessage::WriteError, outPath);
-  bool closedWell = finish_table(out, date, count, writeFailed);
+  if (t.failed) dbf_message(DbfMessage::WriteError, outPath);
+  bool closedWell = t.headerFinal || finish_table(out, date, t.count, t.failed, t.endWritten);
   day_reader_close(&b.reader);
   closedWell = dos_close(out) == 0 && closedWell;
-  if (!closedWell && !writeFailed) {
+  if (!closedWell && !t.failed) {
     dbf_message(DbfMessage::WriteError, outPath);
-    writeFailed = true;
+    t.failed = true;
   }
-  if (writeFailed) return FileOutcome::WriteFailed;
+  if (t.failed) return FileOutcome::WriteFailed;
   return readFailed ? FileOutcome::ReadFailed : FileOutcome::Done;
 }
 

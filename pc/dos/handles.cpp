@@ -118,9 +118,11 @@ int open_host(const std::string& host, int flags, mode_t mode, bool writing, int
   }
 }
 
-int install_file(int fd, uint8_t access, uint8_t share, int drive) {
+// known: the file's status, when the caller has just taken it.
+int install_file(int fd, uint8_t access, uint8_t share, int drive, const struct stat* known = nullptr) {
   struct stat st;
-  if (fstat(fd, &st) != 0) {
+  if (known) st = *known;
+  else if (fstat(fd, &st) != 0) {
     close(fd);
     return fail(ERR_ACCESS_DENIED);
   }
@@ -285,7 +287,7 @@ int dos_create(const char* path, uint16_t attr) {
       return -1;
     }
   }
-  return install_file(fd, OPEN_READWRITE, SHARE_COMPAT, w.drive);
+  return install_file(fd, OPEN_READWRITE, SHARE_COMPAT, w.drive, &st);
 }
 
 int dos_close(int handle) {
