@@ -148,13 +148,16 @@ TEST_F(DbfConvertTest, RecordsBecomeRowsByteForByte) {
 }
 
 TEST_F(DbfConvertTest, ManyBlocksOfRecords) {
-  const uint32_t n = 40000;  // more than two read blocks
-  put("20240102.frq", day_bytes(dense(n)));
-  EXPECT_EQ(run({(dir_ / "20240102").string()}), 0);
-  std::string t = slurp(dir_ / "20240102.DBF");
-  expect_table(t, n, 24, 1, 2);
-  std::vector<Rec> recs = dense(n);
-  for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(t.substr(97 + 15 * i, 15), expected_row(recs[i])) << i;
+  // More than two read blocks; exactly the rows of one write, so the end byte goes alone;
+  // rows for three writes.
+  for (uint32_t n : {40000u, 65536u, 150000u}) {
+    put("20240102.frq", day_bytes(dense(n)));
+    EXPECT_EQ(run({(dir_ / "20240102").string()}), 0);
+    std::string t = slurp(dir_ / "20240102.DBF");
+    expect_table(t, n, 24, 1, 2);
+    std::vector<Rec> recs = dense(n);
+    for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(t.substr(97 + 15 * i, 15), expected_row(recs[i])) << n << " " << i;
+  }
 }
 
 TEST_F(DbfConvertTest, NameWithoutDigitsGivesDateZero) {
@@ -277,12 +280,13 @@ class FileSizeLimit {
 };
 
 TEST_F(DbfConvertTest, FailedRowWriteClosesTheTableAndGoesOn) {
-  const uint32_t rowsThatFit = 1000;
-  struct Case { uint32_t extraBytes; uint32_t lengthAfter; };
-  // A limit inside a row leaves room for the end byte there; one at a row boundary does not.
-  const Case cases[] = {{7, 97 + 15 * rowsThatFit + 1}, {0, 97 + 15 * rowsThatFit}};
+  struct Case { uint32_t rowsThatFit, extraBytes, lengthAfter; };
+  // A limit inside a row leaves room for the end byte there; one at a row boundary does
+  // not. The first write fails, or a later one.
+  const Case cases[] = {{1000, 7, 97 + 15 * 1000 + 1}, {1000, 0, 97 + 15 * 1000}, {70000, 7, 97 + 15 * 70000 + 1}};
   for (const Case& c : cases) {
-    put("20240101.frq", day_bytes(dense(5000)));
+    const uint32_t rowsThatFit = c.rowsThatFit;
+    put("20240101.frq", day_bytes(dense(rowsThatFit + 4000)));
     put("20240102.frq", day_bytes(dense(3)));
     fs::path out = dir_ / "out";
     fs::remove_all(out);
