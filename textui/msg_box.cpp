@@ -60,7 +60,7 @@ int msg_box(uint16_t kind, const char* format, ...) {
   va_end(args);
   int breaks = 0, textWidth = 0;
   measure(text, &breaks, &textWidth);
-  if (tui.msgBoxMode == 1) return 0;
+  if (tui.msgBoxMode == MSG_BOXES_QUIET) return MSG_ANSWER_LEFT;
 
   scr_init();
   int w = textWidth + 4 < 78 ? textWidth + 4 : 78;
@@ -91,14 +91,14 @@ int msg_box(uint16_t kind, const char* format, ...) {
        static_cast<uint16_t>(strlen(label[0]))},
       {static_cast<uint16_t>(buttonRow + 1), static_cast<uint16_t>(col[1] + 1), 1,
        static_cast<uint16_t>(strlen(label[1]))}};
-  int selected = 0;
+  int selected = MSG_ANSWER_LEFT;  // a button's index is its answer
   auto draw_buttons = [&] {
     win_write_at(&box, buttonRow, col[1 - selected], label[1 - selected], ATTR_BUTTON);
     win_write_at(&box, buttonRow, col[selected], label[selected], ATTR_BUTTON_SELECTED);
   };
   draw_buttons();
 
-  int result = -1;
+  int result = MSG_ANSWER_ESC;
   for (bool done = false; !done;) {
     const uint16_t key = kbd_peek();
     if (key != 0) {
@@ -108,11 +108,11 @@ int msg_box(uint16_t kind, const char* format, ...) {
         selected = 1 - selected;
         draw_buttons();
       } else if (ch == 0x1B) {
-        result = -1, done = true;
+        result = MSG_ANSWER_ESC, done = true;
       } else if (ch == 'R' || ch == 'r') {
-        result = 0, done = true;
+        result = MSG_ANSWER_LEFT, done = true;
       } else if (ch == 'C' || ch == 'c') {
-        result = 1, done = true;
+        result = MSG_ANSWER_CANCEL, done = true;
       } else if (ch == 0x0D) {
         result = selected, done = true;
       }

@@ -178,7 +178,7 @@ int list_index(const char* list, uint8_t code) {
 // into paging. Returns the key, or 0 after a click (act already done), or -512.
 int wait_input(Browse& b) {
   while (kbd_peek() == 0) {
-    if (deadline_passed(0) && lv.flags.atBottom) {
+    if (deadline_passed(DEADLINE_REFRESH) == DEADLINE_PASSED && lv.flags.atBottom) {
       if (open_day_file(1) != OPEN_UNCHANGED) go_to_end(b);
     }
     int hit = mouse_hit(HIT_POLL_KEEP, &lv.tableFrame, nullptr, 0);

@@ -6,6 +6,7 @@
 
 #include "common/day_file_reader.h"
 #include "mgr/logview/logview_state.h"
+#include "mgr/logview/viewer_fields.h"
 #include "mgr/resident/resident.h"
 #include "mgr/shell/helpers.h"
 #include "mgr/shell/mgr_state.h"
@@ -180,7 +181,7 @@ int open_day_file(int reopen) {
   DayFileCursor& c = lv.cursor;
   res_flush();
   const int64_t remembered = c.length;
-  deadline_arm(uint16_t(mgr.settings.tableRefreshSec * 18u), 0);
+  deadline_arm(uint16_t(mgr.settings.tableRefreshSec * DEADLINE_TICKS_PER_SECOND), DEADLINE_REFRESH);
   if (c.handle > 0) dos::dos_close(c.handle);
   c.offset = 0;
 
@@ -194,7 +195,9 @@ int open_day_file(int reopen) {
       const char* sep = std::strrchr(mgr.dayFilePath, '\\');
       std::snprintf(name, sizeof name, "%s", sep ? sep + 1 : mgr.dayFilePath);
     }
-    return msg_box(MSG_CONTINUE_CANCEL, "Нет файла %s для требуемой даты"_cp, name) == 0 ? 1 : 16;
+    return msg_box(MSG_CONTINUE_CANCEL, "Нет файла %s для требуемой даты"_cp, name) == MSG_ANSWER_LEFT
+               ? FOCUS_START_DAY
+               : FOCUS_PICKER;
   }
   int64_t len = dos::dos_file_length(c.handle);
   c.length = len > 0 ? len : 0;

@@ -57,7 +57,7 @@ bool end_line(PrintJob& j) {
   j.lines = 2;
   ++j.sheets;
   if (!send(j, "\f", 1)) return false;
-  if (mgr.settings.askNextSheet != 0 && ask_yes_no("Вставьте следущий лист"_cp) != 0) {
+  if (mgr.settings.askNextSheet != 0 && ask_yes_no("Вставьте следущий лист"_cp) != ANSWER_YES) {
     j.stopped = true;
     return false;
   }
@@ -81,7 +81,7 @@ void show_progress() {
   win_write_at(&lv.viewer, PROGRESS_ROW, PROGRESS_COL, text, PROGRESS_ATTR);
 }
 
-bool interrupted() { return esc_pending() && ask_yes_no("Прервать печать ?"_cp) == 0; }
+bool interrupted() { return esc_pending() && ask_yes_no("Прервать печать ?"_cp) == ANSWER_YES; }
 
 bool heading(PrintJob& j) {
   viewer_show_values();
@@ -159,7 +159,7 @@ void cleanup(PrintJob& j) {
 }  // namespace
 
 int print_table() {
-  if (ask_yes_no("Вывести на печать ?"_cp) != 0) return FOCUS_START_DAY;
+  if (ask_yes_no("Вывести на печать ?"_cp) != ANSWER_YES) return FOCUS_START_DAY;
   day_path_for_start_date();
   int r = open_day_file(0);
   if (r != OPEN_OK) return r;

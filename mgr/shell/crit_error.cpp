@@ -55,18 +55,18 @@ int crit_error_text(const dos::CritError& e, uint8_t locus, char* out, int size)
 }
 
 int crit_error_handler(const dos::CritError& e) {
-  if (tui.msgBoxMode != 0) return refuse(e);  // a silent stretch: no question asked
+  if (tui.msgBoxMode != MSG_BOXES_SHOWN) return refuse(e);  // a silent stretch: no question asked
   char text[160];
   crit_error_text(e, dos::dos_ext_error().locus, text, sizeof text);
   int answer = msg_box(MSG_RETRY_CANCEL, "%s", text);
-  if (answer == 0 && (e.flags & FLAG_RETRY_OK)) return dos::CRIT_RETRY;
+  if (answer == MSG_ANSWER_LEFT && (e.flags & FLAG_RETRY_OK)) return dos::CRIT_RETRY;
   return refuse(e);
 }
 
 void error_handling_on() {
-  tui.msgBoxMode = 0;
+  tui.msgBoxMode = MSG_BOXES_SHOWN;
   tui.critHandler = crit_error_handler;
   dos::dos_set_crit_handler(crit_error_handler);
 }
 
-void error_handling_off() { tui.msgBoxMode = 1; }
+void error_handling_off() { tui.msgBoxMode = MSG_BOXES_QUIET; }

@@ -4,15 +4,15 @@
 #include "pc/bios.h"
 
 void deadline_arm(uint32_t ticks, int slot) {
-  if (slot < 0 || slot > 1) return;
+  if (slot < DEADLINE_REFRESH || slot > DEADLINE_FLUSH) return;
   uint32_t now = bios::ticks();
   mgr.lastArmed = now;
   mgr.deadline[slot] = now + ticks;
 }
 
 int deadline_passed(int slot) {
-  if (slot < 0 || slot > 1) return -1;
+  if (slot < DEADLINE_REFRESH || slot > DEADLINE_FLUSH) return DEADLINE_PASSED;
   uint32_t now = bios::ticks();
-  if (now < mgr.lastArmed) return -1;  // midnight came in between
-  return now > mgr.deadline[slot] ? -1 : 0;
+  if (now < mgr.lastArmed) return DEADLINE_PASSED;  // midnight came in between
+  return now > mgr.deadline[slot] ? DEADLINE_PASSED : DEADLINE_PENDING;
 }

@@ -10,6 +10,7 @@
 #include "pc/bios.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
+#include "textui/msg_box.h"
 #include "textui/textui_state.h"
 
 namespace {
@@ -18,15 +19,14 @@ constexpr int kReadingRow = 12, kReadingRows = 8;
 constexpr int kClockRow = 9, kClockCol = 24;
 constexpr uint8_t kReadingAttr = 0x0E;
 constexpr uint8_t kNoInputFirstByte = 0x8D;  // "Н" of "Нет Uвх "
-constexpr int kTicksPerSecond = 18;
 // A recorder silent for this long (about 2 s) has no current reading: a stall of a few
 // of the link's reply times is not yet one.
 constexpr uint32_t kSilentTicks = 36;
 
 // LAN client: the server's record, at most once every netPollTicks. False: nothing new.
 bool poll_network_status() {
-  if (!deadline_passed(0)) return false;
-  deadline_arm(mgr.settings.netPollTicks, 0);
+  if (deadline_passed(DEADLINE_REFRESH) == DEADLINE_PENDING) return false;
+  deadline_arm(mgr.settings.netPollTicks, DEADLINE_REFRESH);
   int h = dos::dos_open(mgr.netStatusPath, dos::OPEN_READ | dos::SHARE_DENY_NONE);
   if (h < 0) return false;
   uint8_t buf[sizeof(NetStatus)];
@@ -96,9 +96,9 @@ void live_pass() {
   }
 
   if (changed && lan_server()) {
-    if (deadline_passed(1)) {
+    if (deadline_passed(DEADLINE_FLUSH) == DEADLINE_PASSED) {
       res_flush();
-      deadline_arm(uint32_t(mgr.settings.tableRefreshSec) * kTicksPerSecond, 1);
+      deadline_arm(uint32_t(mgr.settings.tableRefreshSec) * DEADLINE_TICKS_PER_SECOND, DEADLINE_FLUSH);
     }
     net_status_write(mgr.net);
   }
@@ -108,7 +108,7 @@ void live_pass() {
 
 void live_update() {
   uint16_t mode = tui.msgBoxMode;
-  tui.msgBoxMode = 1;  // a disk error here fails silently instead of stopping the screen
+  tui.msgBoxMode = MSG_BOXES_QUIET;  // a disk error here fails silently instead of stopping the screen
   live_pass();
   tui.msgBoxMode = mode;
 }
@@ -127,7 +127,9 @@ int net_status_write(const NetStatus& n) {
   return (w == int32_t(sizeof n) && c == 0) ? 0 : -1;
 }
 
-void network_start() { deadline_arm(uint32_t(mgr.settings.tableRefreshSec) * kTicksPerSecond, 1); }
+void network_start() {
+  deadline_arm(uint32_t(mgr.settings.tableRefreshSec) * DEADLINE_TICKS_PER_SECOND, DEADLINE_FLUSH);
+}
 
 void network_end() {
   if (!lan_server()) return;

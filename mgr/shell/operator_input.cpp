@@ -7,10 +7,10 @@
 #include "textui/line_edit.h"
 
 int yes_no_letter(char c) {
-  if (c == '\0') return -1;
-  if (std::strchr("ДдYy"_cp, c)) return 0;
-  if (std::strchr("НнNn"_cp, c)) return 1;
-  return -1;
+  if (c == '\0') return ANSWER_OTHER;
+  if (std::strchr("ДдYy"_cp, c)) return ANSWER_YES;
+  if (std::strchr("НнNn"_cp, c)) return ANSWER_NO;
+  return ANSWER_OTHER;
 }
 
 int esc_pending() {

@@ -10,6 +10,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "textui/input.h"
+#include "textui/msg_box.h"
 #include "textui/textui_state.h"
 #include "tests/mgr/shell_test_support.h"
 
@@ -100,7 +101,7 @@ TEST_F(CritHandler, ShowsTheErrorInABox) {
 TEST_F(CritHandler, FailsSilentlyWhileBoxesAreOff) {
   block_device_error();
   std::string before = pc::script::screen_dump();
-  tui.msgBoxMode = 1;
+  tui.msgBoxMode = MSG_BOXES_QUIET;
   EXPECT_EQ(crit_error_handler(crit(2, FAIL_OK | RETRY_OK)), dos::CRIT_FAIL);
   EXPECT_EQ(crit_error_handler(crit(2, RETRY_OK)), dos::CRIT_ABORT);
   EXPECT_EQ(pc::script::screen_dump(), before);
@@ -108,37 +109,37 @@ TEST_F(CritHandler, FailsSilentlyWhileBoxesAreOff) {
 }
 
 TEST_F(CritHandler, ErrorHandlingOnAndOff) {
-  tui.msgBoxMode = 1;
+  tui.msgBoxMode = MSG_BOXES_QUIET;
   error_handling_on();
-  EXPECT_EQ(tui.msgBoxMode, 0);
+  EXPECT_EQ(tui.msgBoxMode, MSG_BOXES_SHOWN);
   EXPECT_EQ(dos::dos_crit_handler(), &crit_error_handler);
   EXPECT_EQ(tui.critHandler, &crit_error_handler);
   error_handling_off();
-  EXPECT_EQ(tui.msgBoxMode, 1);
+  EXPECT_EQ(tui.msgBoxMode, MSG_BOXES_QUIET);
 }
 
 class Deadlines : public MgrTest {};
 
 TEST_F(Deadlines, PassWhenTheirTicksAreOver) {
   pc::script::set_time_of_day(10 * 3600 * 1000);
-  deadline_arm(18, 0);  // about a second
-  deadline_arm(180, 1);
-  EXPECT_EQ(deadline_passed(0), 0);
+  deadline_arm(18, DEADLINE_REFRESH);  // about a second
+  deadline_arm(180, DEADLINE_FLUSH);
+  EXPECT_EQ(deadline_passed(DEADLINE_REFRESH), DEADLINE_PENDING);
   pc::script::advance_ms(500);
-  EXPECT_EQ(deadline_passed(0), 0);
+  EXPECT_EQ(deadline_passed(DEADLINE_REFRESH), DEADLINE_PENDING);
   pc::script::advance_ms(1000);
-  EXPECT_EQ(deadline_passed(0), -1);
-  EXPECT_EQ(deadline_passed(1), 0);
+  EXPECT_EQ(deadline_passed(DEADLINE_REFRESH), DEADLINE_PASSED);
+  EXPECT_EQ(deadline_passed(DEADLINE_FLUSH), DEADLINE_PENDING);
   pc::script::advance_ms(9000);
-  EXPECT_EQ(deadline_passed(1), -1);
+  EXPECT_EQ(deadline_passed(DEADLINE_FLUSH), DEADLINE_PASSED);
 }
 
 TEST_F(Deadlines, ADeadlineOverMidnightPassesWhenTheCounterStartsAgain) {
   pc::script::set_time_of_day(24 * 3600 * 1000 - 2000);  // 23:59:58
-  deadline_arm(1000, 0);
-  EXPECT_EQ(deadline_passed(0), 0);
+  deadline_arm(1000, DEADLINE_REFRESH);
+  EXPECT_EQ(deadline_passed(DEADLINE_REFRESH), DEADLINE_PENDING);
   pc::script::advance_ms(3000);  // 00:00:01: far below the deadline, but a new day
-  EXPECT_EQ(deadline_passed(0), -1);
+  EXPECT_EQ(deadline_passed(DEADLINE_REFRESH), DEADLINE_PASSED);
 }
 
 class TypedAhead : public MgrTest {};
@@ -163,8 +164,9 @@ TEST_F(YesNo, AnswersByTheTypedLetter) {
     const char* typed;  // code page 866, then Enter
     int answer;
   };
-  const Case cases[] = {{"", 0},  {"y", 0}, {"д"_cp, 0}, {"Д"_cp, 0}, {"n", 1},
-                        {"N", 1}, {"н"_cp, 1}, {"Н"_cp, 1}, {"x", -1}};
+  const Case cases[] = {{"", ANSWER_YES},     {"y", ANSWER_YES},   {"д"_cp, ANSWER_YES},
+                        {"Д"_cp, ANSWER_YES}, {"n", ANSWER_NO},    {"N", ANSWER_NO},
+                        {"н"_cp, ANSWER_NO},  {"Н"_cp, ANSWER_NO}, {"x", ANSWER_OTHER}};
   for (const Case& c : cases) {
     pc::script::type(c.typed);
     keys({KEY_ENTER});
@@ -174,9 +176,9 @@ TEST_F(YesNo, AnswersByTheTypedLetter) {
 
 TEST_F(YesNo, EscAndAnEmptiedField) {
   keys({KEY_ESC});
-  EXPECT_EQ(ask_yes_no("Q"), -1);
+  EXPECT_EQ(ask_yes_no("Q"), exit_char_result(0));  // Esc, the dialog's exit character
   keys({KEY_DEL, KEY_ENTER});  // the field emptied and taken: read as yes
-  EXPECT_EQ(ask_yes_no("Q"), 0);
+  EXPECT_EQ(ask_yes_no("Q"), ANSWER_YES);
 }
 
 }  // namespace

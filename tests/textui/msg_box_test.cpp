@@ -24,7 +24,7 @@ TEST_F(MsgBoxTest, ShortTextGivesTheSmallestBox) {
   static std::vector<uint16_t> seen;
   pc::script::call([](void*) { seen = snapshot(); }, nullptr);
   pc::script::keys({KEY_ENTER});
-  EXPECT_EQ(msg_box(MSG_CONTINUE_CANCEL, "%s", "0123456789"), 0);
+  EXPECT_EQ(msg_box(MSG_CONTINUE_CANCEL, "%s", "0123456789"), MSG_ANSWER_LEFT);
   auto cell = [&](int r, int c) { return seen[r * 80 + c]; };
   // Box 38 x 6 at (9, 21) with a double frame; the outer blank border one cell around it.
   EXPECT_EQ(cell(9, 21), 0x5FC9);
@@ -56,7 +56,7 @@ TEST_F(MsgBoxTest, LongTextIsCutAndBreaksGrowTheBox) {
   pc::script::call([](void*) { seen = snapshot(); }, nullptr);
   pc::script::keys({KEY_ESC});
   const std::string eighty(80, 'x');
-  EXPECT_EQ(msg_box(MSG_WARNING | MSG_RETRY_CANCEL, "%s\n2\n3", eighty.c_str()), -1);
+  EXPECT_EQ(msg_box(MSG_WARNING | MSG_RETRY_CANCEL, "%s\n2\n3", eighty.c_str()), MSG_ANSWER_ESC);
   auto cell = [&](int r, int c) { return seen[r * 80 + c]; };
   // 78 wide at column 1, 8 high; the outer window starts at column 0.
   EXPECT_EQ(cell(9, 1) & 0xFF, 0xC9);
@@ -81,19 +81,19 @@ TEST_F(MsgBoxTest, KeysAndClicks) {
     std::vector<std::pair<int, int>> clicks;  // given before the keys
     int result;
   } cases[] = {
-      {{KEY_ENTER}, {}, 0},
-      {{KEY_RIGHT, KEY_ENTER}, {}, 1},
-      {{KEY_RIGHT, KEY_LEFT, KEY_ENTER}, {}, 0},
-      {{KEY_ESC}, {}, -1},
-      {{'r'}, {}, 0},
-      {{KEY_RIGHT, 'R'}, {}, 0},
-      {{'c'}, {}, 1},
-      {{'C'}, {}, 1},
-      {{'x', KEY_DOWN, KEY_ENTER}, {}, 0},
-      {{}, {{13, 42}, {13, 42}}, 1},           // first click selects, second chooses
-      {{}, {{13, 30}}, 0},                     // the selected button
-      {{}, {{13, 42}, {13, 30}, {13, 30}}, 0},
-      {{KEY_ENTER}, {{13, 42}, {2, 2}, {9, 30}}, 1},  // clicks off the buttons do nothing
+      {{KEY_ENTER}, {}, MSG_ANSWER_LEFT},
+      {{KEY_RIGHT, KEY_ENTER}, {}, MSG_ANSWER_CANCEL},
+      {{KEY_RIGHT, KEY_LEFT, KEY_ENTER}, {}, MSG_ANSWER_LEFT},
+      {{KEY_ESC}, {}, MSG_ANSWER_ESC},
+      {{'r'}, {}, MSG_ANSWER_LEFT},
+      {{KEY_RIGHT, 'R'}, {}, MSG_ANSWER_LEFT},
+      {{'c'}, {}, MSG_ANSWER_CANCEL},
+      {{'C'}, {}, MSG_ANSWER_CANCEL},
+      {{'x', KEY_DOWN, KEY_ENTER}, {}, MSG_ANSWER_LEFT},
+      {{}, {{13, 42}, {13, 42}}, MSG_ANSWER_CANCEL},        // first click selects, second chooses
+      {{}, {{13, 30}}, MSG_ANSWER_LEFT},                    // the selected button
+      {{}, {{13, 42}, {13, 30}, {13, 30}}, MSG_ANSWER_LEFT},
+      {{KEY_ENTER}, {{13, 42}, {2, 2}, {9, 30}}, MSG_ANSWER_CANCEL},  // clicks off the buttons do nothing
   };
   for (const Case& k : cases) {
     for (auto [r, c] : k.clicks) {
@@ -107,8 +107,8 @@ TEST_F(MsgBoxTest, KeysAndClicks) {
 }
 
 TEST_F(MsgBoxTest, SuppressedBoxAnswersZeroSilently) {
-  tui.msgBoxMode = 1;
-  EXPECT_EQ(msg_box(MSG_RETRY_CANCEL, "disk %c:", 'A'), 0);
+  tui.msgBoxMode = MSG_BOXES_QUIET;
+  EXPECT_EQ(msg_box(MSG_RETRY_CANCEL, "disk %c:", 'A'), MSG_ANSWER_LEFT);
   EXPECT_EQ(pc::script::bell_count(), 0);
   EXPECT_EQ(snapshot(), before);
 }
