@@ -173,10 +173,10 @@ Phase directory_phase(Picker& p, int* result) {
   win_write_at(&p.input, 3, 1, p.message, ATTR_MESSAGE);
   draw_drives(p, false);
   int r = line_edit(&p.input, 1, 0, p.input.innerWidth - 1, p.buf, p.size - 1, '\r', ATTR_EDIT,
-                    p.buf, "\x1b", "PH", -1);
+                    p.buf, "\x1b", "PH", EDIT_ATTR_AUTO);
   if (r == exit_char_result(0)) {
     append(p.buf, p.size, "\\");
-    *result = -1;
+    *result = PICKER_CANCELLED;
     return Phase::Done;
   }
   if (r == exit_scan_result(1)) return Phase::Drives;  // Up
@@ -198,10 +198,10 @@ Phase mask_phase(Picker& p, int* result) {
   }
   open_input(p, TITLE_MASK);
   int r = line_edit(&p.input, 2, 1, p.input.innerWidth - 1, p.mask, 13, '\r', ATTR_EDIT, p.mask,
-                    "\x1b", "PH", -1);
+                    "\x1b", "PH", EDIT_ATTR_AUTO);
   if (r == exit_char_result(0)) {
     append(p.buf, p.size, "\\");
-    *result = -1;
+    *result = PICKER_CANCELLED;
     return Phase::Done;
   }
   if (r < 0) return Phase::Directory;
@@ -325,7 +325,7 @@ Phase listing_phase(Picker& p, int* result) {
       return Phase::Directory;
     }
     if (r == RESULT_CLICK_OUTSIDE) {
-      *result = -1;
+      *result = PICKER_CANCELLED;
       return Phase::Done;
     }
     const FileEntry* e = r >= 0 ? picker_entry(&l, r) : nullptr;
@@ -357,18 +357,18 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
   std::snprintf(p.listFooter, sizeof p.listFooter, "%s", FOOTER_LIST);
   if (win_init(&p.list, 1, tui.screen.rows - 4, 37, 0x30, FRAME_SINGLE_SIDES, 0x34, TITLE_LIST, 0x70,
                p.listFooter, 0x0F) != 0)
-    return -2;
+    return RESULT_NO_WINDOW;
   win_open(&p.list, 4, 0);
   if (win_init(&p.status, 1, 1, 80, 0x20, FRAME_NONE, 0, nullptr, 0, nullptr, 0) != 0) {
     win_close(&p.list);
-    return -2;
+    return RESULT_NO_WINDOW;
   }
   win_open(&p.status, 3, 0);
   if (win_init(&p.input, 1, 6, 60, 0x70, FRAME_SINGLE_SIDES, 0x67, TITLE_DIRECTORY, 0x0F, FOOTER_INPUT,
                0x07) != 0) {
     win_close(&p.status);
     win_close(&p.list);
-    return -2;
+    return RESULT_NO_WINDOW;
   }
   if (tui.critHandler) dos::dos_set_crit_handler(tui.critHandler);
   std::snprintf(p.mask, sizeof p.mask, "%s", mask && *mask ? mask : "*.*");
@@ -378,7 +378,7 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
   initial_directory(p);
   scan_drives(p);
 
-  int result = -1;
+  int result = PICKER_CANCELLED;
   Phase phase = Phase::Directory;
   while (phase != Phase::Done) {
     switch (phase) {

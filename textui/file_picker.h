@@ -10,4 +10,7 @@ struct FileEntry {
   uint16_t date;
 };
 
+// file_picker answers besides the length of the chosen path, and RESULT_NO_WINDOW.
+constexpr int PICKER_CANCELLED = -1;
+
 int file_picker(char* buffer, int size, const char* mask, int sortOrder);

@@ -25,6 +25,7 @@ enum : uint8_t {
 
 // Dialog results besides the normal ones (>= 0).
 constexpr int RESULT_CLICK_OUTSIDE = -512;  // FE00h
+constexpr int RESULT_NO_WINDOW = -2;        // the dialog's window could not be allocated
 inline constexpr int exit_char_result(int i) { return -(i + 1); }
 inline constexpr int exit_scan_result(int i) { return -(256 + i); }
 

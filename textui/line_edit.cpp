@@ -87,7 +87,7 @@ void LineEditor::start(int initialAttr) {
   memcpy(buf_, initial_.data(), static_cast<size_t>(n));
   buf_[n] = '\0';
   uint8_t shownAttr = static_cast<uint8_t>(initialAttr);
-  if (initialAttr == -1) shownAttr = (w_->attr == 0 || (w_->attr & 0x8F) != 0) ? 0x70 : 0x0F;
+  if (initialAttr == EDIT_ATTR_AUTO) shownAttr = (w_->attr == 0 || (w_->attr & 0x8F) != 0) ? 0x70 : 0x0F;
   for (int i = 0; i < n && first_ + i < last_; ++i) put(first_ + i, static_cast<uint8_t>(buf_[i]), shownAttr);
   show_cursor();
   // The text stays until the first key or click; a typed character replaces it.

@@ -63,7 +63,7 @@ int edit_field(int field) {
   char text[16];
   field_text(mgr.viewer, mgr.settings, field, text, sizeof text);
   int r = line_edit(&lv.viewer, f.row, f.col, f.col + f.width - 1, text, f.width, '\r', 0x5E, text,
-                    FIELD_EXIT_CHARS, FIELD_EXIT_SCANS, -1);
+                    FIELD_EXIT_CHARS, FIELD_EXIT_SCANS, EDIT_ATTR_AUTO);
   field_store(&mgr.viewer, &mgr.settings, field, text);
   return focus_after_edit(field, r);
 }

@@ -78,7 +78,7 @@ int edit_line(ParamsWindow& pw, int line) {
   // exactly that, which must still count as unchanged.
   if (std::strlen(started) >= size_t(l.width)) started[l.width - 1] = '\0';
   int r = line_edit(&pw.w, l.row, PARAM_VALUE_COL, PARAM_VALUE_COL + l.width - 1, buffer, l.width, '\r',
-                    kEditAttr, started, kExitChars, kExitScans, -1);
+                    kEditAttr, started, kExitChars, kExitScans, EDIT_ATTR_AUTO);
   param_store(line, &mgr.settings, buffer, started, r == EDIT_ESC);
   if (r >= 0 || r == EDIT_DOWN) return following(line);
   if (r == EDIT_UP) return preceding(line);

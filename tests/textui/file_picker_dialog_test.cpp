@@ -57,7 +57,7 @@ TEST_F(PickerDialogTest, InitialDirectoryAndMaskThenCancel) {
     shoot();
     play(c.after);
     Outcome o = run(c.buffer, c.mask, 1);
-    EXPECT_EQ(o.result, -1) << c.buffer;
+    EXPECT_EQ(o.result, PICKER_CANCELLED) << c.buffer;
     EXPECT_EQ(o.buffer, c.result) << c.buffer;
     ASSERT_EQ(shots_.size(), 1u) << c.buffer;
     EXPECT_EQ(field(0, DIR_ROW), c.dirShown) << c.buffer;
@@ -122,7 +122,7 @@ TEST_F(PickerDialogTest, SortOrders) {
   for (const Case& c : cases) {
     shots_.clear();
     play({KEY_ENTER, KEY_ENTER, S::shot(), KEY_ESC, KEY_ESC});
-    EXPECT_EQ(run("D:\\DATA\\20261221.FRQ", "*.frq", c.sortOrder).result, -1);
+    EXPECT_EQ(run("D:\\DATA\\20261221.FRQ", "*.frq", c.sortOrder).result, PICKER_CANCELLED);
     ASSERT_EQ(shots_.size(), 1u);
     for (size_t i = 0; i < c.rows.size(); ++i)
       EXPECT_EQ(list_row(0, int(i)).substr(0, c.rows[i].size()), c.rows[i]) << c.sortOrder << " row " << i;
@@ -191,7 +191,7 @@ TEST_F(PickerDialogTest, Messages) {
     shoot();
     play({KEY_ESC});
     Outcome o = run(c.buffer, "*.frq", 0, c.size);
-    EXPECT_EQ(o.result, -1) << c.what;
+    EXPECT_EQ(o.result, PICKER_CANCELLED) << c.what;
     EXPECT_EQ(o.buffer, c.result) << c.what;
     ASSERT_EQ(shots_.size(), 1u) << c.what;
     std::string row = shot_bytes(0, MESSAGE_ROW, 12, 57);
@@ -215,7 +215,7 @@ TEST_F(PickerDialogTest, CriticalErrorsGoToTheProgramsHandler) {
   ASSERT_EQ(rmdir(host("a").c_str()), 0);
   play({KEY_ENTER, KEY_ENTER, S::shot(), KEY_ESC});
   Outcome o = run("A:\\", "*.frq", 0);
-  EXPECT_EQ(o.result, -1);
+  EXPECT_EQ(o.result, PICKER_CANCELLED);
   EXPECT_EQ(o.buffer, "A:\\");
   EXPECT_GE(calls, 1);
   EXPECT_EQ(dos::dos_crit_handler(), tui.critHandler);
@@ -245,7 +245,7 @@ TEST_F(PickerDrivesTest, LettersLabelsAndKeys) {
   play({shot, KEY_UP, shot, KEY_RIGHT, shot, KEY_RIGHT, KEY_RIGHT, shot, KEY_LEFT, shot, "d", shot, "c", "E",
         shot, KEY_ENTER, shot, KEY_ESC});
   Outcome o = run("D:\\DATA\\", "*.frq", 1);
-  EXPECT_EQ(o.result, -1);
+  EXPECT_EQ(o.result, PICKER_CANCELLED);
   EXPECT_EQ(o.buffer, "E:\\\\") << "E's current directory is its root";
   ASSERT_EQ(shots_.size(), 8u);
   EXPECT_EQ(shot_bytes(0, DRIVES_ROW, 13, 11), "ДИСКИ: ACDE"_cp);

@@ -26,7 +26,7 @@ class LineEditTest : public TextUiTest {
   int edit(int size, const char* exitChars = "\x1B", const char* exitScans = nullptr,
            bool withInitial = true) {
     return line_edit(&w, 1, 2, 12, buf, size, 0x0D, 0x0F, withInitial ? buf : nullptr, exitChars,
-                     exitScans, -1);
+                     exitScans, EDIT_ATTR_AUTO);
   }
   static void drain() {
     while (kbd_peek()) kbd_read();
@@ -128,7 +128,7 @@ TEST_F(LineEditTest, InitialTextColourUntilTheFirstKey) {
   static uint8_t initialAttr;
   pc::script::call([](void*) { initialAttr = TextUiTest::at(16, 1); }, nullptr);
   pc::script::keys({KEY_ENTER});
-  EXPECT_EQ(line_edit(&blue, 0, 0, 20, buf, 8, 0x0D, 0x1E, buf, nullptr, nullptr, -1), 2);
+  EXPECT_EQ(line_edit(&blue, 0, 0, 20, buf, 8, 0x0D, 0x1E, buf, nullptr, nullptr, EDIT_ATTR_AUTO), 2);
   EXPECT_EQ(initialAttr, 0x70);
   EXPECT_EQ(at(16, 1), 0x1E);
   win_close(&blue);
@@ -214,7 +214,8 @@ TEST(LineEditWide, FieldWiderThan133IsNarrowed) {
     pc::script::click(0, k.col);
     pc::script::wait_ms(5);
     pc::script::keys({KEY_ENTER});
-    EXPECT_EQ(line_edit(&wide, 0, 0, 180, big, 190, 0x0D, 0x07, nullptr, nullptr, nullptr, -1), k.result);
+    EXPECT_EQ(line_edit(&wide, 0, 0, 180, big, 190, 0x0D, 0x07, nullptr, nullptr, nullptr, EDIT_ATTR_AUTO),
+              k.result);
     mouse_control(MOUSE_FORGET_CLICK);
     while (kbd_peek()) kbd_read();
   }
