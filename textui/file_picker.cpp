@@ -349,6 +349,8 @@ Phase listing_phase(Picker& p, int* result) {
 
 }  // namespace
 
+void file_picker_set_crit_handler(dos::CritHandler handler) { tui.critHandler = handler; }
+
 int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
   Picker p;
   p.buf = buffer;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "pc/dos.h"
+
 struct FileEntry {
   uint8_t attr;
   char name[13];
@@ -14,3 +16,5 @@ struct FileEntry {
 constexpr int PICKER_CANCELLED = -1;
 
 int file_picker(char* buffer, int size, const char* mask, int sortOrder);
+// The critical-error handler the picker installs while it reads drives and folders.
+void file_picker_set_crit_handler(dos::CritHandler handler);

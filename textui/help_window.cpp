@@ -1,4 +1,6 @@
 // F1 help: the current screen's help page in a green window sized to the text.
+#include "textui/help_window.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +20,10 @@ constexpr uint8_t ATTR_HELP = 0x2F, ATTR_FRAME = 0x20;
 constexpr int NARROW_LINE = 44, RAISED_LINE = 46;
 
 }  // namespace
+
+void help_install() { tui.kbd.helpHook = help_window; }
+
+void help_set_page(const char* text) { tui.helpText = text; }
 
 void help_window() {
   if (tui.helpOpen || !tui.helpText) return;

@@ -1,4 +1,6 @@
 // A titled one-field dialog centred on the screen.
+#include "textui/input_dialog.h"
+
 #include <algorithm>
 
 #include "pc/cp866.h"

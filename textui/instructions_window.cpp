@@ -1,10 +1,14 @@
 // The operator instructions: instreg.txt from the program folder in a full-screen viewer.
+#include "textui/instructions_window.h"
+
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "pc/cp866.h"
 #include "pc/dos.h"
+#include "textui/help_window.h"
 #include "textui/list_view.h"
 #include "textui/screen.h"
 #include "textui/textui_state.h"
@@ -61,8 +65,12 @@ void show(TextWindow* w, char* text, int length) {
 
 }  // namespace
 
+void instructions_set_folder(const char* dir) {
+  std::snprintf(tui.programDir, sizeof tui.programDir, "%s", dir);
+}
+
 void instructions_window() {
-  tui.helpText = nullptr;
+  help_set_page(nullptr);
   scr_init();
   char footer[32];  // list_arrows writes the marks into it
   strcpy(footer, "   <Esc - выход>"_cp);

@@ -1,4 +1,4 @@
-// The one-line text editor and the input dialog around it.
+// The one-line text editor.
 #pragma once
 
 #include <cstdint>
@@ -15,4 +15,3 @@ constexpr int EDIT_ATTR_AUTO = -1;
 int line_edit(TextWindow* w, int row, int x0, int x1, char* buffer, int size, uint8_t terminator,
               uint8_t attr, const char* initial, const char* exitChars, const char* exitScans,
               int initialAttr);
-int input_dialog(char* buffer, int size, const char* initial, const char* title);

@@ -1,4 +1,4 @@
-// Paging through lines of text, and the operator instructions.
+// Paging through lines of text without a selection.
 #pragma once
 
 #include <cstdint>
@@ -9,4 +9,3 @@ struct TextWindow;
 
 int list_view(TextWindow* w, TextWindow* arrowsWindow, int count, uint8_t attr, int* outTop,
               int initialTop, ItemTextFn textFn, const char* exitChars, const char* exitScans);
-void instructions_window();

@@ -1,4 +1,4 @@
-// Text viewer with sideways scrolling, and the F1 help window.
+// Text viewer with sideways scrolling.
 #pragma once
 
 #include <cstdint>
@@ -10,4 +10,3 @@ using LineSourceFn = int (*)(const char** line, int mode, int step, int* positio
 
 int text_view(TextWindow* w, TextWindow* frameWindow, uint8_t attr, int start,
               LineSourceFn source, const char* exitChars, const char* exitScans);
-void help_window();

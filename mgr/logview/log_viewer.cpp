@@ -19,7 +19,7 @@
 #include "textui/file_picker.h"
 #include "textui/input.h"
 #include "textui/line_edit.h"
-#include "textui/textui_state.h"
+#include "textui/help_window.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ void run_log_viewer() {
   viewer_entry_dates();
   if (!viewer_windows_open()) return;
   lv.cursor.handle = -1;
-  tui.helpText = VIEWER_HELP_PAGE;
+  help_set_page(VIEWER_HELP_PAGE);
   v.focus = v.lastFocus = FOCUS_START_DAY;
   res_read_params();
   viewer_show_values();

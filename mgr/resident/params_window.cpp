@@ -11,6 +11,7 @@
 #include "mgr/shell/number_text.h"
 #include "pc/cp866.h"
 #include "textui/input.h"
+#include "textui/help_window.h"
 #include "textui/line_edit.h"
 #include "textui/textui_state.h"
 
@@ -160,7 +161,7 @@ void params_window() {
                "<F1 - справка, Esc - выход>"_cp, kFrameAttr) != 0)
     return;
   win_open(&pw.w, 0, 0);
-  tui.helpText = PARAMS_HELP_PAGE;
+  help_set_page(PARAMS_HELP_PAGE);
   draw_labels(pw);
   res_flush();
   run(pw);

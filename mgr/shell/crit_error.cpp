@@ -3,6 +3,7 @@
 
 #include "mgr/shell/helpers.h"
 #include "pc/cp866.h"
+#include "textui/file_picker.h"
 #include "textui/msg_box.h"
 #include "textui/textui_state.h"
 
@@ -65,7 +66,7 @@ int crit_error_handler(const dos::CritError& e) {
 
 void error_handling_on() {
   tui.msgBoxMode = MSG_BOXES_SHOWN;
-  tui.critHandler = crit_error_handler;
+  file_picker_set_crit_handler(crit_error_handler);
   dos::dos_set_crit_handler(crit_error_handler);
 }
 

@@ -4,7 +4,7 @@
 #include "mgr/shell/helpers.h"
 #include "pc/cp866.h"
 #include "pc/bios.h"
-#include "textui/line_edit.h"
+#include "textui/input_dialog.h"
 
 int yes_no_letter(char c) {
   if (c == '\0') return ANSWER_OTHER;

@@ -16,10 +16,10 @@
 #include "pc/bios.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
+#include "textui/help_window.h"
 #include "textui/input.h"
-#include "textui/list_view.h"
+#include "textui/instructions_window.h"
 #include "textui/screen.h"
-#include "textui/text_view.h"
 #include "textui/textui_state.h"
 
 namespace {
@@ -119,7 +119,7 @@ Idle idle_loop() {
 
 void main_loop() {
   for (;;) {
-    tui.helpText = MAIN_HELP_PAGE;
+    help_set_page(MAIN_HELP_PAGE);
     scr_cursor_shape(-1, 0);
     if (mgr.active) {
       live_clear();  // the action covers the reading: draw it afresh afterwards
@@ -147,8 +147,8 @@ int tirvamgr_run(const char* programPath, int argc, char** /*argv*/) {
 
   settings_load();
   error_handling_on();
-  tui.kbd.helpHook = help_window;
-  std::snprintf(tui.programDir, sizeof tui.programDir, "%s", mgr.programDir);
+  help_install();
+  instructions_set_folder(mgr.programDir);
 
   if (!shell_init_areas()) {
     print_stdout("Нет памяти\n"_cp);

@@ -10,7 +10,7 @@
 #include "pc/cp866.h"
 #include "pc/machine.h"
 #include "textui/input.h"
-#include "textui/text_view.h"
+#include "textui/help_window.h"
 #include "textui/textui_state.h"
 #include "tests/mgr/shell_test_support.h"
 

@@ -8,7 +8,7 @@
 #include "tests/textui/textui_fixture.h"
 #include "textui/help_source.h"
 #include "textui/input.h"
-#include "textui/text_view.h"
+#include "textui/help_window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "pc/cp866.h"
 #include "tests/textui/textui_fixture.h"
 #include "textui/input.h"
-#include "textui/line_edit.h"
+#include "textui/input_dialog.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "pc/platform_config.h"
 #include "tests/textui/textui_fixture.h"
 #include "textui/input.h"
+#include "textui/instructions_window.h"
 #include "textui/list_view.h"
 
 namespace {
