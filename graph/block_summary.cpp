@@ -1,7 +1,6 @@
 #include "graph/block_summary.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "common/freq_record.h"
