@@ -10,7 +10,8 @@
 # Every figure is the minimum of several interleaved runs: the machine may be shared.
 # Usage: bench/graph_load_bench.sh [build-dir] [runs]. Passes when the load takes at most
 # 1.3 x cat with all processors and 2 x cat on one, for both views in both states, and
-# the peak resident size of the quarter (92 files) is within 4 MB of the month's (32).
+# the peak resident size does not grow with the range: the quarter's (92 files, 2.4 GB) is
+# within 12 MB (two mapped pieces, the spread between runs) of the month's (32 files).
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
 runs=${2:-7}
@@ -113,7 +114,7 @@ for state in ("fresh", "settled"):
 
 peaks = {view: min(run(plt(view))[1] for _ in range(3)) for view in ("day", "month", "quarter")}
 print("peak resident size of tirvaplt --png: " + ", ".join(f"{v} {kb / 1024:.1f} MB" for v, kb in peaks.items()))
-ok &= peaks["quarter"] - peaks["month"] <= 4 * 1024
+ok &= peaks["quarter"] - peaks["month"] <= 12 * 1024
 sys.exit(0 if ok else 1)
 PY
 if [ "${status:-0}" = 0 ]; then echo PASS; else echo FAIL; fi
