@@ -4,7 +4,7 @@
 
 #include "mgr/logview/day_file.h"
 #include "mgr/logview/logview_state.h"
-#include "mgr/shell/helpers.h"
+#include "mgr/shell/deadlines.h"
 #include "pc/cp866.h"
 #include "textui/input.h"
 #include "textui/screen.h"

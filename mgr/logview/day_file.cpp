@@ -8,7 +8,7 @@
 #include "mgr/logview/logview_state.h"
 #include "mgr/logview/viewer_fields.h"
 #include "mgr/resident/resident.h"
-#include "mgr/shell/helpers.h"
+#include "mgr/shell/deadlines.h"
 #include "mgr/shell/mgr_state.h"
 #include "mgr/shell/paths.h"
 #include "pc/cp866.h"

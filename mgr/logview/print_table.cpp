@@ -9,7 +9,7 @@
 #include "mgr/logview/logview_state.h"
 #include "mgr/logview/viewer_fields.h"
 #include "mgr/logview/viewer_window.h"
-#include "mgr/shell/helpers.h"
+#include "mgr/shell/operator_input.h"
 #include "mgr/shell/mgr_state.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"

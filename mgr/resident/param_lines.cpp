@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "mgr/shell/helpers.h"
 #include "mgr/shell/number_text.h"
+#include "mgr/shell/operator_input.h"
 #include "pc/cp866.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // The INT 24h handler: a Russian box instead of DOS's abort/retry/fail question.
+#include "mgr/shell/crit_error.h"
+
 #include <cstdio>
 
-#include "mgr/shell/helpers.h"
 #include "pc/cp866.h"
 #include "textui/file_picker.h"
 #include "textui/msg_box.h"

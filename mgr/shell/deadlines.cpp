@@ -1,5 +1,6 @@
 // Deadlines on the BIOS tick counter, which starts again from 0 at midnight.
-#include "mgr/shell/helpers.h"
+#include "mgr/shell/deadlines.h"
+
 #include "mgr/shell/mgr_state.h"
 #include "pc/bios.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/freq_record.h"
 #include "mgr/resident/resident.h"
-#include "mgr/shell/helpers.h"
+#include "mgr/shell/deadlines.h"
 #include "mgr/shell/live.h"
 #include "mgr/shell/mgr_state.h"
 #include "pc/bios.h"

@@ -1,7 +1,8 @@
 // Small questions to the operator: Esc typed ahead, yes or no.
+#include "mgr/shell/operator_input.h"
+
 #include <cstring>
 
-#include "mgr/shell/helpers.h"
 #include "pc/cp866.h"
 #include "pc/bios.h"
 #include "textui/input_dialog.h"

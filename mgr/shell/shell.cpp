@@ -8,7 +8,7 @@
 #include "mgr/resident/params_window.h"
 #include "mgr/resident/resident.h"
 #include "mgr/shell/help_pages.h"
-#include "mgr/shell/helpers.h"
+#include "mgr/shell/crit_error.h"
 #include "mgr/shell/live.h"
 #include "mgr/shell/mgr_state.h"
 #include "mgr/shell/paths.h"

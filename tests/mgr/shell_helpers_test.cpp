@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "mgr/shell/helpers.h"
+#include "mgr/shell/crit_error.h"
+#include "mgr/shell/deadlines.h"
+#include "mgr/shell/operator_input.h"
 #include "mgr/shell/mgr_state.h"
 #include "pc/bios.h"
 #include "pc/cp866.h"

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "mgr/resident/resident.h"
-#include "mgr/shell/helpers.h"
 #include "mgr/shell/live.h"
 #include "mgr/shell/mgr_state.h"
 #include "pc/bios.h"
