@@ -1,11 +1,13 @@
 // The live reading: the large frequency and its clock line, redrawn only where they change.
+#include "mgr/shell/live.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "common/freq_record.h"
 #include "mgr/resident/resident.h"
-#include "mgr/shell/deadlines.h"
-#include "mgr/shell/live.h"
+#include "mgr/shell/main_screen.h"
+#include "mgr/shell/network.h"
 #include "mgr/shell/mgr_state.h"
 #include "pc/bios.h"
 #include "pc/cp866.h"
@@ -22,23 +24,6 @@ constexpr uint8_t kNoInputFirstByte = 0x8D;  // "Н" of "Нет Uвх "
 // A recorder silent for this long (about 2 s) has no current reading: a stall of a few
 // of the link's reply times is not yet one.
 constexpr uint32_t kSilentTicks = 36;
-
-// LAN client: the server's record, at most once every netPollTicks. False: nothing new.
-bool poll_network_status() {
-  if (deadline_passed(DEADLINE_REFRESH) == DEADLINE_PENDING) return false;
-  deadline_arm(mgr.settings.netPollTicks, DEADLINE_REFRESH);
-  int h = dos::dos_open(mgr.netStatusPath, dos::OPEN_READ | dos::SHARE_DENY_NONE);
-  if (h < 0) return false;
-  uint8_t buf[sizeof(NetStatus)];
-  int32_t n = dos::dos_read(h, buf, sizeof buf);
-  dos::dos_close(h);
-  if (n <= 0) {
-    live_clear();
-    return false;
-  }
-  std::memcpy(&mgr.net, buf, size_t(n));
-  return true;
-}
 
 // This computer's recorder and clock. False: no reading to show.
 bool read_resident() {
@@ -73,8 +58,13 @@ bool read_resident() {
 }
 
 void live_pass() {
-  bool have = lan_client() ? poll_network_status() : read_resident();
-  if (!have) return;
+  if (lan_client()) {
+    const NetPoll polled = network_poll();
+    if (polled == NetPoll::Empty) live_clear();
+    if (polled != NetPoll::Record) return;
+  } else if (!read_resident()) {
+    return;
+  }
 
   char text[sizeof mgr.lastReading];
   int col = 0;
@@ -95,13 +85,7 @@ void live_pass() {
     std::snprintf(mgr.lastClock, sizeof mgr.lastClock, "%s", clock);
   }
 
-  if (changed && lan_server()) {
-    if (deadline_passed(DEADLINE_FLUSH) == DEADLINE_PASSED) {
-      res_flush();
-      deadline_arm(uint32_t(mgr.settings.tableRefreshSec) * DEADLINE_TICKS_PER_SECOND, DEADLINE_FLUSH);
-    }
-    net_status_write(mgr.net);
-  }
+  if (changed && lan_server()) network_publish(mgr.net);
 }
 
 }  // namespace
@@ -116,25 +100,4 @@ void live_update() {
 void live_clear() {
   for (int r = 0; r < kReadingRows; ++r) win_shift_row(&mgr.mainArea, kReadingRow + r, 0);
   mgr.lastReading[0] = '\0';
-}
-
-int net_status_write(const NetStatus& n) {
-  int h = dos::dos_open(mgr.netStatusPath, dos::OPEN_READWRITE | dos::SHARE_DENY_NONE);
-  if (h < 0) h = dos::dos_create(mgr.netStatusPath, 0);
-  if (h < 0) return -1;
-  int32_t w = dos::dos_write(h, &n, sizeof n);
-  int c = dos::dos_close(h);
-  return (w == int32_t(sizeof n) && c == 0) ? 0 : -1;
-}
-
-void network_start() {
-  deadline_arm(uint32_t(mgr.settings.tableRefreshSec) * DEADLINE_TICKS_PER_SECOND, DEADLINE_FLUSH);
-}
-
-void network_end() {
-  if (!lan_server()) return;
-  NetStatus last = mgr.net;
-  last.period = 0xFFFF;
-  last.noInput = 0xFFFF;
-  net_status_write(last);
 }

@@ -1,16 +1,12 @@
-// The main screen and the live reading.
+// The live reading on the main screen.
 #pragma once
 
-void main_screen_draw();
+// One pass between polls of the keyboard and the mouse: the reading and its clock line,
+// redrawn where they changed. Disk errors fail silently meanwhile.
 void live_update();
+// Takes the reading off the screen; the next pass draws it afresh.
 void live_clear();
-void network_start();
-void network_end();
-void big_text(int row, int col, const char* text, const char* old, unsigned char attr);
 
 struct NetStatus;
 // The reading text for a status record and its column; false when nothing is to be drawn.
 bool reading_text(const NetStatus& n, char* text, int size, int* col);
-// Writes the record at the start of the network status file (opened for reading and
-// writing, else created); 0, or -1 when the file cannot be had.
-int net_status_write(const NetStatus& n);

@@ -1,7 +1,8 @@
 // The static main screen and the block digits of the reading.
+#include "mgr/shell/main_screen.h"
+
 #include <cstring>
 
-#include "mgr/shell/live.h"
 #include "mgr/shell/mgr_state.h"
 #include "pc/cp866.h"
 

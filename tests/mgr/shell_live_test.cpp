@@ -5,7 +5,9 @@
 
 #include "mgr/resident/resident.h"
 #include "mgr/shell/live.h"
+#include "mgr/shell/main_screen.h"
 #include "mgr/shell/mgr_state.h"
+#include "mgr/shell/network.h"
 #include "pc/bios.h"
 #include "pc/cp866.h"
 #include "pc/machine.h"
