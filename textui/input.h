@@ -75,4 +75,7 @@ constexpr int HIT_FRAME = -4;    // on the frame of a framed window
 
 int mouse_control(int command);
 int mouse_hit(int mode, TextWindow* w, const Hotspot* hotspots, int count);
+// The row of the click that the last mouse_hit found in the window, from the inner top
+// (on the frame, where mouse_hit gives HIT_FRAME, from the outer top).
+int mouse_click_row();
 void delay_ms(uint32_t n);

@@ -92,6 +92,8 @@ int mouse_control(int command) {
   return 0;
 }
 
+int mouse_click_row() { return tui.mouse.clickInnerRow; }
+
 int mouse_hit(int mode, TextWindow* w, const Hotspot* hotspots, int count) {
   MouseState& m = tui.mouse;
   if (mode == HIT_POLL_FORGET || mode == HIT_POLL_KEEP) mouse_control(MOUSE_POLL);

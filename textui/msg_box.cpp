@@ -51,6 +51,10 @@ void measure(const char* text, int* breaks, int* width) {
 
 }  // namespace
 
+uint16_t msg_box_mode() { return tui.msgBoxMode; }
+
+void msg_box_set_mode(uint16_t mode) { tui.msgBoxMode = mode; }
+
 int msg_box(uint16_t kind, const char* format, ...) {
   scr_cursor_shape(-1, 0);
   char text[512];

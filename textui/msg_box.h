@@ -14,4 +14,19 @@ constexpr int MSG_ANSWER_ESC = -1;
 constexpr uint16_t MSG_BOXES_SHOWN = 0;
 constexpr uint16_t MSG_BOXES_QUIET = 1;
 
+uint16_t msg_box_mode();
+void msg_box_set_mode(uint16_t mode);
+
+// Keeps message boxes quiet while it lives, and gives back the mode it found.
+class QuietMsgBoxes {
+ public:
+  QuietMsgBoxes() : saved_(msg_box_mode()) { msg_box_set_mode(MSG_BOXES_QUIET); }
+  ~QuietMsgBoxes() { msg_box_set_mode(saved_); }
+  QuietMsgBoxes(const QuietMsgBoxes&) = delete;
+  QuietMsgBoxes& operator=(const QuietMsgBoxes&) = delete;
+
+ private:
+  uint16_t saved_;
+};
+
 int msg_box(uint16_t kind, const char* format, ...);

@@ -184,7 +184,7 @@ int wait_input(Browse& b) {
     int hit = mouse_hit(HIT_POLL_KEEP, &lv.tableFrame, nullptr, 0);
     if (hit == HIT_NO_CLICK) continue;
     if (hit == HIT_OUTSIDE) return RESULT_CLICK_OUTSIDE;
-    int row = hit == HIT_FRAME ? tui.mouse.clickOuterRow : tui.mouse.clickInnerRow;
+    const int row = mouse_click_row();
     mouse_control(MOUSE_FORGET_CLICK);
     if (row < b.rows / 2)
       key_page_up(b);

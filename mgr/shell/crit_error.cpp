@@ -6,7 +6,6 @@
 #include "pc/cp866.h"
 #include "textui/file_picker.h"
 #include "textui/msg_box.h"
-#include "textui/textui_state.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ int crit_error_text(const dos::CritError& e, uint8_t locus, char* out, int size)
 }
 
 int crit_error_handler(const dos::CritError& e) {
-  if (tui.msgBoxMode != MSG_BOXES_SHOWN) return refuse(e);  // a silent stretch: no question asked
+  if (msg_box_mode() != MSG_BOXES_SHOWN) return refuse(e);  // a silent stretch: no question asked
   char text[160];
   crit_error_text(e, dos::dos_ext_error().locus, text, sizeof text);
   int answer = msg_box(MSG_RETRY_CANCEL, "%s", text);
@@ -66,9 +65,9 @@ int crit_error_handler(const dos::CritError& e) {
 }
 
 void error_handling_on() {
-  tui.msgBoxMode = MSG_BOXES_SHOWN;
+  msg_box_set_mode(MSG_BOXES_SHOWN);
   file_picker_set_crit_handler(crit_error_handler);
   dos::dos_set_crit_handler(crit_error_handler);
 }
 
-void error_handling_off() { tui.msgBoxMode = MSG_BOXES_QUIET; }
+void error_handling_off() { msg_box_set_mode(MSG_BOXES_QUIET); }

@@ -13,7 +13,7 @@
 #include "pc/cp866.h"
 #include "pc/dos.h"
 #include "textui/msg_box.h"
-#include "textui/textui_state.h"
+#include "textui/screen.h"
 
 namespace {
 
@@ -91,10 +91,8 @@ void live_pass() {
 }  // namespace
 
 void live_update() {
-  uint16_t mode = tui.msgBoxMode;
-  tui.msgBoxMode = MSG_BOXES_QUIET;  // a disk error here fails silently instead of stopping the screen
+  QuietMsgBoxes quiet;  // a disk error here fails silently instead of stopping the screen
   live_pass();
-  tui.msgBoxMode = mode;
 }
 
 void live_clear() {

@@ -106,6 +106,23 @@ TEST_F(MsgBoxTest, KeysAndClicks) {
   }
 }
 
+TEST_F(MsgBoxTest, QuietForAScopeAndBackToTheModeFound) {
+  for (uint16_t found : {MSG_BOXES_SHOWN, MSG_BOXES_QUIET}) {
+    msg_box_set_mode(found);
+    {
+      QuietMsgBoxes quiet;
+      {
+        QuietMsgBoxes nested;
+      }
+      ASSERT_EQ(msg_box_mode(), MSG_BOXES_QUIET);  // else the box below would wait for a key
+      EXPECT_EQ(msg_box(MSG_RETRY_CANCEL, "text"), MSG_ANSWER_LEFT);
+    }
+    EXPECT_EQ(msg_box_mode(), found);
+  }
+  EXPECT_EQ(pc::script::bell_count(), 0);
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(MsgBoxTest, SuppressedBoxAnswersZeroSilently) {
   tui.msgBoxMode = MSG_BOXES_QUIET;
   EXPECT_EQ(msg_box(MSG_RETRY_CANCEL, "disk %c:", 'A'), MSG_ANSWER_LEFT);
