@@ -53,8 +53,8 @@ struct Picker {
   PickerListing listing;
 };
 
-void entry_text(char* out, int index) {
-  const FileEntry* e = tui.pickerListing ? picker_entry(tui.pickerListing, index) : nullptr;
+void entry_text(char* out, int index, void* listing) {
+  const FileEntry* e = picker_entry(static_cast<PickerListing*>(listing), index);
   if (!e) {
     out[0] = '\0';
     return;
@@ -319,7 +319,7 @@ Phase listing_phase(Picker& p, int* result) {
 
     picker_load(&l);
     int start = start_index(l, p.remembered, rememberedIndex, maskIndex);
-    int r = pick_list(&p.list, &p.list, l.count, 0x0E, start, entry_text, "\x1b", "\x84");
+    int r = pick_list(&p.list, &p.list, l.count, 0x0E, start, entry_text, &l, "\x1b", "\x84");
     if (r == exit_char_result(0)) {
       p.message = "";
       return Phase::Directory;
@@ -374,8 +374,6 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
   }
   if (tui.critHandler) dos::dos_set_crit_handler(tui.critHandler);
   std::snprintf(p.mask, sizeof p.mask, "%s", mask && *mask ? mask : "*.*");
-  PickerListing* outer = tui.pickerListing;
-  tui.pickerListing = &p.listing;
   p.listing.sortOrder = sortOrder;
   initial_directory(p);
   scan_drives(p);
@@ -392,7 +390,6 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
     }
   }
   picker_free(&p.listing);
-  tui.pickerListing = outer;
   win_close(&p.input);
   win_close(&p.status);
   win_close(&p.list);

@@ -19,12 +19,19 @@ constexpr int LINE_WIDTH = 78;  // the inner width of an 80-column screen
 // The length is a 16-bit word: a longer file is shown up to that many bytes.
 constexpr int64_t MAX_TEXT = 0xFFFF;
 
-void instruction_line(char* buf, int index) {
-  if (!tui.instrLines || index < 0 || index >= tui.instrLineCount) {
+// The line starts of the loaded file.
+struct Lines {
+  char** starts;
+  int count;
+};
+
+void instruction_line(char* buf, int index, void* context) {
+  const Lines& lines = *static_cast<const Lines*>(context);
+  if (index < 0 || index >= lines.count) {
     buf[0] = '\0';
     return;
   }
-  strncpy(buf, tui.instrLines[index], LINE_WIDTH);
+  strncpy(buf, lines.starts[index], LINE_WIDTH);
   buf[LINE_WIDTH] = '\0';
 }
 
@@ -53,13 +60,10 @@ void show(TextWindow* w, char* text, int length) {
     table[i] = p;
     p += strlen(p) + 1;
   }
-  tui.instrLines = table;
-  tui.instrLineCount = lines;
+  Lines shown = {table, lines};
   int top = tui.instructionsTop;
-  list_view(w, w, lines, 0x0F, &top, tui.instructionsTop, instruction_line, "\x1B\r", nullptr);
+  list_view(w, w, lines, 0x0F, &top, tui.instructionsTop, instruction_line, &shown, "\x1B\r", nullptr);
   tui.instructionsTop = static_cast<uint16_t>(top);
-  tui.instrLines = nullptr;
-  tui.instrLineCount = 0;
   delete[] table;
 }
 

@@ -4,26 +4,20 @@
 #include "textui/input.h"
 #include "textui/key_lists.h"
 #include "textui/screen.h"
-#include "textui/window_internal.h"
 
 namespace {
 
 class ListViewer {
  public:
-  ListViewer(TextWindow* w, TextWindow* arrows, int count, uint8_t attr, ItemTextFn textFn)
-      : w_(w), arrows_(arrows), count_(count), attr_(attr), textFn_(textFn), rows_(w->innerHeight) {}
+  ListViewer(TextWindow* w, TextWindow* arrows, int count, uint8_t attr, ItemTextFn textFn,
+             void* context)
+      : w_(w), arrows_(arrows), count_(count), attr_(attr), textFn_(textFn), context_(context),
+        rows_(w->innerHeight) {}
 
   int run(int* outTop, int initialTop, const char* exitChars, const char* exitScans);
 
  private:
-  void draw_line(int index, int row) {
-    char text[ITEM_TEXT_SIZE] = {};
-    textFn_(text, index);
-    text[ITEM_TEXT_SIZE - 1] = '\0';
-    win_goto(w_, row, 0);
-    const int end = textui::win_write_col(w_, text, attr_);
-    for (int c = end; c < w_->innerWidth; ++c) win_put_char(w_, row, c, ' ', w_->attr);
-  }
+  void draw_line(int index, int row) { textui::draw_item(w_, row, textFn_, context_, index, attr_); }
   void draw_page(int top) {
     win_scroll_up(w_, 0);
     top_ = top;
@@ -44,6 +38,7 @@ class ListViewer {
   int count_;
   uint8_t attr_;
   ItemTextFn textFn_;
+  void* context_;
   int rows_;
   int top_ = 0, last_ = 0;
   int arrowsCode_ = -1;
@@ -141,8 +136,9 @@ int ListViewer::run(int* outTop, int initialTop, const char* exitChars, const ch
 }  // namespace
 
 int list_view(TextWindow* w, TextWindow* arrowsWindow, int count, uint8_t attr, int* outTop,
-              int initialTop, ItemTextFn textFn, const char* exitChars, const char* exitScans) {
+              int initialTop, ItemTextFn textFn, void* context, const char* exitChars,
+              const char* exitScans) {
   if (count <= 0) return 0;
-  ListViewer viewer(w, arrowsWindow, count, attr, textFn);
+  ListViewer viewer(w, arrowsWindow, count, attr, textFn, context);
   return viewer.run(outTop, initialTop, exitChars, exitScans);
 }

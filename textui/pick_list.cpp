@@ -26,19 +26,33 @@ void list_arrows(TextWindow* arrowsWindow, int firstVisible, int lastVisible, in
   }
 }
 
+namespace textui {
+
+void draw_item(TextWindow* w, int row, ItemTextFn textFn, void* context, int index, uint8_t attr) {
+  char text[ITEM_TEXT_SIZE] = {};
+  textFn(text, index, context);
+  text[ITEM_TEXT_SIZE - 1] = '\0';
+  win_goto(w, row, 0);
+  const int end = win_write_col(w, text, attr);
+  for (int c = end; c < w->innerWidth; ++c) win_put_char(w, row, c, ' ', w->attr);
+}
+
+}  // namespace textui
+
 namespace {
 
 class PickList {
  public:
-  PickList(TextWindow* w, TextWindow* arrows, int count, uint8_t itemAttr, ItemTextFn textFn)
-      : w_(w), arrows_(arrows), count_(count), itemAttr_(itemAttr), textFn_(textFn),
+  PickList(TextWindow* w, TextWindow* arrows, int count, uint8_t itemAttr, ItemTextFn textFn,
+           void* context)
+      : w_(w), arrows_(arrows), count_(count), itemAttr_(itemAttr), textFn_(textFn), context_(context),
         rows_(w->innerHeight), saved_(w->innerWidth > 0 ? w->innerWidth : 0),
         highlight_((w->attr & 0x70) ? 0x1E : 0x20) {}
 
   int run(int initial, const char* exitChars, const char* exitScans);
 
  private:
-  void draw_item(int index, int row);
+  void draw_item(int index, int row) { textui::draw_item(w_, row, textFn_, context_, index, itemAttr_); }
   void draw_page();
   void highlight();
   void unhighlight() { win_restore_row(w_, row_, saved_.data(), nullptr); }
@@ -50,21 +64,13 @@ class PickList {
   int count_;
   uint8_t itemAttr_;
   ItemTextFn textFn_;
+  void* context_;
   int rows_;
   std::vector<uint8_t> saved_;
   uint8_t highlight_;
   int first_ = 0, last_ = 0, current_ = 0, row_ = 0;
   int arrowsCode_ = -1;
 };
-
-void PickList::draw_item(int index, int row) {
-  char text[ITEM_TEXT_SIZE] = {};
-  textFn_(text, index);
-  text[ITEM_TEXT_SIZE - 1] = '\0';
-  win_goto(w_, row, 0);
-  const int end = textui::win_write_col(w_, text, itemAttr_);
-  for (int c = end; c < w_->innerWidth; ++c) win_put_char(w_, row, c, ' ', w_->attr);
-}
 
 void PickList::draw_page() {
   int row = 0;
@@ -193,8 +199,8 @@ int PickList::run(int initial, const char* exitChars, const char* exitScans) {
 }  // namespace
 
 int pick_list(TextWindow* w, TextWindow* arrowsWindow, int count, uint8_t itemAttr, int initial,
-              ItemTextFn textFn, const char* exitChars, const char* exitScans) {
+              ItemTextFn textFn, void* context, const char* exitChars, const char* exitScans) {
   if (count <= 0) return 0;
-  PickList list(w, arrowsWindow, count, itemAttr, textFn);
+  PickList list(w, arrowsWindow, count, itemAttr, textFn, context);
   return list.run(initial, exitChars, exitScans);
 }

@@ -8,8 +8,6 @@
 #include "textui/screen.h"
 #include "pc/dos.h"
 
-struct PickerListing;
-
 struct TextUiState {
   ScreenInfo screen;
   MouseState mouse;
@@ -32,11 +30,6 @@ struct TextUiState {
   uint32_t helpSrcLength = 0;
   const char* helpSrcLine = nullptr;
   int helpSrcFrameInner = 0;  // innerHeight of the help window
-  // The operator instructions while they are shown: line starts of the loaded file.
-  char** instrLines = nullptr;
-  int instrLineCount = 0;
-  // The listing of the running file picker: the list's text routine has no context argument.
-  PickerListing* pickerListing = nullptr;
 };
 
 extern TextUiState tui;

@@ -12,7 +12,7 @@ const char* const kItems[] = {"  Включить регистратор"_cp, " 
 // The start-up title ends in a bell: the recorder is off and the operator should hear it.
 const char* const kTitles[] = {" Внимание! При выходе: "_cp, " Регистратор отключен !\x07 "_cp};
 
-void item_text(char* buf, int index) { std::snprintf(buf, ITEM_TEXT_SIZE, "%s", kItems[index]); }
+void item_text(char* buf, int index, void*) { std::snprintf(buf, ITEM_TEXT_SIZE, "%s", kItems[index]); }
 
 }  // namespace
 
@@ -22,7 +22,7 @@ int recorder_prompt(int variant) {
                0x70) != 0)
     return 0;
   win_open(&w, 5, 20);
-  int answer = pick_list(&w, nullptr, 2, 0x5F, 0, item_text, "\x1B", nullptr);
+  int answer = pick_list(&w, nullptr, 2, 0x5F, 0, item_text, nullptr, "\x1B", nullptr);
   win_close(&w);
   return answer;
 }
