@@ -23,7 +23,7 @@ std::string temp_dir() {
 void BM_CallPresentRecorder(benchmark::State& state) {
   std::string dir = temp_dir();
   tsr::Recorder rec;
-  tsr::recorder_init(rec, dir + "/D", tsr::kDefaultParams);
+  tsr::recorder_init(rec, dir + "/D", RES_DEFAULT_PARAMS);
   tsr::recorder_cycle(rec, {true, 20000}, {tsr::date_key(2024, 1, 1), 0});
   mux::Server server;
   if (mux::server_open(server, dir) != mux::SERVER_OK) {

@@ -1,10 +1,11 @@
 #include "drawing/thresholds.h"
 
+#include <cstddef>
+
 #include "pc/dos.h"
 
 namespace {
-constexpr int UPPER_OFFSET = 2, LOWER_OFFSET = 4;  // byte offsets in the settings record
-constexpr int SETTINGS_BYTES = 36;
+constexpr int UPPER_OFFSET = offsetof(Settings, upperThrPeriod), LOWER_OFFSET = offsetof(Settings, lowerThrPeriod);
 
 void word_at(const uint8_t* bytes, int n, int offset, uint16_t* word) {
   if (n >= offset + 2) *word = uint16_t(bytes[offset] | bytes[offset + 1] << 8);
@@ -19,7 +20,7 @@ ThresholdPeriods thresholds_from_ini(const uint8_t* bytes, int n) {
 }
 
 ThresholdPeriods load_thresholds(const char* iniDosPath) {
-  uint8_t buf[SETTINGS_BYTES];
+  uint8_t buf[sizeof(Settings)];
   int32_t n = 0;
   int h = dos::dos_open(iniDosPath, dos::OPEN_READ | dos::SHARE_DENY_NONE);
   if (h >= 0) {

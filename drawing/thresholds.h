@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "common/resident_protocol.h"
+
 struct ThresholdPeriods {
-  uint16_t upper = 20000;  // 50.000 Hz, the smaller period; 0: no upper threshold
-  uint16_t lower = 20325;  // 49.200 Hz; 0: no lower threshold
+  uint16_t upper = RES_DEFAULT_PARAMS.upperThrPeriod;  // the smaller period; 0: no upper threshold
+  uint16_t lower = RES_DEFAULT_PARAMS.lowerThrPeriod;  // 0: no lower threshold
 };
 
 // Words 1 and 2 of the settings file over the defaults: a missing file keeps both, a

@@ -3,15 +3,6 @@
 namespace tsr {
 namespace {
 
-constexpr uint8_t kAnswered = 0xFF;
-
-// Get and set function of each parameter word, in word order.
-struct ParamCodes {
-  uint8_t get, set;
-};
-constexpr ParamCodes kParamCodes[kParamWords] = {
-    {0x10, 0x11}, {0x12, 0x13}, {0x1D, 0x1E}, {0x14, 0x15}, {0x16, 0x17}, {0x18, 0x19}, {0x1F, 0x20}};
-
 void install_check(Recorder&, mux::Regs&) {}
 void live_reading(Recorder& r, mux::Regs& x) {
   x.bx = r.livePeriodUs;
@@ -31,8 +22,10 @@ struct Function {
   void (*run)(Recorder&, mux::Regs&);
 };
 constexpr Function kFunctions[] = {
-    {0x00, install_check}, {0x01, live_reading},  {0x02, last_buffered}, {0x03, flush},
-    {0x1A, recording_off}, {0x1B, recording_on}, {0x1C, status},
+    {RES_INSTALLED, install_check},        {RES_READING_CALIBRATED, live_reading},
+    {RES_READING_BUFFERED, last_buffered}, {RES_FLUSH, flush},
+    {RES_RECORDING_OFF, recording_off},    {RES_RECORDING_ON, recording_on},
+    {RES_STATUS, status},
 };
 
 }  // namespace
@@ -41,18 +34,18 @@ void recorder_answer(Recorder& r, mux::Regs& regs) {
   for (const Function& f : kFunctions)
     if (f.code == regs.al) {
       f.run(r, regs);
-      regs.al = kAnswered;
+      regs.al = RES_ANSWERED;
       return;
     }
-  for (int w = 0; w < kParamWords; ++w) {
-    if (kParamCodes[w].get == regs.al) {
+  for (int w = 0; w < RES_PARAM_COUNT; ++w) {
+    if (RES_PARAM_WORDS[w].get == regs.al) {
       regs.bx = params_word(r.params, w);
-      regs.al = kAnswered;
+      regs.al = RES_ANSWERED;
       return;
     }
-    if (kParamCodes[w].set == regs.al) {
+    if (RES_PARAM_WORDS[w].set == regs.al) {
       params_set_word(r.params, w, regs.bx);
-      regs.al = kAnswered;
+      regs.al = RES_ANSWERED;
       return;
     }
   }

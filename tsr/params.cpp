@@ -11,13 +11,6 @@
 namespace tsr {
 namespace {
 
-// Word order of the multiplex parameter set and of the settings file.
-constexpr size_t kWordOffset[kParamWords] = {
-    offsetof(ResidentParams, deviationUs),   offsetof(ResidentParams, upperThrPeriod),
-    offsetof(ResidentParams, lowerThrPeriod), offsetof(ResidentParams, rateOutCycles),
-    offsetof(ResidentParams, rateInCycles),  offsetof(ResidentParams, calibrationUs),
-    offsetof(ResidentParams, noiseCutUs)};
-
 constexpr const char* kIniName = "TIRVA_.INI";
 
 std::string find_ini(const std::string& dir) {
@@ -41,24 +34,24 @@ std::string find_ini(const std::string& dir) {
 
 uint16_t params_word(const ResidentParams& p, int word) {
   uint16_t v;
-  std::memcpy(&v, reinterpret_cast<const char*>(&p) + kWordOffset[word], 2);
+  std::memcpy(&v, reinterpret_cast<const char*>(&p) + RES_PARAM_WORDS[word].offset, 2);
   return v;
 }
 
 void params_set_word(ResidentParams& p, int word, uint16_t value) {
-  std::memcpy(reinterpret_cast<char*>(&p) + kWordOffset[word], &value, 2);
+  std::memcpy(reinterpret_cast<char*>(&p) + RES_PARAM_WORDS[word].offset, &value, 2);
 }
 
 ResidentParams params_from_ini(const uint8_t* bytes, size_t n, const ResidentParams& base) {
-  uint8_t image[kParamBytes];
-  for (int w = 0; w < kParamWords; ++w) {
+  uint8_t image[RES_PARAM_BYTES];
+  for (int w = 0; w < RES_PARAM_COUNT; ++w) {
     uint16_t v = params_word(base, w);
     image[2 * w] = uint8_t(v);
     image[2 * w + 1] = uint8_t(v >> 8);
   }
-  std::memcpy(image, bytes, n < kParamBytes ? n : kParamBytes);
+  std::memcpy(image, bytes, n < RES_PARAM_BYTES ? n : RES_PARAM_BYTES);
   ResidentParams p = base;
-  for (int w = 0; w < kParamWords; ++w) params_set_word(p, w, uint16_t(image[2 * w] | image[2 * w + 1] << 8));
+  for (int w = 0; w < RES_PARAM_COUNT; ++w) params_set_word(p, w, uint16_t(image[2 * w] | image[2 * w + 1] << 8));
   return p;
 }
 
@@ -76,7 +69,7 @@ int params_load(const std::string& installDir, const ResidentParams& base, Resid
     close(fd);
     return PARAMS_NOT_A_FILE;
   }
-  uint8_t buf[kParamBytes];
+  uint8_t buf[RES_PARAM_BYTES];
   size_t have = 0;
   while (have < sizeof buf) {
     ssize_t n = read(fd, buf + have, sizeof buf - have);

@@ -78,9 +78,9 @@ void recorder_set_recording(Recorder& r, bool on) {
 
 uint16_t recorder_status(const Recorder& r) {
   uint16_t s = 0;
-  if (r.recordingOff) s |= STATUS_RECORDING_OFF;
-  if (r.liveNoInput == 1) s |= STATUS_NO_INPUT;
-  if (r.writeFailed) s |= STATUS_WRITE_FAILED;
+  if (r.recordingOff) s |= RES_STATUS_RECORDING_OFF;
+  if (r.liveNoInput == 1) s |= RES_STATUS_NO_INPUT;
+  if (r.writeFailed) s |= RES_STATUS_WRITE_FAILED;
   return s;
 }
 

@@ -26,18 +26,11 @@ struct Pending {
   FreqRecord rec;
 };
 
-// Status word (function 1Ch). tirvamgr reads bit 0 only.
-enum : uint16_t {
-  STATUS_RECORDING_OFF = 0x0001,
-  STATUS_NO_INPUT = 0x0002,      // the input voltage is lost right now
-  STATUS_WRITE_FAILED = 0x0004,  // the last write to the day file failed; readings kept
-};
-
 constexpr size_t kFlushAtRecords = 4096;       // a full buffer goes out without waiting
 constexpr size_t kMaxBufferedRecords = 1u << 20;  // while the disk refuses them
 
 struct Recorder {
-  ResidentParams params = kDefaultParams;
+  ResidentParams params = RES_DEFAULT_PARAMS;
   RuleState rules;
   bool recordingOff = false;
   std::string dDir;  // the D folder

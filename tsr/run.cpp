@@ -195,7 +195,7 @@ int run_recorder(const Options& o) {
     return 2;
   }
   ResidentParams params;
-  int loaded = params_load(dir, kDefaultParams, params);
+  int loaded = params_load(dir, RES_DEFAULT_PARAMS, params);
 
   int readyFd = -1;
   if (o.detach) {
@@ -284,7 +284,7 @@ int run_make_history(const Options& o) {
     return 2;
   }
   ResidentParams params;
-  params_load(dir, kDefaultParams, params);
+  params_load(dir, RES_DEFAULT_PARAMS, params);
   pc::LocalTime now = pc::clock_now();
   std::string err;
   if (history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, spec.profile, spec.seed, params, &err) != 0) {
@@ -304,7 +304,7 @@ int run_call(const Options& o) {
   r.bx = o.callBx;
   mux::int2f_d8(r);
   std::printf("AL=%02X BX=%04X CX=%04X\n", r.al, r.bx, r.cx);
-  return r.al == 0xFF ? 0 : 1;
+  return r.al == RES_ANSWERED ? 0 : 1;
 }
 
 }  // namespace tsr

@@ -97,7 +97,7 @@ bool show_live_reading() {
   blanks[kLiveBlanks] = '\0';
   win_write_at(&mgr.mainArea, kLiveRow, kLiveCol, blanks, kWindowAttr);
   char text[32];
-  if (r.al != 0xFF) std::snprintf(text, sizeof text, "%s", "Не загружен TIRVATSR"_cp);
+  if (r.al != RES_ANSWERED) std::snprintf(text, sizeof text, "%s", "Не загружен TIRVATSR"_cp);
   else if (r.bx < kSmallestPeriod) return true;
   else if (r.cx != 0) std::snprintf(text, sizeof text, "%s", "Нет Uвх "_cp);
   else if (r.bx == kNoValue) return false;

@@ -1,7 +1,6 @@
 // The recorder link: detection, parameter transfer, flush and recording on/off.
 #include "mgr/resident/resident.h"
 
-#include <cstddef>
 #include <cstring>
 
 #include "mgr/shell/mgr_state.h"
@@ -10,24 +9,7 @@
 
 namespace {
 
-constexpr uint8_t kAnswered = 0xFF;
 constexpr uint16_t kNoValue = 0xFFFF;
-constexpr uint16_t kStatusRecordingOff = 0x0001;
-
-// The seven parameter words in transfer order, with their get and set functions.
-struct ParamWord {
-  uint8_t get, set;
-  size_t offset;
-};
-constexpr ParamWord kParams[] = {
-    {RES_GET_DEVIATION, RES_SET_DEVIATION, offsetof(Settings, deviationUs)},
-    {RES_GET_UPPER, RES_SET_UPPER, offsetof(Settings, upperThrPeriod)},
-    {RES_GET_LOWER, RES_SET_LOWER, offsetof(Settings, lowerThrPeriod)},
-    {RES_GET_RATE_OUT, RES_SET_RATE_OUT, offsetof(Settings, rateOutCycles)},
-    {RES_GET_RATE_IN, RES_SET_RATE_IN, offsetof(Settings, rateInCycles)},
-    {RES_GET_CALIBRATION, RES_SET_CALIBRATION, offsetof(Settings, calibrationUs)},
-    {RES_GET_NOISE_CUT, RES_SET_NOISE_CUT, offsetof(Settings, noiseCutUs)},
-};
 
 mux::Regs call(uint8_t function, uint16_t bx = 0) {
   mux::Regs r;
@@ -48,7 +30,7 @@ void res_call(mux::Regs& r) {
 
 uint16_t res_check() {
   uint16_t result = 0;
-  if (call(RES_INSTALLED).al == kAnswered) {
+  if (call(RES_INSTALLED).al == RES_ANSWERED) {
     mgr.residentPresent = call(RES_READING_CALIBRATED).cx == kNoValue ? 0 : 1;
     call(RES_FLUSH);
   } else if (mgr.settings.lanSupport == 0) {
@@ -56,7 +38,7 @@ uint16_t res_check() {
                               "Для регистрации частоты необходимо\n"
                               "загрузить резидентную программу TIRVATSR.COM"_cp));
   }
-  if (mgr.residentPresent == 1 && (call(RES_STATUS).bx & kStatusRecordingOff)) {
+  if (mgr.residentPresent == 1 && (call(RES_STATUS).bx & RES_STATUS_RECORDING_OFF)) {
     set_recording(recorder_prompt(1) == 0);
     result = 0;
   }
@@ -70,7 +52,7 @@ void res_flush() {
 void res_read_params() {
   if (mgr.residentPresent != 1) return;
   auto* bytes = reinterpret_cast<uint8_t*>(&mgr.settings);
-  for (const ParamWord& p : kParams) {
+  for (const ResidentParamWord& p : RES_PARAM_WORDS) {
     // BX goes out holding the word itself: a get that nobody answers (a recorder that
     // died or stalls) leaves the registers, and so the word, as they were.
     uint16_t v;
@@ -83,7 +65,7 @@ void res_read_params() {
 void res_write_params() {
   if (mgr.residentPresent != 1) return;
   const auto* bytes = reinterpret_cast<const uint8_t*>(&mgr.settings);
-  for (const ParamWord& p : kParams) {
+  for (const ResidentParamWord& p : RES_PARAM_WORDS) {
     uint16_t v;
     std::memcpy(&v, bytes + p.offset, sizeof v);
     call(p.set, v);

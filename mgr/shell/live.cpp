@@ -41,7 +41,7 @@ bool read_resident() {
   r.al = RES_STATUS;
   res_call(r);
   const uint32_t now = bios::ticks();
-  if (r.al != 0xFF) {
+  if (r.al != RES_ANSWERED) {
     // The last reading is not shown as if it were current (the clock line keeps its time).
     const uint32_t silent = (now + TICKS_PER_DAY - mgr.lastAnswerTicks) % TICKS_PER_DAY;
     if (silent > kSilentTicks && mgr.lastReading[0] != '\0') live_clear();

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint16_t kStatusRecordingOff = 0x0001;
 constexpr uint16_t kNoValue = 0xFFFF;
 constexpr uint16_t kSmallestPeriod = 10;  // µs: anything shorter is no reading
 constexpr int kNumberCol = 20, kNoInputCol = 12;
@@ -16,7 +15,7 @@ constexpr int kNumberCol = 20, kNoInputCol = 12;
 }  // namespace
 
 bool reading_text(const NetStatus& n, char* text, int size, int* col) {
-  if (n.status & kStatusRecordingOff) {
+  if (n.status & RES_STATUS_RECORDING_OFF) {
     std::snprintf(text, size_t(size), "%s", "Откл. "_cp);
     *col = kNumberCol;
     return true;

@@ -11,18 +11,7 @@
 // The file is the record's bytes as they lie in memory.
 static_assert(std::endian::native == std::endian::little);
 
-void settings_defaults(Settings* s) {
-  *s = Settings{};
-  s->upperThrPeriod = 20000;   // 50.000 Hz
-  s->lowerThrPeriod = 20325;   // 49.200 Hz
-  s->linesPerSheet = 60;
-  s->tableRefreshSec = 30;
-  s->spare1 = 7;
-  s->spare3 = 2;
-  s->spare4 = 12;
-  s->filterMaxPeriod = 21278;  // 47.00 Hz
-  s->filterMinPeriod = 20000;  // 50.00 Hz
-}
+void settings_defaults(Settings* s) { *s = SETTINGS_DEFAULTS; }
 
 void settings_load() {
   int h = dos::dos_open(mgr.settingsPath, dos::OPEN_READ | dos::SHARE_DENY_NONE);

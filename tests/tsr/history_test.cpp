@@ -38,7 +38,7 @@ TEST(History, DaysEndingYesterdayInOrderAndTheSameEachTime) {
   TempDir dir;
   std::string d = dir.path() + "/D", err;
   //                           dev  upper  lower  out  in  cal  noise
-  const tsr::ResidentParams p = {4, 20000, 20325, 50, 250, 0, 2};
+  const ResidentParams p = {4, 20000, 20325, 50, 250, 0, 2};
   ASSERT_EQ(tsr::history_make(d, 2, {2024, 3, 1}, tsr::GRID_CE, 3, p, &err), 0) << err;
   std::vector<uint8_t> a = slurp(d + "/20240228.frq"), b = slurp(d + "/20240229.frq");
   EXPECT_TRUE(slurp(d + "/20240301.frq").empty());  // today belongs to the live recorder

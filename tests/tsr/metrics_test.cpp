@@ -67,7 +67,7 @@ TEST(Metrics, PageFollowsTheRecorder) {
 
 TEST(Metrics, FailedWritesAndLiveSources) {
   tsr::Recorder rec;
-  tsr::recorder_init(rec, "/proc/no-such-folder/D", tsr::kDefaultParams);
+  tsr::recorder_init(rec, "/proc/no-such-folder/D", RES_DEFAULT_PARAMS);
   tsr::recorder_cycle(rec, {true, 20000}, {tsr::date_key(2024, 3, 31), 0});
   EXPECT_NE(tsr::recorder_flush(rec), 0);
   tsr::MetricsSnapshot s = tsr::metrics_snapshot(rec);

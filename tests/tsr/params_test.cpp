@@ -13,11 +13,8 @@
 
 namespace {
 
-using tsr::kDefaultParams;
-using tsr::ResidentParams;
-
 bool same(const ResidentParams& a, const ResidentParams& b) {
-  for (int w = 0; w < tsr::kParamWords; ++w)
+  for (int w = 0; w < RES_PARAM_COUNT; ++w)
     if (tsr::params_word(a, w) != tsr::params_word(b, w)) return false;
   return true;
 }
@@ -25,7 +22,7 @@ bool same(const ResidentParams& a, const ResidentParams& b) {
 TEST(RecorderParams, WordsInTheOrderOfTheSettingsFile) {
   ResidentParams p{1, 2, 3, 4, 5, -6, 7};
   const uint16_t expect[] = {1, 2, 3, 4, 5, 0xFFFA, 7};
-  for (int w = 0; w < tsr::kParamWords; ++w) EXPECT_EQ(tsr::params_word(p, w), expect[w]) << w;
+  for (int w = 0; w < RES_PARAM_COUNT; ++w) EXPECT_EQ(tsr::params_word(p, w), expect[w]) << w;
   tsr::params_set_word(p, 5, 0x0010);
   EXPECT_EQ(p.calibrationUs, 16);
 }
@@ -37,7 +34,7 @@ TEST(RecorderParams, SettingsFileBytesReplaceTheDefaultsFromTheStart) {
     size_t n;
     ResidentParams expect;
   };
-  ResidentParams d = kDefaultParams;
+  ResidentParams d = RES_DEFAULT_PARAMS;
   const Case cases[] = {
       {0, d},
       {3, {5, uint16_t((d.upperThrPeriod & 0xFF00) | 0x20), d.lowerThrPeriod, d.rateOutCycles, d.rateInCycles,
@@ -52,8 +49,8 @@ TEST(RecorderParams, SettingsFileBytesReplaceTheDefaultsFromTheStart) {
 TEST(RecorderParams, LoadFindsTheFileWhateverItsCaseAndFallsBackWithout) {
   TempDir dir;
   ResidentParams p;
-  EXPECT_EQ(tsr::params_load(dir.path(), kDefaultParams, p), -1);
-  EXPECT_TRUE(same(p, kDefaultParams));
+  EXPECT_EQ(tsr::params_load(dir.path(), RES_DEFAULT_PARAMS, p), -1);
+  EXPECT_TRUE(same(p, RES_DEFAULT_PARAMS));
   // Without the file: the first seven words of the settings file's defaults.
   EXPECT_TRUE(same(p, {0, 20000, 20325, 0, 0, 0, 0}));
   {
@@ -61,9 +58,9 @@ TEST(RecorderParams, LoadFindsTheFileWhateverItsCaseAndFallsBackWithout) {
     const char bytes[] = {9, 0};
     f.write(bytes, 2);
   }
-  ASSERT_EQ(tsr::params_load(dir.path(), kDefaultParams, p), 0);
+  ASSERT_EQ(tsr::params_load(dir.path(), RES_DEFAULT_PARAMS, p), 0);
   EXPECT_EQ(p.deviationUs, 9);
-  EXPECT_EQ(p.upperThrPeriod, kDefaultParams.upperThrPeriod);
+  EXPECT_EQ(p.upperThrPeriod, RES_DEFAULT_PARAMS.upperThrPeriod);
 }
 
 // Whatever stands under the name without being a file: defaults, and no wait for a FIFO's writer.
@@ -91,8 +88,8 @@ TEST(RecorderParams, AnEntryThatIsNoFileGivesTheDefaults) {
     TempDir dir;
     ASSERT_TRUE(c.make(dir.path() + "/TIRVA_.INI")) << c.what;
     ResidentParams p{1, 2, 3, 4, 5, 6, 7};
-    EXPECT_EQ(tsr::params_load(dir.path(), kDefaultParams, p), tsr::PARAMS_NOT_A_FILE) << c.what;
-    EXPECT_TRUE(same(p, kDefaultParams)) << c.what;
+    EXPECT_EQ(tsr::params_load(dir.path(), RES_DEFAULT_PARAMS, p), tsr::PARAMS_NOT_A_FILE) << c.what;
+    EXPECT_TRUE(same(p, RES_DEFAULT_PARAMS)) << c.what;
   }
 }
 

@@ -20,7 +20,7 @@ struct Call {
 
 constexpr uint16_t IN_CX = 0x5A5A;  // what the caller had in CX
 //                                 dev  upper  lower  out  in  cal  noise
-constexpr tsr::ResidentParams kParams{4, 20000, 20325, 50, 250, -12, 2};
+constexpr ResidentParams kParams{4, 20000, 20325, 50, 250, -12, 2};
 
 // The recorder has measured 20012 us (20000 with the calibration) and recorded it.
 const std::vector<Call> kTable = {
@@ -77,7 +77,7 @@ TEST_F(Protocol, PresentRecorderAnswersEveryFunction) {
     EXPECT_EQ(r.cx, c.outCx) << std::hex << int(c.al);
   }
   server.stop();
-  const tsr::ResidentParams& p = rec.params;
+  const ResidentParams& p = rec.params;
   EXPECT_EQ(p.deviationUs, 7);
   EXPECT_EQ(p.upperThrPeriod, 19000);
   EXPECT_EQ(p.lowerThrPeriod, 21000);
@@ -111,7 +111,7 @@ TEST_F(Protocol, NoInputAndNothingRecordedYet) {
     EXPECT_EQ(r.bx, PERIOD_NO_VOLTAGE) << int(fn);
     EXPECT_EQ(r.cx, 1) << int(fn);
   }
-  EXPECT_EQ(call(0x1C, 0).bx, tsr::STATUS_NO_INPUT);
+  EXPECT_EQ(call(0x1C, 0).bx, RES_STATUS_NO_INPUT);
 }
 
 }  // namespace

@@ -85,14 +85,14 @@ TEST_F(RecorderTest, TicksNeverGoBackWithinADayFile) {
 
 TEST_F(RecorderTest, RecordingOffShowsInTheStatusAndStopsTheBuffer) {
   tsr::recorder_cycle(rec, {true, 20000}, {kDay1, 1});
-  EXPECT_EQ(call(0x1C).bx & tsr::STATUS_RECORDING_OFF, 0);
+  EXPECT_EQ(call(0x1C).bx & RES_STATUS_RECORDING_OFF, 0);
   call(0x1A);
-  EXPECT_EQ(call(0x1C).bx & tsr::STATUS_RECORDING_OFF, tsr::STATUS_RECORDING_OFF);
+  EXPECT_EQ(call(0x1C).bx & RES_STATUS_RECORDING_OFF, RES_STATUS_RECORDING_OFF);
   EXPECT_EQ(read_day(file(kDay1)).size(), 1u);  // switching off wrote out the buffer
   EXPECT_FALSE(tsr::recorder_cycle(rec, {true, 20100}, {kDay1, 2}));
   EXPECT_EQ(call(0x01).bx, 20100);  // the live reading goes on
   call(0x1B);
-  EXPECT_EQ(call(0x1C).bx & tsr::STATUS_RECORDING_OFF, 0);
+  EXPECT_EQ(call(0x1C).bx & RES_STATUS_RECORDING_OFF, 0);
   rec.params.rateInCycles = 1000;
   EXPECT_TRUE(tsr::recorder_cycle(rec, {true, 20100}, {kDay1, 3}));  // at once after switching on
 }
@@ -102,10 +102,10 @@ TEST_F(RecorderTest, FailedWriteKeepsTheReadingsAndSaysSoInTheStatus) {
   tsr::recorder_cycle(rec, {true, 20000}, {kDay1, 1});
   EXPECT_EQ(tsr::recorder_flush(rec), -1);
   EXPECT_EQ(rec.buffer.size(), 1u);
-  EXPECT_EQ(call(0x1C).bx & tsr::STATUS_WRITE_FAILED, tsr::STATUS_WRITE_FAILED);
+  EXPECT_EQ(call(0x1C).bx & RES_STATUS_WRITE_FAILED, RES_STATUS_WRITE_FAILED);
   std::remove(rec.dDir.c_str());
   EXPECT_EQ(tsr::recorder_flush(rec), 0);
-  EXPECT_EQ(call(0x1C).bx & tsr::STATUS_WRITE_FAILED, 0);
+  EXPECT_EQ(call(0x1C).bx & RES_STATUS_WRITE_FAILED, 0);
   EXPECT_EQ(read_day(file(kDay1)), (std::vector<FreqRecord>{{1, 20000}}));
 }
 

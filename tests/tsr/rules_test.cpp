@@ -8,7 +8,6 @@
 
 namespace {
 
-using tsr::ResidentParams;
 using tsr::Sample;
 
 constexpr Sample LOSS{false, 0};
