@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # TIRVAEXP '*' over folders of many day files, side by side in one run with `cp` of files
 # of the sizes of the tables it writes (the tables themselves, copied to another folder).
+# Before each timed run its input files are read once, so both sides read from the page
+# cache and write to the disk.
 #  - cost per file: 100, 1 000 and 4 000 day files of a few readings each, so the time per
 #    file shows what each file costs beyond its bytes; it must not grow with the count;
 #  - peak memory (maximum resident size) at each count;
 #  - ten years: 3 650 day files of one hour of readings each (one every 20 ms cycle), at
-#    most 1.5 x cp. This one writes about 24 GB in WORK_DIR; FULL=0 leaves it out.
+#    most 1.5 x cp; and for comparison the same at one reading a second, where what each
+#    file costs beyond its bytes weighs more. This writes about 24 GB in WORK_DIR; FULL=0
+#    leaves it out.
 # Usage: dbf_many_files_bench.sh [BIN_DIR] [WORK_DIR] [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,6 +54,10 @@ def timed(argv, cwd):
     with open(peak_file) as f:
         return wall, int(f.read().split()[-1])
 
+def warm(folder, names):
+    """Reads the files into the page cache, so that neither side reads from the disk."""
+    subprocess.run(["cat", *names], cwd=folder, stdout=subprocess.DEVNULL, check=True)
+
 def clear_tables(folder):
     for n in os.listdir(folder):
         if n.endswith(".DBF"):
@@ -64,6 +72,7 @@ def compare(files, records):
     peak = 0
     for _ in range(runs):
         clear_tables(src)
+        warm(src, [n for n in os.listdir(src) if n.endswith(".frq")])
         wall, rss = timed([exe, "*"], src)
         best_exp, peak = min(best_exp, wall), max(peak, rss)
         tables = sorted(n for n in os.listdir(src) if n.endswith(".DBF"))
@@ -71,6 +80,7 @@ def compare(files, records):
             sys.exit("the tables are not what the day files make")
         shutil.rmtree(dst, ignore_errors=True)
         os.makedirs(dst)
+        warm(src, tables)
         wall, _ = timed(["cp", *tables, dst], src)
         best_cp = min(best_cp, wall)
     shutil.rmtree(dst, ignore_errors=True)
@@ -92,6 +102,8 @@ if full:
     e, c, _ = row(3650, 180000)
     print(f"ten years of one-hour day files: {e / c:.2f} x cp (target <= 1.5)")
     ok = ok and e / c <= 1.5
+    e, c, _ = row(3650, 3600)
+    print(f"the same at one reading a second: {e / c:.2f} x cp")
 print("PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)
 PY
