@@ -16,8 +16,11 @@ constexpr snd_pcm_uframes_t kChunkFrames = 4096;
 constexpr double kRetrySec = 1.0;
 constexpr double kStallSec = 2.0;         // a paced device that delivers nothing is gone
 constexpr double kSettleSec = 3.0;        // the clock is measured this long before recording
-constexpr double kAheadSec = 0.25;        // a paced device is never further ahead than this ...
-constexpr double kAheadRatio = 0.002;     // ... plus this share of the time since it started
+// A paced device delivers at its rate, a pointer period or two at a time, after at most
+// a start-up burst; one that is not paced hands out what is asked for, at once.
+constexpr double kFirstReadSec = 0.25;   // read at first: what a card can have by then
+constexpr double kPacedGrowth = 3.0;     // between polls a paced device grows no faster ...
+constexpr double kPacedSlackSec = 0.05;  // ... than this, plus a few pointer periods
 constexpr double kMaxCorrectionPpm = 1000;  // beyond this it is no clock error
 
 void quiet(const char*, int, const char*, int, const char*, ...) {}
@@ -112,6 +115,8 @@ void start_stream(AlsaState& a, double now) {
   a.streamStart = now;
   a.lastData = now;
   a.unpaced = false;
+  a.prevPoll = -1;
+  a.polls = 0;
   clock_restart(a.clock);
 }
 
@@ -193,10 +198,16 @@ void convert(AlsaState& a, size_t frames) {
 // what a card at its rate would have delivered since it started.
 snd_pcm_sframes_t budget(AlsaState& a, snd_pcm_sframes_t avail, double stamp, double now) {
   double captured = double(a.framesRead) + double(avail);
-  double since = now - a.streamStart;
   if (!a.unpaced) {
-    clock_observe(a.clock, stamp, captured);
-    if (captured <= a.rate * (since * (1 + kAheadRatio) + kAheadSec)) return avail;
+    bool first = a.prevPoll < 0;
+    bool paced = first || captured - a.prevCaptured <= a.rate * (kPacedGrowth * (now - a.prevPoll) + kPacedSlackSec);
+    a.prevPoll = now;
+    a.prevCaptured = captured;
+    if (paced) {
+      clock_observe(a.clock, stamp, captured);
+      double firstMax = a.rate * (now - a.streamStart + kFirstReadSec);
+      return first && double(avail) > firstMax ? snd_pcm_sframes_t(firstMax) : avail;
+    }
     a.unpaced = true;
     a.paceStart = now;
     a.paceBase = a.framesRead;
@@ -246,7 +257,8 @@ void read_device(AlsaState& a, double now, std::vector<SourceCycle>& out, Source
     return;
   }
   meter_set_true_rate(a.meter, correcting(a) ? a.rate * (1 + clock_ppm(a.clock) * 1e-6) : double(a.rate));
-  hand_on(a, now, out, stats);
+  // Whether the device is paced shows at its second poll; the moments wait for that.
+  if (++a.polls >= 2) hand_on(a, now, out, stats);
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ struct AlsaState {
   double meterBase = 0;     // the meter's sample number of the stream's first frame
   double streamStart = 0;   // monotonic s
   double lastData = 0;      // when frames last came
+  double prevPoll = -1, prevCaptured = 0;  // the last poll of this stream
+  int polls = 0;
   bool unpaced = false;
   double paceStart = 0;
   uint64_t paceBase = 0;
