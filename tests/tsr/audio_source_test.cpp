@@ -127,6 +127,23 @@ TEST(AudioSource, WavStartsAtItsModificationTimeMinusItsLengthAndTakesAKnownCloc
   }
 }
 
+TEST(AudioSource, SixtyHertzGridWithNominalSixty) {
+  measured::TempDir dir;
+  const std::vector<Stretch> parts = {{2, 59.95}, {1, 60.2}};
+  std::string file = dir.path() + "/us.wav";
+  ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1, measured::make_wave(parts, 44100)));
+  double start = standard_moment(2025, 1, 15, 12, 0, 0);
+  pid_t pid = measured::spawn_tsr(
+      {"--dir", dir.path(), "--source", "audio:" + file + ":" + tsr::format_local_moment(start), "--nominal", "60"}, {},
+      dir.path() + "/err");
+  ASSERT_EQ(measured::wait_exit(pid, 30), 0) << measured::read_text(dir.path() + "/err");
+  // The last cycles of a recording rest on half a window: a little more room.
+  DayCheck c = check_days(dir.path() + "/D", parts, start, 1.5);
+  EXPECT_GE(double(c.readings), 2 * 59.95 + 60.2 - 8);
+  EXPECT_EQ(c.losses, 0u);
+  EXPECT_EQ(c.wrong, 0u);
+}
+
 TEST(AudioSource, SourceTextsAndFilesThatAreNoRecording) {
   struct Case {
     const char* text;
