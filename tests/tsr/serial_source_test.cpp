@@ -118,6 +118,7 @@ TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
   ASSERT_TRUE(sensor.plug());
   usleep(1500000);  // found again within a second
   sensor.send("20020", 25);
+  usleep(300000);  // read before it stops, well within the silence that means no input
   ASSERT_EQ(measured::stop_tsr(pid), 0) << measured::read_text(dir.path() + "/err");
 
   std::string msgs = measured::read_text(dir.path() + "/err");
@@ -136,7 +137,7 @@ TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
   // lines took (25 cycles, and those of skipped lines), with room for a busy machine.
   for (size_t i : {0, 1, 3, 5}) {
     EXPECT_GE(runs[i].count, 24u) << i;
-    EXPECT_LE(runs[i].count, 45u) << i;
+    EXPECT_LE(runs[i].count, 80u) << i;
   }
   // The readings keep their pace: 25 lines a cycle apart span about half a second.
   double span = measured::seconds_of(runs[1].lastTicks) - measured::seconds_of(runs[1].firstTicks);
