@@ -14,7 +14,7 @@ pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 hz=$(getconf CLK_TCK)
 # Deviation 0, rates 1 and 1, no noise cut.
-printf '\x00\x00\x20\x4e\x65\x4f\x01\x00\x01\x00\x00\x00\x00\x00' >"$work/TIRVA_.INI"
+"$tsr" --write-ini "$work/TIRVA_.INI" --param rateOutCycles=1 --param rateInCycles=1
 
 cpu_ns() {
   if [ -r "/proc/$1/schedstat" ]; then

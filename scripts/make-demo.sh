@@ -33,10 +33,8 @@ cmake --install "$build" --prefix "$dir" >/dev/null
 # The defaults record every 20 ms cycle; the history is recorded as a station would keep
 # it: a reading a second outside 49.200..50.000 Hz and every five seconds inside, on a
 # change of about 0.01 Hz, with 2 us of noise cut. The file goes again afterwards.
-#        dev   upper   lower   out   in    cal   noise lines ask refr  spare: 7 0 2 12     max   min   lan poll
-printf '\x04\0\x20\x4e\x65\x4f\x32\0\xfa\0\0\0\x02\0\x3c\0\0\0\x1e\0\x07\0\0\0\x02\0\x0c\0\x1e\x53\x20\x4e\0\0\0\0' \
-  >"$dir/.TIRVA_.INI.new"
-mv -f "$dir/.TIRVA_.INI.new" "$dir/TIRVA_.INI"
+"$dir/tirvatsr" --write-ini "$dir/TIRVA_.INI" --param deviationUs=4 --param rateOutCycles=50 \
+  --param rateInCycles=250 --param noiseCutUs=2
 
 {
   cat <<CFG

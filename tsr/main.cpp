@@ -4,6 +4,7 @@
 
 #include "tsr/options.h"
 #include "tsr/run.h"
+#include "tsr/settings_file.h"
 
 int main(int argc, char** argv) {
   tsr::Options o;
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
       return tsr::run_make_history(o);
     case tsr::Options::CALL:
       return tsr::run_call(o);
+    case tsr::Options::WRITE_INI:
+      if (tsr::settings_write(o.iniFile, o.ini, &err) == 0) return 0;
+      std::fprintf(stderr, "tirvatsr: %s\n", err.c_str());
+      return 1;
     case tsr::Options::RUN:
       break;
   }

@@ -6,6 +6,7 @@
 
 #include "tsr/history.h"
 #include "tsr/metrics_server.h"
+#include "tsr/settings_file.h"
 
 namespace tsr {
 namespace {
@@ -113,13 +114,24 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
         return -1;
       }
       o.mode = Options::CALL, ++modes, ++i;
+    } else if (a == "--write-ini") {
+      if (!need("a file")) return -1;
+      o.iniFile = value, o.mode = Options::WRITE_INI, ++modes, ++i;
+    } else if (a == "--param") {
+      if (!need("NAME=VALUE")) return -1;
+      if (settings_assign(o.ini, value, err) != 0) return -1;
+      o.iniParamsGiven = true, ++i;
     } else {
       *err = "unknown argument: " + a;
       return -1;
     }
   }
   if (modes > 1) {
-    *err = "--stop, --make-history and --call exclude each other";
+    *err = "--stop, --make-history, --call and --write-ini exclude each other";
+    return -1;
+  }
+  if (o.iniParamsGiven && o.mode != Options::WRITE_INI) {
+    *err = "--param goes with --write-ini";
     return -1;
   }
   if (!o.metrics.empty() && o.mode != Options::RUN) {
@@ -148,6 +160,7 @@ const char* options_usage() {
          "       tirvatsr --stop [--dir DIR] [--pidfile FILE]\n"
          "       tirvatsr --make-history DAYS [--dir DIR] [--source sim[:stress|:gb][:SEED]]\n"
          "       tirvatsr --call FN[:BX] [--dir DIR]\n"
+         "       tirvatsr --write-ini FILE [--param NAME=VALUE ...]\n"
          "\n"
          "The recorder stand-in: measures the mains period every 20 ms cycle, records the\n"
          "readings in DIR/D/yyyymmdd.frq and answers the programs' multiplex calls through\n"
@@ -184,10 +197,14 @@ const char* options_usage() {
          "  --make-history DAYS  writes DAYS simulated day files ending yesterday (from the\n"
          "                       --source profile, default sim), then exits\n"
          "  --call FN[:BX]       one multiplex call (hexadecimal), prints AL BX CX\n"
+         "  --write-ini FILE     writes a settings file (TIRVA_.INI, 36 bytes) holding the\n"
+         "                       defaults of tirvamgr and the --param words, then exits\n"
+         "  --param NAME=VALUE   a word of that file by its name, in decimal, e.g.\n"
+         "                       deviationUs=4 or calibrationUs=-3 (a wrong NAME lists all)\n"
          "  --help               this text\n"
          "\n"
-         "Exit status: 0 done, 1 another recorder serves DIR / none to stop / call unanswered,\n"
-         "2 wrong command line or the recorder could not start.\n";
+         "Exit status: 0 done, 1 another recorder serves DIR / none to stop / call unanswered\n"
+         "/ file not written, 2 wrong command line or the recorder could not start.\n";
 }
 
 }  // namespace tsr

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "common/resident_protocol.h"
+
 namespace tsr {
 
 struct Options {
-  enum Mode { RUN, STOP, MAKE_HISTORY, CALL, HELP } mode = RUN;
+  enum Mode { RUN, STOP, MAKE_HISTORY, CALL, WRITE_INI, HELP } mode = RUN;
   std::string dir;  // installation folder; empty: the program's own
   std::string source = "sim";
   double nominalHz = 50;  // the grid's frequency, 50 or 60 (measured sources)
@@ -20,6 +22,9 @@ struct Options {
   int historyDays = 0;
   uint8_t callFunction = 0;
   uint16_t callBx = 0;
+  std::string iniFile;                 // --write-ini
+  Settings ini = SETTINGS_DEFAULTS;    // with the --param words
+  bool iniParamsGiven = false;
 };
 
 constexpr double kMaxRatePpm = 10000;

@@ -44,6 +44,12 @@ TEST(TsrOptions, CommandLines) {
       {{"--source", "audio:r.wav", "--rate-ppm", "5x"}, -1, tsr::Options::RUN},
       {{"--rate-ppm", "5"}, -1, tsr::Options::RUN},             // the simulation has no clock
       {{"--source", "sim", "--nominal", "60"}, -1, tsr::Options::RUN},  // simulates 50 Hz only
+      {{"--param", "noiseCutUs=2", "--write-ini", "f"}, 0, tsr::Options::WRITE_INI},
+      {{"--write-ini"}, -1, tsr::Options::RUN},
+      {{"--param", "noiseCutUs=2"}, -1, tsr::Options::RUN},  // nothing to write it to
+      {{"--write-ini", "f", "--param", "noiseCut=2"}, -1, tsr::Options::RUN},
+      {{"--write-ini", "f", "--param"}, -1, tsr::Options::RUN},
+      {{"--write-ini", "f", "--call", "1C"}, -1, tsr::Options::RUN},
   };
   for (const Case& c : cases) {
     tsr::Options o;
@@ -74,6 +80,11 @@ TEST(TsrOptions, ValuesAreTaken) {
   ASSERT_EQ(parse({"--source", "audio:r.wav", "--nominal", "60", "--rate-ppm", "-35.5"}, o, &err), 0);
   EXPECT_EQ(o.nominalHz, 60);
   EXPECT_EQ(o.ratePpm, -35.5);
+  ASSERT_EQ(parse({"--write-ini", "/x/TIRVA_.INI", "--param", "rateInCycles=250", "--param", "rateInCycles=5"}, o, &err),
+            0);
+  EXPECT_EQ(o.iniFile, "/x/TIRVA_.INI");
+  EXPECT_EQ(o.ini.rateInCycles, 5);  // the last one counts
+  EXPECT_EQ(o.ini.linesPerSheet, 60);
 }
 
 }  // namespace
