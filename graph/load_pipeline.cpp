@@ -7,12 +7,13 @@
 #include <thread>
 
 #include "common/freq_record.h"
+#include "pc/clock.h"
 #include "pc/processors.h"
 
 namespace {
 
 constexpr int MAX_WORKERS = 8;
-constexpr auto SERVICE_INTERVAL = std::chrono::milliseconds(40);
+constexpr uint64_t SERVICE_INTERVAL_MS = 40;  // the window is serviced at least this often
 // A file cut short while it is read is read again from the start, a few times at most.
 constexpr int SHRUNK_RETRIES = 3;
 
@@ -97,20 +98,26 @@ void pipeline_run(DayJob* jobs, int count, void (*progress)(uint32_t), void (*se
   p.next = 0;
   for (int k = 0; k < count; ++k) p.finished[k] = jobs[k].file.fd < 0;
   p.work.notify_all();
+  uint64_t serviced = pc::clock_host_ms();
   for (int k = 0; k < count; ++k) {
-    if (p.workerCount == 0) {  // no workers: the calling thread reads the day itself
+    while (!p.finished[k]) {
+      // Rather than wait, the calling thread reads a day no worker has taken yet (all of
+      // them when there are no workers), servicing the window between days.
       int j = p.take_job();
       if (j >= 0) {
         g.unlock();
         summarise_day(&jobs[j]);
+        if (service && pc::clock_host_ms() - serviced >= SERVICE_INTERVAL_MS) {
+          service();
+          serviced = pc::clock_host_ms();
+        }
         g.lock();
         p.finished[j] = true;
-      }
-    }
-    while (!p.finished[k]) {
-      if (p.done.wait_for(g, SERVICE_INTERVAL) == std::cv_status::timeout && service) {
+      } else if (p.done.wait_for(g, std::chrono::milliseconds(SERVICE_INTERVAL_MS)) == std::cv_status::timeout &&
+                 service) {
         g.unlock();
         service();
+        serviced = pc::clock_host_ms();
         g.lock();
       }
     }

@@ -1,7 +1,7 @@
 // The day files of a load summarised on worker threads, one file per worker at a time,
-// and merged into the columns in day order on the calling thread. The threads are started
-// once, at the first load, one fewer than the processors the program may use (none on
-// one processor: the calling thread then reads the days itself).
+// and merged into the columns in day order on the calling thread, which reads days too
+// while it would otherwise wait. The threads are started once, at the first load, one
+// fewer than the processors the program may use (none on one processor).
 // The workers read through file views, which leave the DOS layer's error state and its
 // critical-error hook to the calling thread alone.
 #pragma once
