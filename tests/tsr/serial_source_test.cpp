@@ -2,6 +2,7 @@
 // test drives as the sensor, with lines that are no reading and the device vanishing.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <termios.h>
 
 #include <cstring>
 
@@ -77,6 +78,16 @@ class Sensor {
     unlink(tmp.c_str());
     return symlink(ptsname(master_), tmp.c_str()) == 0 && rename(tmp.c_str(), link_.c_str()) == 0;
   }
+  // Until the recorder has opened its end and set the line up (raw: no echo, no line
+  // editing), which the master sees in the shared settings; false after 10 s.
+  bool wait_opened() {
+    for (int i = 0; i < 500; ++i) {
+      termios t{};
+      if (tcgetattr(master_, &t) == 0 && !(t.c_lflag & ICANON)) return true;
+      usleep(20000);
+    }
+    return false;
+  }
   void unplug() {
     if (master_ >= 0) close(master_);
     master_ = -1;
@@ -104,7 +115,7 @@ TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
   pid_t pid = measured::spawn_tsr({"--dir", dir.path(), "--source", "serial:" + link + ":115200", "--flush-ms", "100"},
                                   {}, dir.path() + "/err");
   ASSERT_GT(pid, 0);
-  usleep(300000);
+  ASSERT_TRUE(sensor.wait_opened());
   sensor.send("20001.7", 25);
   sensor.send("hello");
   sensor.send("\xFF\xFE\x1B[2J");          // bytes a terminal would act on
@@ -116,7 +127,7 @@ TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
   sensor.unplug();  // the USB plug is pulled
   usleep(1500000);
   ASSERT_TRUE(sensor.plug());
-  usleep(1500000);  // found again within a second
+  ASSERT_TRUE(sensor.wait_opened());  // found again, tried every second
   sensor.send("20020", 25);
   usleep(300000);  // read before it stops, well within the silence that means no input
   ASSERT_EQ(measured::stop_tsr(pid), 0) << measured::read_text(dir.path() + "/err");
