@@ -66,6 +66,6 @@ void help_window() {
   // The click that closed the help was meant for it, not for the dialog underneath.
   if (result == RESULT_CLICK_OUTSIDE) mouse_control(MOUSE_FORGET_CLICK);
   win_close(&outer);
-  scr_cursor_shape(cursorShape, 1);
+  scr_cursor_shape(cursorShape, CURSOR_TEMPORARY);
   tui.helpOpen = 0;
 }

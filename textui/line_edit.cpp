@@ -65,7 +65,7 @@ class LineEditor {
 
 void LineEditor::show_cursor() {
   win_goto(w_, row_, col_);
-  scr_cursor_shape(tui.edit.overwriteMode ? 2 : 1, 1);
+  scr_cursor_shape(tui.edit.overwriteMode ? CURSOR_BLOCK : CURSOR_UNDERLINE, CURSOR_TEMPORARY);
 }
 
 void LineEditor::blank_marks() {
@@ -236,7 +236,7 @@ int LineEditor::run(uint8_t terminator, const char* initial, int initialAttr) {
       continue;
     }
     kbd_read();
-    scr_cursor_shape(0, 0);
+    scr_cursor_shape(CURSOR_AGAIN, CURSOR_REMEMBERED);
     blank_marks();
     const uint8_t ch = textui::key_char(e.key), scan = textui::key_scan(e.key);
     if (ch != 0) {
@@ -248,7 +248,7 @@ int LineEditor::run(uint8_t terminator, const char* initial, int initialAttr) {
     }
   }
   draw_final();
-  scr_cursor_shape(0, 0);
+  scr_cursor_shape(CURSOR_AGAIN, CURSOR_REMEMBERED);
   return result;
 }
 

@@ -56,7 +56,7 @@ uint16_t msg_box_mode() { return tui.msgBoxMode; }
 void msg_box_set_mode(uint16_t mode) { tui.msgBoxMode = mode; }
 
 int msg_box(uint16_t kind, const char* format, ...) {
-  scr_cursor_shape(-1, 0);
+  scr_cursor_shape(CURSOR_HIDDEN, CURSOR_REMEMBERED);
   char text[512];
   va_list args;
   va_start(args, format);

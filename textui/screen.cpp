@@ -96,9 +96,9 @@ namespace {
 
 void apply_cursor_shape(int mode) {
   tui.screen.shownMode = static_cast<int16_t>(mode);
-  if (mode < 0)
+  if (mode <= CURSOR_HIDDEN)
     bios::video_set_cursor_lines(0x0F, 0x00);
-  else if (mode <= 1)
+  else if (mode <= CURSOR_UNDERLINE)
     bios::video_set_cursor_lines(6, 7);
   else
     bios::video_set_cursor_lines(0, 7);
@@ -107,9 +107,9 @@ void apply_cursor_shape(int mode) {
 }  // namespace
 
 void scr_cursor_shape(int mode, int temporary) {
-  if (temporary != 0) {
+  if (temporary != CURSOR_REMEMBERED) {
     apply_cursor_shape(mode);
-  } else if (mode == 0) {
+  } else if (mode == CURSOR_AGAIN) {
     apply_cursor_shape(tui.screen.cursorMode);
   } else {
     apply_cursor_shape(mode);

@@ -51,6 +51,15 @@ void scr_put_cell(uint8_t ch, uint8_t attr, int row, int col);
 uint16_t scr_read_cell(int row, int col);
 void scr_set_cursor(int row, int col);
 uint16_t scr_get_cursor();
+// scr_cursor_shape modes (below 0 hides, 0 and 1 underline, 2 and above a block), and
+// whether the mode is remembered: a remembered CURSOR_AGAIN applies the remembered mode.
+constexpr int CURSOR_HIDDEN = -1;
+constexpr int CURSOR_AGAIN = 0;
+constexpr int CURSOR_UNDERLINE = 1;
+constexpr int CURSOR_BLOCK = 2;
+constexpr int CURSOR_REMEMBERED = 0;
+constexpr int CURSOR_TEMPORARY = 1;
+
 void scr_cursor_shape(int mode, int temporary);
 void scr_set_blink(int flag);
 uint8_t scr_mono_attr(uint8_t attr);  // the monochrome attribute rule

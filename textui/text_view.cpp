@@ -240,10 +240,10 @@ int TextViewer::run(int start, const char* exitChars, const char* exitScans) {
 
 int text_view(TextWindow* w, TextWindow* frameWindow, uint8_t attr, int start, LineSourceFn source,
               const char* exitChars, const char* exitScans) {
-  scr_cursor_shape(-1, 1);
+  scr_cursor_shape(CURSOR_HIDDEN, CURSOR_TEMPORARY);
   TextViewer viewer(w, frameWindow, attr, source);
   const int result = viewer.run(start, exitChars, exitScans);
   viewer.finish();
-  scr_cursor_shape(0, 0);
+  scr_cursor_shape(CURSOR_AGAIN, CURSOR_REMEMBERED);
   return result;
 }

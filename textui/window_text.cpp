@@ -34,7 +34,7 @@ uint8_t frame_attr(const TextWindow* w) {
 }
 
 int win_write_col(TextWindow* w, const char* text, uint8_t attr) {
-  scr_cursor_shape(0, 0);
+  scr_cursor_shape(CURSOR_AGAIN, CURSOR_REMEMBERED);
   PointerHidden hidden;
   int col = w->curCol;
   uint8_t current = attr;

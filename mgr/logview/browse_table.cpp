@@ -224,7 +224,7 @@ int browse_table(TextWindow* table, uint8_t attr, int startMode, const char* exi
   lv.lastBar = -1;
   put_bar(0);  // a bar of an earlier browse must not stand beside a table that fits
   const int16_t cursorMode = tui.screen.cursorMode;
-  scr_cursor_shape(-1, 0);
+  scr_cursor_shape(CURSOR_HIDDEN, CURSOR_REMEMBERED);
 
   if (startMode == -1) {
     lv.flags.atTop = true;
@@ -258,6 +258,6 @@ int browse_table(TextWindow* table, uint8_t attr, int startMode, const char* exi
     if (const NavKey* k = nav_key(scan)) k->act(b);
     draw_position_bar(b.position);
   }
-  scr_cursor_shape(cursorMode != 0 ? cursorMode : 1, 0);
+  scr_cursor_shape(cursorMode != CURSOR_AGAIN ? cursorMode : CURSOR_UNDERLINE, CURSOR_REMEMBERED);
   return result;
 }

@@ -83,7 +83,7 @@ void finish() {
   delay_ms(kExitPauseMs);
   mouse_control(MOUSE_OFF);
   shell_close_areas();
-  scr_cursor_shape(1, 0);
+  scr_cursor_shape(CURSOR_UNDERLINE, CURSOR_REMEMBERED);
   settings_save();
   error_handling_off();
   network_end();
@@ -122,7 +122,7 @@ Idle idle_loop() {
 void main_loop() {
   for (;;) {
     help_set_page(MAIN_HELP_PAGE);
-    scr_cursor_shape(-1, 0);
+    scr_cursor_shape(CURSOR_HIDDEN, CURSOR_REMEMBERED);
     if (mgr.active) {
       live_clear();  // the action covers the reading: draw it afresh afterwards
       mouse_control(MOUSE_FORGET_CLICK);

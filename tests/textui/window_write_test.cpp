@@ -159,16 +159,16 @@ TEST(ScreenCursor, ShapesAndTheRememberedMode) {
   pc::machine_start_scripted();
   textui_reset();
   scr_init();
-  scr_cursor_shape(2, 0);
+  scr_cursor_shape(CURSOR_BLOCK, CURSOR_REMEMBERED);
   EXPECT_TRUE(pc::script::cursor_visible());
-  EXPECT_EQ(tui.screen.cursorMode, 2);
-  scr_cursor_shape(-1, 1);  // temporary: not remembered
+  EXPECT_EQ(tui.screen.cursorMode, CURSOR_BLOCK);
+  scr_cursor_shape(CURSOR_HIDDEN, CURSOR_TEMPORARY);  // temporary: not remembered
   EXPECT_FALSE(pc::script::cursor_visible());
-  EXPECT_EQ(tui.screen.cursorMode, 2);
-  scr_cursor_shape(0, 0);
+  EXPECT_EQ(tui.screen.cursorMode, CURSOR_BLOCK);
+  scr_cursor_shape(CURSOR_AGAIN, CURSOR_REMEMBERED);
   EXPECT_TRUE(pc::script::cursor_visible());
-  scr_cursor_shape(-1, 0);
-  scr_cursor_shape(0, 0);
+  scr_cursor_shape(CURSOR_HIDDEN, CURSOR_REMEMBERED);
+  scr_cursor_shape(CURSOR_AGAIN, CURSOR_REMEMBERED);
   EXPECT_FALSE(pc::script::cursor_visible());
   scr_set_cursor(7, 9);
   EXPECT_EQ(scr_get_cursor(), 0x0709);
