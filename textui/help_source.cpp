@@ -54,16 +54,16 @@ void help_source_set(const char* text, int frameInner) {
 int help_source(const char** line, int mode, int step, int* position) {
   if (!tui.helpSrcText) {
     *line = nullptr;
-    return -1;
+    return LINE_PAST_END;
   }
   const char*& current = tui.helpSrcLine;
-  if (mode < 0) current = tui.helpSrcText;
-  if (mode > 0) current = last_line();
+  if (mode < LINE_CURRENT) current = tui.helpSrcText;
+  if (mode > LINE_CURRENT) current = last_line();
   for (; step > 0; --step) {
     const char* next = next_line(current);
     if (!next) {
       *position = tui.helpSrcFrameInner;
-      return -1;
+      return LINE_PAST_END;
     }
     current = next;
   }
@@ -71,7 +71,7 @@ int help_source(const char** line, int mode, int step, int* position) {
     const char* previous = previous_line(current);
     if (!previous) {
       *position = 0;
-      return -1;
+      return LINE_PAST_END;
     }
     current = previous;
   }

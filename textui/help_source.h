@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "textui/text_view.h"
+
 // Makes text (NUL-terminated, lines ended by LF) the source's text; frameInner is the
 // innerHeight of the window whose frame shows the scroll bar.
 void help_source_set(const char* text, int frameInner);

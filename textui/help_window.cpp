@@ -62,7 +62,7 @@ void help_window() {
   inner.right = inner.left + inner.width - 1;
   inner.shown = 1;
   help_source_set(tui.helpText, outer.innerHeight);
-  const int result = text_view(&inner, &outer, ATTR_HELP, -1, help_source, "\x1B\r", "\x3B");
+  const int result = text_view(&inner, &outer, ATTR_HELP, LINE_FIRST, help_source, "\x1B\r", "\x3B");
   // The click that closed the help was meant for it, not for the dialog underneath.
   if (result == RESULT_CLICK_OUTSIDE) mouse_control(MOUSE_FORGET_CLICK);
   win_close(&outer);

@@ -19,8 +19,8 @@ constexpr int KEEP_GOING = 1;
 class TextViewer {
  public:
   TextViewer(TextWindow* w, TextWindow* frame, uint8_t attr, LineSourceFn source)
-      : w_(w), frame_(frame && frame->frameStyle != FRAME_NONE ? frame : nullptr), attr_(attr), source_(source),
-        rows_(w->innerHeight) {}
+      : w_(w), frame_(frame && frame->frameStyle != FRAME_NONE ? frame : nullptr), attr_(attr),
+        source_(source), rows_(w->innerHeight) {}
 
   int run(int start, const char* exitChars, const char* exitScans);
   // The offset indicator goes back to the frame line.
@@ -37,7 +37,7 @@ class TextViewer {
   void indicators();
   void show_offset(int offset);
   int navigate(uint8_t scan);
-  int redraw_same_top() { return draw_page(0, -(lines_ - 1)); }
+  int redraw_same_top() { return draw_page(LINE_CURRENT, -(lines_ - 1)); }
 
   TextWindow* w_;
   TextWindow* frame_;
@@ -71,8 +71,8 @@ void TextViewer::draw_line(int row, const char* line, int len) {
 bool TextViewer::probe(int step) {
   const char* line = nullptr;
   int pos = 0;
-  if (source_(&line, 0, step, &pos) < 0) return false;
-  source_(&line, 0, -step, &pos);
+  if (source_(&line, LINE_CURRENT, step, &pos) < 0) return false;
+  source_(&line, LINE_CURRENT, -step, &pos);
   return true;
 }
 
@@ -81,7 +81,7 @@ int TextViewer::draw_page(int mode, int step) {
   const char* line = nullptr;
   int pos = 0;
   int len = source_(&line, mode, step, &pos);
-  if (len < 0) len = source_(&line, 0, 0, &pos);  // stopped on the first or the last line
+  if (len < 0) len = source_(&line, LINE_CURRENT, 0, &pos);  // stopped on the first or the last line
   if (!line || len < 0) return END_VIEW;
   firstOnPage_ = !probe(-1);
   draw_line(0, line, len);
@@ -89,7 +89,7 @@ int TextViewer::draw_page(int mode, int step) {
   lines_ = 1;
   bool ranOut = false;
   while (lines_ < rows_) {
-    len = source_(&line, 0, 1, &pos);
+    len = source_(&line, LINE_CURRENT, 1, &pos);
     barPos_ = pos;
     if (len < 0) {
       ranOut = true;
@@ -104,7 +104,7 @@ int TextViewer::draw_page(int mode, int step) {
 int TextViewer::line_down() {
   const char* line = nullptr;
   int pos = 0;
-  const int len = source_(&line, 0, 1, &pos);
+  const int len = source_(&line, LINE_CURRENT, 1, &pos);
   if (len < 0) {
     lastOnPage_ = true;
     return KEEP_GOING;
@@ -120,10 +120,11 @@ int TextViewer::line_down() {
 int TextViewer::line_up() {
   const char* line = nullptr;
   int pos = 0;
-  const int len = source_(&line, 0, -lines_, &pos);  // from the bottom line to the one above the top
+  // From the bottom line to the one above the top.
+  const int len = source_(&line, LINE_CURRENT, -lines_, &pos);
   if (len < 0) {
     firstOnPage_ = true;
-    source_(&line, 0, lines_ - 1, &pos);
+    source_(&line, LINE_CURRENT, lines_ - 1, &pos);
     return KEEP_GOING;
   }
   win_scroll_down(w_, 1);
@@ -133,7 +134,7 @@ int TextViewer::line_up() {
   else
     ++lines_;
   firstOnPage_ = !probe(-1);
-  source_(&line, 0, lines_ - 1, &pos);
+  source_(&line, LINE_CURRENT, lines_ - 1, &pos);
   barPos_ = pos;
   return KEEP_GOING;
 }
@@ -177,11 +178,11 @@ int TextViewer::navigate(uint8_t scan) {
     case SCAN_CTRL_PGUP:
       if (firstOnPage_ && offset_ == 0) return KEEP_GOING;
       offset_ = 0;
-      return draw_page(-1, 0);
+      return draw_page(LINE_FIRST, 0);
     case SCAN_END:
     case SCAN_CTRL_PGDN:
       offset_ = 0;
-      return draw_page(1, -(rows_ - 1));
+      return draw_page(LINE_LAST, -(rows_ - 1));
     case SCAN_UP:
       return firstOnPage_ ? KEEP_GOING : line_up();
     case SCAN_DOWN:
@@ -189,10 +190,10 @@ int TextViewer::navigate(uint8_t scan) {
     case SCAN_PGUP:
     case SCAN_CTRL_HOME:
       // From the bottom line to rows lines above the top: the first page when fewer remain.
-      return firstOnPage_ ? KEEP_GOING : draw_page(0, -(lines_ - 1 + rows_));
+      return firstOnPage_ ? KEEP_GOING : draw_page(LINE_CURRENT, -(lines_ - 1 + rows_));
     case SCAN_PGDN:
     case SCAN_CTRL_END:
-      return lastOnPage_ ? KEEP_GOING : draw_page(0, 1);
+      return lastOnPage_ ? KEEP_GOING : draw_page(LINE_CURRENT, 1);
     case SCAN_LEFT:
       if (offset_ == 0) return KEEP_GOING;
       --offset_;
@@ -214,7 +215,7 @@ int TextViewer::navigate(uint8_t scan) {
 }
 
 int TextViewer::run(int start, const char* exitChars, const char* exitScans) {
-  const int mode = start < 0 ? -1 : (start > 0 ? 1 : 0);
+  const int mode = start < 0 ? LINE_FIRST : (start > 0 ? LINE_LAST : LINE_CURRENT);
   const int step = start > 0 ? -(rows_ - 1) : 0;
   if (draw_page(mode, step) == END_VIEW) return 0;
   for (;;) {

@@ -206,27 +206,27 @@ TEST(HelpSource, LinesAndPositions) {
   help_source_set(text, 10);
   const char* line = nullptr;
   int pos = -5;
-  EXPECT_EQ(help_source(&line, -1, 0, &pos), 2);
+  EXPECT_EQ(help_source(&line, LINE_FIRST, 0, &pos), 2);
   EXPECT_EQ(line, text);
   EXPECT_EQ(pos, 9 * 3 / 11);
-  EXPECT_EQ(help_source(&line, 0, 1, &pos), 3);  // the CR is the line's, the LF is not
+  EXPECT_EQ(help_source(&line, LINE_CURRENT, 1, &pos), 3);  // the CR is the line's, the LF is not
   EXPECT_EQ(line, text + 3);
   EXPECT_EQ(pos, 9 * 7 / 11);
-  EXPECT_EQ(help_source(&line, 1, 0, &pos), 4);
+  EXPECT_EQ(help_source(&line, LINE_LAST, 0, &pos), 4);
   EXPECT_EQ(pos, 9);
-  EXPECT_EQ(help_source(&line, 0, 1, &pos), -1);  // past the last line
+  EXPECT_EQ(help_source(&line, LINE_CURRENT, 1, &pos), LINE_PAST_END);  // past the last line
   EXPECT_EQ(pos, 10);
   EXPECT_EQ(line, text + 7);
-  EXPECT_EQ(help_source(&line, 0, -5, &pos), -1);  // past the first: stands on it
+  EXPECT_EQ(help_source(&line, LINE_CURRENT, -5, &pos), LINE_PAST_END);  // past the first: stands on it
   EXPECT_EQ(pos, 0);
-  EXPECT_EQ(help_source(&line, 0, 0, &pos), 2);
+  EXPECT_EQ(help_source(&line, LINE_CURRENT, 0, &pos), 2);
   EXPECT_EQ(line, text);
   help_source_set("x\n\n", 10);  // a final LF ends the last line; the empty line is a line
-  EXPECT_EQ(help_source(&line, 1, 0, &pos), 0);
+  EXPECT_EQ(help_source(&line, LINE_LAST, 0, &pos), 0);
   EXPECT_EQ(pos, 9);
-  EXPECT_EQ(help_source(&line, 0, -1, &pos), 1);
+  EXPECT_EQ(help_source(&line, LINE_CURRENT, -1, &pos), 1);
   help_source_set("", 10);
-  EXPECT_EQ(help_source(&line, -1, 0, &pos), 0);
+  EXPECT_EQ(help_source(&line, LINE_FIRST, 0, &pos), 0);
   EXPECT_EQ(pos, 0);
 }
 

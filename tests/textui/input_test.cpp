@@ -80,7 +80,7 @@ TEST_F(InputTest, MouseHitResults) {
   deliver();
   EXPECT_EQ(mouse_hit(HIT_POLL_KEEP, &w, whole, 1), HIT_OUTSIDE);
   EXPECT_EQ(tui.mouse.clickInnerRow, 1);
-  EXPECT_EQ(tui.mouse.clickPending, 1);  // mode 3 leaves it pending
+  EXPECT_EQ(tui.mouse.clickPending, 1);  // HIT_POLL_KEEP leaves it pending
   EXPECT_EQ(mouse_hit(HIT_TEST_KEEP, &w, whole, 1), HIT_OUTSIDE);
   EXPECT_EQ(mouse_hit(HIT_TEST_FORGET, &w, whole, 1), HIT_OUTSIDE);
   EXPECT_EQ(mouse_hit(HIT_TEST_FORGET, &w, whole, 1), HIT_NO_CLICK);
