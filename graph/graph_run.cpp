@@ -18,7 +18,6 @@ using namespace gfx;
 
 namespace {
 
-constexpr uint8_t KEY_ESC = 0x1B;
 constexpr float FINEST_HZ_PER_PIXEL = 0.0025f;
 constexpr float COARSEST_HZ_PER_PIXEL = 0.16f;
 constexpr float TOP_HZ = 100.0f;
@@ -120,7 +119,7 @@ bool handle_key() {
     dispatch(kScanCommands, std::size(kScanCommands), gfx_read_key());
     return true;
   }
-  if (c == KEY_ESC) return false;
+  if (c == CHAR_ESC) return false;
   if (c < 0x80) c = uint8_t(std::toupper(c));
   dispatch(kCharCommands, std::size(kCharCommands), c);
   return true;

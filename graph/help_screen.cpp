@@ -10,7 +10,6 @@ using namespace gfx;
 namespace {
 
 constexpr int HELP_LINE_CHARS = 79;
-constexpr uint8_t KEY_ESC = 0x1B;
 constexpr uint8_t CTRL_Z = 0x1A;
 
 // Next byte of the file in text mode, or -1 at its end.
@@ -78,7 +77,7 @@ bool show_help() {
       gfx_read_key();  // the scan code of an extended key is not a character
       continue;
     }
-    if (c == KEY_ESC) break;
+    if (c == CHAR_ESC) break;
   }
   set_viewport(0, 0, WIDTH - 1, HEIGHT - 1, true);
   return true;

@@ -90,6 +90,7 @@ bool gfx_key_ready();
 // Waits for the next byte. Without a window an empty queue reads as Esc, so a scripted
 // run always ends.
 uint8_t gfx_read_key();
+constexpr uint8_t CHAR_ESC = 0x1B;  // what gfx_read_key gives for Esc
 // Puts a BIOS key word (scan << 8 | character) at the end of the queue; false when full.
 bool gfx_queue_key(uint16_t word);
 

@@ -5,7 +5,6 @@ namespace gfx {
 
 namespace {
 
-constexpr uint16_t KEY_ESC = 0x011B;
 constexpr int WAIT_SLICE_MS = 100;
 
 uint16_t pop_word() {
@@ -37,7 +36,7 @@ uint8_t gfx_read_key() {
     return scan;
   }
   while (g_gfx.keyCount == 0) {
-    if (!gfx_has_window()) return uint8_t(KEY_ESC);
+    if (!gfx_has_window()) return CHAR_ESC;
     window_pump(WAIT_SLICE_MS);
   }
   uint16_t w = pop_word();
