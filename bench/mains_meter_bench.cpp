@@ -166,12 +166,12 @@ int main(int argc, char** argv) {
   std::string settle, turns;
   for (const Scenario& sc : scenarios) {
     for (size_t k = 0; k < 3; ++k) {
-      bench::SignalSpec spec;
-      spec.seconds = secs;
-      spec.snrDb = snrs[k];
-      spec.hz = sc.hz;
-      spec.seed = uint32_t(7 + k);
-      bench::Signal sig = bench::make_signal(spec);
+      bench::SignalRecipe recipe;
+      recipe.seconds = secs;
+      recipe.snrDb = snrs[k];
+      recipe.hz = sc.hz;
+      recipe.seed = uint32_t(7 + k);
+      bench::Signal sig = bench::make_signal(recipe);
       double took = 0;
       Score est = score(run_meter(sig, &took), sig, sc.transient);
       Score nai = score(run_naive(sig), sig, sc.transient);

@@ -12,7 +12,7 @@
 
 namespace bench {
 
-struct SignalSpec {
+struct SignalRecipe {
   double nominalRate = 48000;  // what the samples claim
   double clockPpm = 50;        // the sample clock's error: true rate = nominal (1 + ppm)
   double seconds = 30;
@@ -30,7 +30,7 @@ struct Signal {
   double trueRate = 0;
 };
 
-inline Signal make_signal(const SignalSpec& s) {
+inline Signal make_signal(const SignalRecipe& s) {
   Signal out;
   out.trueRate = s.nominalRate * (1 + s.clockPpm * 1e-6);
   size_t n = size_t(s.seconds * s.nominalRate);

@@ -43,7 +43,7 @@ bool split_command_words(std::string_view text, std::vector<std::string>* words)
   return true;
 }
 
-bool parse_printer_target(std::string_view spec, PrinterTarget* out) {
+bool parse_printer_target(std::string_view setting, PrinterTarget* out) {
   *out = PrinterTarget{};
   struct Form {
     std::string_view word;
@@ -53,10 +53,10 @@ bool parse_printer_target(std::string_view spec, PrinterTarget* out) {
                                     {"file:", PrinterTarget::Kind::File},
                                     {"device:", PrinterTarget::Kind::Device},
                                     {"command:", PrinterTarget::Kind::Command}};
-  if (spec.empty() || (spec.size() == 2 && starts_with_word(spec, "lp"))) return true;
+  if (setting.empty() || (setting.size() == 2 && starts_with_word(setting, "lp"))) return true;
   for (const Form& f : kForms) {
-    if (!starts_with_word(spec, f.word)) continue;
-    std::string_view rest = spec.substr(f.word.size());
+    if (!starts_with_word(setting, f.word)) continue;
+    std::string_view rest = setting.substr(f.word.size());
     out->kind = f.kind;
     if (f.kind == PrinterTarget::Kind::Command) return split_command_words(rest, &out->argv) && !out->argv.empty();
     out->path = std::string(rest);

@@ -26,7 +26,7 @@ struct PrinterTarget {
 
 // False for a setting that names nothing usable (an unknown form, an empty path or command,
 // a quote left open).
-bool parse_printer_target(std::string_view spec, PrinterTarget* out);
+bool parse_printer_target(std::string_view setting, PrinterTarget* out);
 
 // Splits a command into words: blanks separate, quotes group. False when a quote is left open.
 bool split_command_words(std::string_view text, std::vector<std::string>* words);

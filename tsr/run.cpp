@@ -89,7 +89,7 @@ void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock) {
 // What the metrics page shows of the recorder and its source.
 MetricsSnapshot snapshot_of(const Recorder& rec, const Source& src) {
   MetricsSnapshot m = metrics_snapshot(rec);
-  m.live = !source_paced(src.spec);
+  m.live = !source_paced(src.choice);
   m.signalLevelRatio = src.stats.levelFs;
   m.clockMeasured = src.stats.clockMeasured;
   m.clockCorrectionRatio = src.stats.clockPpm * 1e-6;
@@ -113,7 +113,7 @@ size_t record_measured(Recorder& rec, Source& src, RecorderClock& clock, std::ve
 
 // The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
 void record_first(Recorder& rec, Source& src, RecorderClock& clock) {
-  if (source_paced(src.spec)) {
+  if (source_paced(src.choice)) {
     measure_cycle(rec, src, clock);
     return;
   }
@@ -140,7 +140,7 @@ void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& 
   std::vector<SourceCycle> cycles;
   while (!g_stopSignal) {
     uint64_t now = pc::clock_host_ms();
-    if (source_paced(src.spec)) {
+    if (source_paced(src.choice)) {
       for (int n = 0; nextCycle <= now && n < kMaxCatchUpCycles; ++n, nextCycle += kCycleMs)
         measure_cycle(rec, src, clock);
       if (nextCycle + 1000 < now) nextCycle = now;
@@ -181,16 +181,16 @@ int run_recorder(const Options& o) {
     say("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
     return 2;
   }
-  SourceSpec spec;
-  if (source_parse(o.source, spec) != 0) {
+  SourceChoice choice;
+  if (source_parse(o.source, choice) != 0) {
     say("unknown source " + o.source + " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED], audio:FILE[:START], alsa:DEVICE or serial:DEVICE[:BAUD])");
     return 2;
   }
-  spec.nominalHz = o.nominalHz;
-  spec.ratePpm = o.ratePpm;
+  choice.nominalHz = o.nominalHz;
+  choice.ratePpm = o.ratePpm;
   Source src;
   std::string err;
-  if (source_open(src, spec, &err) != 0) {
+  if (source_open(src, choice, &err) != 0) {
     say(err);
     return 2;
   }
@@ -239,7 +239,7 @@ int run_recorder(const Options& o) {
   src.say = say;
   // A sound card's clock is measured during the first cycles; the line says how it runs.
   record_first(rec, src, clock);
-  const char* ends = o.detach ? "" : spec.kind == SourceSpec::AUDIO ? "; ends with the recording" : "; Ctrl+C ends";
+  const char* ends = o.detach ? "" : choice.kind == SourceChoice::AUDIO ? "; ends with the recording" : "; Ctrl+C ends";
   say("recording into " + rec.dDir + " from " + source_describe(src) + ", parameters " + params_origin(loaded) +
       (o.detach ? "; pid " + std::to_string(pid) : "") + ends);
   metrics_publish(metrics, snapshot_of(rec, src));
@@ -278,8 +278,8 @@ int run_make_history(const Options& o) {
     say("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
     return 2;
   }
-  SourceSpec spec;
-  if (source_parse(o.source, spec) != 0 || spec.kind != SourceSpec::SIM) {
+  SourceChoice choice;
+  if (source_parse(o.source, choice) != 0 || choice.kind != SourceChoice::SIM) {
     say("history is simulated: --source sim[:stress|:gb][:SEED]");
     return 2;
   }
@@ -287,7 +287,7 @@ int run_make_history(const Options& o) {
   params_load(dir, RES_DEFAULT_PARAMS, params);
   pc::LocalTime now = pc::clock_now();
   std::string err;
-  if (history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, spec.profile, spec.seed, params, &err) != 0) {
+  if (history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, choice.profile, choice.seed, params, &err) != 0) {
     say(err);
     return 2;
   }

@@ -46,40 +46,40 @@ constexpr ProfileName kProfiles[] = {
 };
 
 // "[PROFILE][:SEED]" after "sim:".
-bool parse_sim(const std::string& t, SourceSpec& spec) {
+bool parse_sim(const std::string& t, SourceChoice& choice) {
   size_t colon = t.find(':');
   std::string name = t.substr(0, colon);
   for (const ProfileName& p : kProfiles) {
     if (!*p.name || name != p.name) continue;
-    spec.profile = p.profile;
-    return colon == std::string::npos || parse_seed(t.substr(colon + 1), spec.seed);
+    choice.profile = p.profile;
+    return colon == std::string::npos || parse_seed(t.substr(colon + 1), choice.seed);
   }
-  return parse_seed(t, spec.seed);
+  return parse_seed(t, choice.seed);
 }
 
 // "FILE[:START]": a last part that reads as a moment is the start.
-int parse_audio(const std::string& rest, SourceSpec& spec) {
-  spec.kind = SourceSpec::AUDIO;
-  spec.file = rest;
+int parse_audio(const std::string& rest, SourceChoice& choice) {
+  choice.kind = SourceChoice::AUDIO;
+  choice.file = rest;
   if (rest.size() > kMomentLen + 1 && rest[rest.size() - kMomentLen - 1] == ':' &&
-      parse_local_moment(rest.substr(rest.size() - kMomentLen), &spec.startEpoch))
-    spec.file.resize(rest.size() - kMomentLen - 1);
-  return spec.file.empty() ? -1 : 0;
+      parse_local_moment(rest.substr(rest.size() - kMomentLen), &choice.startEpoch))
+    choice.file.resize(rest.size() - kMomentLen - 1);
+  return choice.file.empty() ? -1 : 0;
 }
 
 // "DEVICE[:BAUD]": a last part of digits is the baud rate, which must be one a line has.
-int parse_serial(const std::string& rest, SourceSpec& spec) {
-  spec.kind = SourceSpec::SERIAL;
-  spec.file = rest;
+int parse_serial(const std::string& rest, SourceChoice& choice) {
+  choice.kind = SourceChoice::SERIAL;
+  choice.file = rest;
   size_t colon = rest.rfind(':');
   std::string tail = colon == std::string::npos ? "" : rest.substr(colon + 1);
   uint64_t baud = 0;
   if (parse_seed(tail, baud)) {
     if (baud > 1000000 || !serial_baud_known(int(baud))) return -1;
-    spec.baud = int(baud);
-    spec.file.resize(colon);
+    choice.baud = int(baud);
+    choice.file.resize(colon);
   }
-  return spec.file.empty() ? -1 : 0;
+  return choice.file.empty() ? -1 : 0;
 }
 
 // The monotonic clock in seconds, finer than milliseconds: a sound card's clock is
@@ -92,45 +92,45 @@ double now_sec() {
 
 }  // namespace
 
-int source_parse(const std::string& text, SourceSpec& spec) {
-  spec = SourceSpec{};
+int source_parse(const std::string& text, SourceChoice& choice) {
+  choice = SourceChoice{};
   if (text == "sim") return 0;
-  if (text.rfind("sim:", 0) == 0) return parse_sim(text.substr(4), spec) ? 0 : -1;
-  if (text.rfind("audio:", 0) == 0) return parse_audio(text.substr(6), spec);
-  if (text.rfind("serial:", 0) == 0) return parse_serial(text.substr(7), spec);
+  if (text.rfind("sim:", 0) == 0) return parse_sim(text.substr(4), choice) ? 0 : -1;
+  if (text.rfind("audio:", 0) == 0) return parse_audio(text.substr(6), choice);
+  if (text.rfind("serial:", 0) == 0) return parse_serial(text.substr(7), choice);
   if (text.rfind("alsa:", 0) == 0) {
-    spec.kind = SourceSpec::ALSA;
-    spec.file = text.substr(5);
-    return spec.file.empty() ? -1 : 0;
+    choice.kind = SourceChoice::ALSA;
+    choice.file = text.substr(5);
+    return choice.file.empty() ? -1 : 0;
   }
   if (text.rfind("replay:", 0) != 0) return -1;
-  spec.kind = SourceSpec::REPLAY;
+  choice.kind = SourceChoice::REPLAY;
   std::string rest = text.substr(7);
   // A file name may hold ':' itself; a last part that reads as a speed is the speed.
   size_t colon = rest.rfind(':');
-  if (colon != std::string::npos && parse_speed(rest.substr(colon + 1), spec.speed)) rest.resize(colon);
-  spec.file = rest;
-  return spec.file.empty() ? -1 : 0;
+  if (colon != std::string::npos && parse_speed(rest.substr(colon + 1), choice.speed)) rest.resize(colon);
+  choice.file = rest;
+  return choice.file.empty() ? -1 : 0;
 }
 
-bool source_paced(const SourceSpec& spec) { return spec.kind == SourceSpec::SIM || spec.kind == SourceSpec::REPLAY; }
+bool source_paced(const SourceChoice& choice) { return choice.kind == SourceChoice::SIM || choice.kind == SourceChoice::REPLAY; }
 
-int source_open(Source& s, const SourceSpec& spec, std::string* err) {
+int source_open(Source& s, const SourceChoice& choice, std::string* err) {
   source_close(s);
   s = Source{};
-  s.spec = spec;
-  switch (spec.kind) {
-    case SourceSpec::SIM:
-      sim_init(s.sim, spec.profile, spec.seed);
+  s.choice = choice;
+  switch (choice.kind) {
+    case SourceChoice::SIM:
+      sim_init(s.sim, choice.profile, choice.seed);
       return 0;
-    case SourceSpec::REPLAY:
-      return replay_open(s.replay, spec.file, spec.speed, err);
-    case SourceSpec::AUDIO:
-      return audio_open(s.audio, spec.file, spec.startEpoch, spec.ratePpm, spec.nominalHz, err);
-    case SourceSpec::ALSA:
-      return alsa_open(s.alsa, spec.file, spec.nominalHz, now_sec(), err);
-    case SourceSpec::SERIAL:
-      return serial_open(s.serial, spec.file, spec.baud, spec.nominalHz, now_sec(), err);
+    case SourceChoice::REPLAY:
+      return replay_open(s.replay, choice.file, choice.speed, err);
+    case SourceChoice::AUDIO:
+      return audio_open(s.audio, choice.file, choice.startEpoch, choice.ratePpm, choice.nominalHz, err);
+    case SourceChoice::ALSA:
+      return alsa_open(s.alsa, choice.file, choice.nominalHz, now_sec(), err);
+    case SourceChoice::SERIAL:
+      return serial_open(s.serial, choice.file, choice.baud, choice.nominalHz, now_sec(), err);
   }
   return -1;
 }
@@ -142,45 +142,45 @@ void source_close(Source& s) {
 }
 
 Sample source_next(Source& s, uint32_t msOfDay) {
-  return s.spec.kind == SourceSpec::SIM ? sim_next(s.sim, msOfDay) : replay_next(s.replay);
+  return s.choice.kind == SourceChoice::SIM ? sim_next(s.sim, msOfDay) : replay_next(s.replay);
 }
 
 void source_take(Source& s, std::vector<SourceCycle>& out) {
-  if (s.spec.kind == SourceSpec::AUDIO) audio_take(s.audio, out, s.stats);
-  if (s.spec.kind == SourceSpec::ALSA) alsa_take(s.alsa, now_sec(), out, s.stats, s.say);
-  if (s.spec.kind == SourceSpec::SERIAL) serial_take(s.serial, now_sec(), out, s.stats, s.say);
+  if (s.choice.kind == SourceChoice::AUDIO) audio_take(s.audio, out, s.stats);
+  if (s.choice.kind == SourceChoice::ALSA) alsa_take(s.alsa, now_sec(), out, s.stats, s.say);
+  if (s.choice.kind == SourceChoice::SERIAL) serial_take(s.serial, now_sec(), out, s.stats, s.say);
 }
 
-bool source_settling(const Source& s) { return s.spec.kind == SourceSpec::ALSA && alsa_settling(s.alsa, now_sec()); }
+bool source_settling(const Source& s) { return s.choice.kind == SourceChoice::ALSA && alsa_settling(s.alsa, now_sec()); }
 
-bool source_done(const Source& s) { return s.spec.kind == SourceSpec::AUDIO && s.audio.ended; }
+bool source_done(const Source& s) { return s.choice.kind == SourceChoice::AUDIO && s.audio.ended; }
 
-bool source_busy(const Source& s) { return s.spec.kind == SourceSpec::AUDIO && !s.audio.ended; }
+bool source_busy(const Source& s) { return s.choice.kind == SourceChoice::AUDIO && !s.audio.ended; }
 
 std::string source_describe(const Source& s) {
-  const SourceSpec& spec = s.spec;
+  const SourceChoice& choice = s.choice;
   char buf[160];
-  switch (spec.kind) {
-    case SourceSpec::SIM: {
+  switch (choice.kind) {
+    case SourceChoice::SIM: {
       const char* name = "";
       for (const ProfileName& p : kProfiles)
-        if (p.profile == spec.profile) name = p.described;
-      std::snprintf(buf, sizeof buf, "simulated %s mains (seed %llu)", name, static_cast<unsigned long long>(spec.seed));
+        if (p.profile == choice.profile) name = p.described;
+      std::snprintf(buf, sizeof buf, "simulated %s mains (seed %llu)", name, static_cast<unsigned long long>(choice.seed));
       return buf;
     }
-    case SourceSpec::REPLAY:
-      std::snprintf(buf, sizeof buf, " at %gx", spec.speed);
-      return "replay of " + spec.file + buf;
-    case SourceSpec::AUDIO: {
+    case SourceChoice::REPLAY:
+      std::snprintf(buf, sizeof buf, " at %gx", choice.speed);
+      return "replay of " + choice.file + buf;
+    case SourceChoice::AUDIO: {
       const AudioState& a = s.audio;
       std::snprintf(buf, sizeof buf, " (%g Hz, %d channel%s, %.1f s, %g Hz mains, clock %+g ppm) from ", a.rate,
-                    a.channels, a.channels == 1 ? "" : "s", a.frames / a.trueRate, spec.nominalHz, spec.ratePpm);
-      return "recording " + spec.file + buf + format_local_moment(a.startEpoch);
+                    a.channels, a.channels == 1 ? "" : "s", a.frames / a.trueRate, choice.nominalHz, choice.ratePpm);
+      return "recording " + choice.file + buf + format_local_moment(a.startEpoch);
     }
-    case SourceSpec::ALSA:
+    case SourceChoice::ALSA:
       return alsa_describe(s.alsa);
-    case SourceSpec::SERIAL:
-      return serial_describe(s.serial) + (spec.nominalHz == 50 ? "" : ", 60 Hz mains");
+    case SourceChoice::SERIAL:
+      return serial_describe(s.serial) + (choice.nominalHz == 50 ? "" : ", 60 Hz mains");
   }
   return "";
 }

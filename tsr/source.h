@@ -19,7 +19,7 @@ namespace tsr {
 
 constexpr uint64_t kDefaultSeed = 1;
 
-struct SourceSpec {
+struct SourceChoice {
   enum Kind { SIM, REPLAY, AUDIO, ALSA, SERIAL } kind = SIM;
   SimProfile profile = GRID_CE;
   uint64_t seed = kDefaultSeed;
@@ -34,14 +34,14 @@ struct SourceSpec {
 constexpr double kMaxReplaySpeed = 100000.0;
 
 // Parses "sim[:PROFILE][:SEED]" (PROFILE stress or gb), "replay:FILE[:SPEED]" or
-// "audio:FILE[:START]", "alsa:DEVICE" or "serial:DEVICE[:BAUD]" into spec: 0, or -1 for text that is not a source.
-int source_parse(const std::string& text, SourceSpec& spec);
+// "audio:FILE[:START]", "alsa:DEVICE" or "serial:DEVICE[:BAUD]" into choice: 0, or -1 for text that is not a source.
+int source_parse(const std::string& text, SourceChoice& choice);
 // True for sources the recorder paces itself, one cycle every 20 ms (sim, replay);
 // the others bring their own cycles.
-bool source_paced(const SourceSpec& spec);
+bool source_paced(const SourceChoice& choice);
 
 struct Source {
-  SourceSpec spec;
+  SourceChoice choice;
   SimState sim;
   ReplayState replay;
   AudioState audio;
@@ -51,7 +51,7 @@ struct Source {
   void (*say)(const std::string&) = nullptr;  // what a live source has to tell the operator
 };
 
-int source_open(Source& s, const SourceSpec& spec, std::string* err);
+int source_open(Source& s, const SourceChoice& choice, std::string* err);
 void source_close(Source& s);
 // A paced source's measurement of the cycle that starts msOfDay after local midnight.
 Sample source_next(Source& s, uint32_t msOfDay);

@@ -159,10 +159,10 @@ TEST(AudioSource, SourceTextsAndFilesThatAreNoRecording) {
       {"audio:", -1, "", nullptr},
   };
   for (const Case& c : cases) {
-    tsr::SourceSpec s;
+    tsr::SourceChoice s;
     ASSERT_EQ(tsr::source_parse(c.text, s), c.result) << c.text;
     if (c.result) continue;
-    EXPECT_EQ(s.kind, tsr::SourceSpec::AUDIO);
+    EXPECT_EQ(s.kind, tsr::SourceChoice::AUDIO);
     EXPECT_EQ(s.file, c.file) << c.text;
     if (c.start) EXPECT_EQ(tsr::format_local_moment(s.startEpoch), c.start);
     else EXPECT_LT(s.startEpoch, 0) << c.text;
@@ -172,9 +172,9 @@ TEST(AudioSource, SourceTextsAndFilesThatAreNoRecording) {
   for (const std::string& f : {dir.path() + "/not.wav", dir.path() + "/missing.flac"}) {
     tsr::Source src;
     std::string err;
-    tsr::SourceSpec spec;
-    ASSERT_EQ(tsr::source_parse("audio:" + f, spec), 0);
-    EXPECT_EQ(tsr::source_open(src, spec, &err), -1) << f;
+    tsr::SourceChoice choice;
+    ASSERT_EQ(tsr::source_parse("audio:" + f, choice), 0);
+    EXPECT_EQ(tsr::source_open(src, choice, &err), -1) << f;
     EXPECT_NE(err.find(f), std::string::npos) << err;
     tsr::source_close(src);
   }

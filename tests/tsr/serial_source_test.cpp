@@ -48,19 +48,19 @@ TEST(SerialLine, ReadingsNoInputAndGarbage) {
       EXPECT_NEAR(l.periodUs, c.periodUs, 1e-6) << c.text;
     }
   }
-  struct Spec {
+  struct SourceCase {
     const char* text;
     int result;
     const char* device;
     int baud;
   };
-  for (const Spec& c : {Spec{"serial:/dev/ttyUSB0", 0, "/dev/ttyUSB0", 9600},
-                        Spec{"serial:/dev/ttyACM1:115200", 0, "/dev/ttyACM1", 115200},
-                        Spec{"serial:/dev/ttyS0:1234", -1, "", 0}, Spec{"serial:", -1, "", 0}}) {
-    tsr::SourceSpec s;
+  for (const SourceCase& c : {SourceCase{"serial:/dev/ttyUSB0", 0, "/dev/ttyUSB0", 9600},
+                        SourceCase{"serial:/dev/ttyACM1:115200", 0, "/dev/ttyACM1", 115200},
+                        SourceCase{"serial:/dev/ttyS0:1234", -1, "", 0}, SourceCase{"serial:", -1, "", 0}}) {
+    tsr::SourceChoice s;
     ASSERT_EQ(tsr::source_parse(c.text, s), c.result) << c.text;
     if (c.result) continue;
-    EXPECT_EQ(s.kind, tsr::SourceSpec::SERIAL);
+    EXPECT_EQ(s.kind, tsr::SourceChoice::SERIAL);
     EXPECT_EQ(s.file, c.device);
     EXPECT_EQ(s.baud, c.baud);
   }

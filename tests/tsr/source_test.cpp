@@ -10,23 +10,23 @@
 
 namespace {
 
-TEST(SourceSpec, ParsesSimAndReplay) {
+TEST(SourceChoice, ParsesSimAndReplay) {
   struct Case {
     const char* text;
     int result;
-    tsr::SourceSpec::Kind kind = tsr::SourceSpec::SIM;  // the rest is read only for a source
+    tsr::SourceChoice::Kind kind = tsr::SourceChoice::SIM;  // the rest is read only for a source
     tsr::SimProfile profile = tsr::GRID_CE;
     uint64_t seed = 0;
     const char* file = "";
     double speed = 1;
   };
   const Case cases[] = {
-      {"sim", 0, tsr::SourceSpec::SIM, tsr::GRID_CE, tsr::kDefaultSeed, "", 1},
-      {"sim:42", 0, tsr::SourceSpec::SIM, tsr::GRID_CE, 42, "", 1},
-      {"sim:gb", 0, tsr::SourceSpec::SIM, tsr::GRID_GB, tsr::kDefaultSeed, "", 1},
-      {"sim:gb:7", 0, tsr::SourceSpec::SIM, tsr::GRID_GB, 7, "", 1},
-      {"sim:stress", 0, tsr::SourceSpec::SIM, tsr::STRESS, tsr::kDefaultSeed, "", 1},
-      {"sim:stress:0", 0, tsr::SourceSpec::SIM, tsr::STRESS, 0, "", 1},
+      {"sim", 0, tsr::SourceChoice::SIM, tsr::GRID_CE, tsr::kDefaultSeed, "", 1},
+      {"sim:42", 0, tsr::SourceChoice::SIM, tsr::GRID_CE, 42, "", 1},
+      {"sim:gb", 0, tsr::SourceChoice::SIM, tsr::GRID_GB, tsr::kDefaultSeed, "", 1},
+      {"sim:gb:7", 0, tsr::SourceChoice::SIM, tsr::GRID_GB, 7, "", 1},
+      {"sim:stress", 0, tsr::SourceChoice::SIM, tsr::STRESS, tsr::kDefaultSeed, "", 1},
+      {"sim:stress:0", 0, tsr::SourceChoice::SIM, tsr::STRESS, 0, "", 1},
       {"sim:stress:", -1},
       {"sim:stress:gb", -1},
       {"sim:gb:1:2", -1},
@@ -34,20 +34,20 @@ TEST(SourceSpec, ParsesSimAndReplay) {
       {"sim:", -1},
       {"sim:-3", -1},
       {"sim:99999999999999999999999", -1},
-      {"replay:D/20240101.frq", 0, tsr::SourceSpec::REPLAY, tsr::GRID_CE, 0, "D/20240101.frq", 1},
-      {"replay:D/20240101.frq:60", 0, tsr::SourceSpec::REPLAY, tsr::GRID_CE, 0, "D/20240101.frq", 60},
-      {"replay:/a:b/x.frq:2.5", 0, tsr::SourceSpec::REPLAY, tsr::GRID_CE, 0, "/a:b/x.frq", 2.5},
-      {"replay:/a:b/x.frq", 0, tsr::SourceSpec::REPLAY, tsr::GRID_CE, 0, "/a:b/x.frq", 1},
-      {"replay:x.frq:0", 0, tsr::SourceSpec::REPLAY, tsr::GRID_CE, 0, "x.frq:0", 1},  // 0 is no speed: part of the name
+      {"replay:D/20240101.frq", 0, tsr::SourceChoice::REPLAY, tsr::GRID_CE, 0, "D/20240101.frq", 1},
+      {"replay:D/20240101.frq:60", 0, tsr::SourceChoice::REPLAY, tsr::GRID_CE, 0, "D/20240101.frq", 60},
+      {"replay:/a:b/x.frq:2.5", 0, tsr::SourceChoice::REPLAY, tsr::GRID_CE, 0, "/a:b/x.frq", 2.5},
+      {"replay:/a:b/x.frq", 0, tsr::SourceChoice::REPLAY, tsr::GRID_CE, 0, "/a:b/x.frq", 1},
+      {"replay:x.frq:0", 0, tsr::SourceChoice::REPLAY, tsr::GRID_CE, 0, "x.frq:0", 1},  // 0 is no speed: part of the name
       {"replay:", -1},
       {"random", -1},
   };
   for (const Case& c : cases) {
-    tsr::SourceSpec s;
+    tsr::SourceChoice s;
     ASSERT_EQ(tsr::source_parse(c.text, s), c.result) << c.text;
     if (c.result != 0) continue;
     EXPECT_EQ(s.kind, c.kind) << c.text;
-    if (c.kind == tsr::SourceSpec::SIM) {
+    if (c.kind == tsr::SourceChoice::SIM) {
       EXPECT_EQ(s.profile, c.profile) << c.text;
       EXPECT_EQ(s.seed, c.seed) << c.text;
     } else {

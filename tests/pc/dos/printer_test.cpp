@@ -69,8 +69,8 @@ TEST(PrinterTarget, CommandWordsAndQuotes) {
   };
   for (const Case& c : cases) {
     dos::PrinterTarget t;
-    std::string spec = std::string("command:") + c.command;
-    ASSERT_TRUE(dos::parse_printer_target(spec, &t)) << c.command;
+    std::string setting = std::string("command:") + c.command;
+    ASSERT_TRUE(dos::parse_printer_target(setting, &t)) << c.command;
     EXPECT_EQ(t.kind, dos::PrinterTarget::Kind::Command);
     EXPECT_EQ(t.argv, c.argv) << c.command;
   }
