@@ -56,9 +56,9 @@ struct Installation {
     pc::machine_start_scripted();
     textui_reset();
     mgr_reset();
-    settings_defaults(&mgr.settings);
+    settings_defaults(&g_mgr.settings);
     logview_reset();
-    std::snprintf(mgr.dayFilePath, sizeof mgr.dayFilePath, "C:\\D\\20240131.frq");
+    std::snprintf(g_mgr.dayFilePath, sizeof g_mgr.dayFilePath, "C:\\D\\20240131.frq");
     viewer_windows_open();
   }
   ~Installation() {
@@ -80,7 +80,7 @@ Installation& installation() {
 int browse_until_esc() {
   pc::script::keys({KEY_ESC});
   if (open_day_file(0) != OPEN_OK) return 0;
-  int r = browse_table(&lv.table, VIEWER_ATTR, 1, EXIT_CHARS, EXIT_SCANS);
+  int r = browse_table(&g_lv.table, VIEWER_ATTR, 1, EXIT_CHARS, EXIT_SCANS);
   close_day_file();
   return r;
 }
@@ -89,10 +89,10 @@ int browse_until_esc() {
 void BM_OpenEmptyFilter(benchmark::State& state) {
   installation();
   filter_set(0, 1572998);
-  lv.filter.filterMinPeriod = 30000;  // 33 Hz and below: nothing
-  lv.examined = 0;
+  g_lv.filter.filterMinPeriod = 30000;  // 33 Hz and below: nothing
+  g_lv.examined = 0;
   for (auto _ : state) benchmark::DoNotOptimize(browse_until_esc());
-  state.counters["records_read"] = double(lv.examined) / double(state.iterations());
+  state.counters["records_read"] = double(g_lv.examined) / double(state.iterations());
 }
 BENCHMARK(BM_OpenEmptyFilter)->Unit(benchmark::kMillisecond);
 
@@ -100,15 +100,15 @@ BENCHMARK(BM_OpenEmptyFilter)->Unit(benchmark::kMillisecond);
 void BM_KeysOnEmptyTable(benchmark::State& state) {
   installation();
   filter_set(0, 1572998);
-  lv.filter.filterMinPeriod = 30000;
+  g_lv.filter.filterMinPeriod = 30000;
   for (auto _ : state) {
     state.PauseTiming();
     pc::script::keys({KEY_ESC});
     open_day_file(0);
-    browse_table(&lv.table, VIEWER_ATTR, 1, EXIT_CHARS, EXIT_SCANS);
+    browse_table(&g_lv.table, VIEWER_ATTR, 1, EXIT_CHARS, EXIT_SCANS);
     pc::script::keys({KEY_HOME, KEY_PGUP, KEY_PGDN, KEY_UP, KEY_DOWN, KEY_ESC});
     state.ResumeTiming();
-    browse_table(&lv.table, VIEWER_ATTR, 0, EXIT_CHARS, EXIT_SCANS);
+    browse_table(&g_lv.table, VIEWER_ATTR, 0, EXIT_CHARS, EXIT_SCANS);
     state.PauseTiming();
     close_day_file();
     state.ResumeTiming();
@@ -121,13 +121,13 @@ BENCHMARK(BM_KeysOnEmptyTable)->Unit(benchmark::kMicrosecond)->Iterations(10);
 void BM_OpenAndPageThroughFullDay(benchmark::State& state) {
   installation();
   filter_set(0, 1572998);
-  mgr.settings.filterMinPeriod = 19000;
+  g_mgr.settings.filterMinPeriod = 19000;
   filter_set(0, 1572998);
   for (auto _ : state) {
     pc::script::keys({KEY_PGUP, KEY_PGUP, KEY_PGUP, KEY_PGDN, KEY_UP, KEY_DOWN, KEY_HOME, KEY_PGDN, KEY_PGDN,
                       KEY_END, KEY_ESC});
     open_day_file(0);
-    benchmark::DoNotOptimize(browse_table(&lv.table, VIEWER_ATTR, 1, EXIT_CHARS, EXIT_SCANS));
+    benchmark::DoNotOptimize(browse_table(&g_lv.table, VIEWER_ATTR, 1, EXIT_CHARS, EXIT_SCANS));
     close_day_file();
   }
 }

@@ -183,7 +183,7 @@ Phase directory_phase(Picker& p, int* result) {
   if (r == RESULT_CLICK_OUTSIDE) {
     int hit = mouse_hit(HIT_TEST_KEEP, &p.input, nullptr, 0);
     if (hit == HIT_OUTSIDE) return Phase::Listing;
-    if (hit == HIT_INSIDE && tui.mouse.clickInnerRow == 0) return Phase::Drives;
+    if (hit == HIT_INSIDE && g_tui.mouse.clickInnerRow == 0) return Phase::Drives;
     mouse_control(MOUSE_FORGET_CLICK);
   }
   return Phase::Mask;
@@ -254,9 +254,9 @@ Phase drive_phase(Picker& p) {
       }
       int hit = mouse_hit(HIT_POLL_KEEP, &p.input, nullptr, 0);
       if (hit == HIT_NO_CLICK) continue;
-      if (hit == HIT_INSIDE && tui.mouse.clickInnerRow == 0) {
+      if (hit == HIT_INSIDE && g_tui.mouse.clickInnerRow == 0) {
         mouse_control(MOUSE_FORGET_CLICK);
-        int col = tui.mouse.clickInnerCol - DRIVE_COLUMN;
+        int col = g_tui.mouse.clickInnerCol - DRIVE_COLUMN;
         p.selected = col < 0 ? 0 : col >= p.driveCount ? p.driveCount - 1 : col;
         break;
       }
@@ -349,7 +349,7 @@ Phase listing_phase(Picker& p, int* result) {
 
 }  // namespace
 
-void file_picker_set_crit_handler(dos::CritHandler handler) { tui.critHandler = handler; }
+void file_picker_set_crit_handler(dos::CritHandler handler) { g_tui.critHandler = handler; }
 
 int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
   Picker p;
@@ -357,7 +357,7 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
   p.size = size;
   scr_init();
   std::snprintf(p.listFooter, sizeof p.listFooter, "%s", FOOTER_LIST);
-  if (win_init(&p.list, 1, tui.screen.rows - 4, 37, 0x30, FRAME_SINGLE_SIDES, 0x34, TITLE_LIST, 0x70,
+  if (win_init(&p.list, 1, g_tui.screen.rows - 4, 37, 0x30, FRAME_SINGLE_SIDES, 0x34, TITLE_LIST, 0x70,
                p.listFooter, 0x0F) != 0)
     return RESULT_NO_WINDOW;
   win_open(&p.list, 4, 0);
@@ -372,7 +372,7 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
     win_close(&p.list);
     return RESULT_NO_WINDOW;
   }
-  if (tui.critHandler) dos::dos_set_crit_handler(tui.critHandler);
+  if (g_tui.critHandler) dos::dos_set_crit_handler(g_tui.critHandler);
   std::snprintf(p.mask, sizeof p.mask, "%s", mask && *mask ? mask : "*.*");
   p.listing.sortOrder = sortOrder;
   initial_directory(p);

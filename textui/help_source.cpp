@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* text_end() { return tui.helpSrcText + tui.helpSrcLength; }
+const char* text_end() { return g_tui.helpSrcText + g_tui.helpSrcLength; }
 
 int line_length(const char* line) {
   const char* lf = static_cast<const char*>(memchr(line, '\n', static_cast<size_t>(text_end() - line)));
@@ -22,47 +22,47 @@ const char* next_line(const char* line) {
 }
 
 const char* previous_line(const char* line) {
-  if (line == tui.helpSrcText) return nullptr;
+  if (line == g_tui.helpSrcText) return nullptr;
   const char* p = line - 1;  // the LF ending the previous line
-  while (p > tui.helpSrcText && p[-1] != '\n') --p;
+  while (p > g_tui.helpSrcText && p[-1] != '\n') --p;
   return p;
 }
 
 const char* last_line() {
-  const char* line = tui.helpSrcText;
+  const char* line = g_tui.helpSrcText;
   for (const char* next = next_line(line); next; next = next_line(line)) line = next;
   return line;
 }
 
 int position_of(const char* line) {
-  if (tui.helpSrcLength == 0) return 0;
-  const uint32_t end = static_cast<uint32_t>(line - tui.helpSrcText) + static_cast<uint32_t>(line_length(line));
-  int pos = static_cast<int>(static_cast<uint32_t>(tui.helpSrcFrameInner - 1) * (end + 1) / tui.helpSrcLength);
-  if (pos < 1 && line != tui.helpSrcText) pos = 1;
+  if (g_tui.helpSrcLength == 0) return 0;
+  const uint32_t end = static_cast<uint32_t>(line - g_tui.helpSrcText) + static_cast<uint32_t>(line_length(line));
+  int pos = static_cast<int>(static_cast<uint32_t>(g_tui.helpSrcFrameInner - 1) * (end + 1) / g_tui.helpSrcLength);
+  if (pos < 1 && line != g_tui.helpSrcText) pos = 1;
   return pos;
 }
 
 }  // namespace
 
 void help_source_set(const char* text, int frameInner) {
-  tui.helpSrcText = text;
-  tui.helpSrcLength = static_cast<uint32_t>(strlen(text));
-  tui.helpSrcLine = text;
-  tui.helpSrcFrameInner = frameInner;
+  g_tui.helpSrcText = text;
+  g_tui.helpSrcLength = static_cast<uint32_t>(strlen(text));
+  g_tui.helpSrcLine = text;
+  g_tui.helpSrcFrameInner = frameInner;
 }
 
 int help_source(const char** line, int mode, int step, int* position) {
-  if (!tui.helpSrcText) {
+  if (!g_tui.helpSrcText) {
     *line = nullptr;
     return LINE_PAST_END;
   }
-  const char*& current = tui.helpSrcLine;
-  if (mode < LINE_CURRENT) current = tui.helpSrcText;
+  const char*& current = g_tui.helpSrcLine;
+  if (mode < LINE_CURRENT) current = g_tui.helpSrcText;
   if (mode > LINE_CURRENT) current = last_line();
   for (; step > 0; --step) {
     const char* next = next_line(current);
     if (!next) {
-      *position = tui.helpSrcFrameInner;
+      *position = g_tui.helpSrcFrameInner;
       return LINE_PAST_END;
     }
     current = next;

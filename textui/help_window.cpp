@@ -21,16 +21,16 @@ constexpr int NARROW_LINE = 44, RAISED_LINE = 46;
 
 }  // namespace
 
-void help_install() { tui.kbd.helpHook = help_window; }
+void help_install() { g_tui.kbd.helpHook = help_window; }
 
-void help_set_page(const char* text) { tui.helpText = text; }
+void help_set_page(const char* text) { g_tui.helpText = text; }
 
 void help_window() {
-  if (tui.helpOpen || !tui.helpText) return;
-  if (!tui.helpTitle) tui.helpTitle = " СПРАВКА "_cp;
+  if (g_tui.helpOpen || !g_tui.helpText) return;
+  if (!g_tui.helpTitle) g_tui.helpTitle = " СПРАВКА "_cp;
   scr_init();
   int lines = 0, longest = 0, run = 0;
-  for (const char* p = tui.helpText; *p; ++p) {
+  for (const char* p = g_tui.helpText; *p; ++p) {
     if (*p == '\n') {
       ++lines;
       longest = std::max(longest, run);
@@ -39,7 +39,7 @@ void help_window() {
       ++run;
     }
   }
-  const int rows = tui.screen.rows, columns = tui.screen.columns;
+  const int rows = g_tui.screen.rows, columns = g_tui.screen.columns;
   const int width = std::min((longest < NARROW_LINE ? RAISED_LINE : longest) + 4, columns);
   int height = lines + 3;
   const char* footer = strchr(FOOTER_FULL, '<');
@@ -48,12 +48,12 @@ void help_window() {
     footer = FOOTER_FULL;
   }
   TextWindow outer, inner;
-  if (win_init(&outer, 1, height, width, ATTR_HELP, FRAME_SINGLE_SIDES, ATTR_FRAME, tui.helpTitle, ATTR_HELP,
+  if (win_init(&outer, 1, height, width, ATTR_HELP, FRAME_SINGLE_SIDES, ATTR_FRAME, g_tui.helpTitle, ATTR_HELP,
                footer, ATTR_FRAME) != 0)
     return;
-  tui.helpOpen = 1;
+  g_tui.helpOpen = 1;
   // The dialog underneath goes on waiting as it was: its cursor comes back with its screen.
-  const int16_t cursorShape = tui.screen.shownMode;
+  const int16_t cursorShape = g_tui.screen.shownMode;
   win_open(&outer, (rows - height) / 2, (columns - width) / 2);
   win_init(&inner, 0, height - 2, width - 3, ATTR_HELP, FRAME_NONE, 0, nullptr, 0, nullptr, 0);
   inner.top = outer.top + 1;
@@ -61,11 +61,11 @@ void help_window() {
   inner.bottom = inner.top + inner.height - 1;
   inner.right = inner.left + inner.width - 1;
   inner.shown = 1;
-  help_source_set(tui.helpText, outer.innerHeight);
+  help_source_set(g_tui.helpText, outer.innerHeight);
   const int result = text_view(&inner, &outer, ATTR_HELP, LINE_FIRST, help_source, "\x1B\r", "\x3B");
   // The click that closed the help was meant for it, not for the dialog underneath.
   if (result == RESULT_CLICK_OUTSIDE) mouse_control(MOUSE_FORGET_CLICK);
   win_close(&outer);
   scr_cursor_shape(cursorShape, CURSOR_TEMPORARY);
-  tui.helpOpen = 0;
+  g_tui.helpOpen = 0;
 }

@@ -11,7 +11,7 @@
 
 int input_dialog(char* buffer, int size, const char* initial, const char* title) {
   scr_init();
-  const int columns = tui.screen.columns;
+  const int columns = g_tui.screen.columns;
   int w = (title ? visible_length(title) : 0) + 4;
   const int limit = (2 * columns) / 3;
   if (w > limit)
@@ -23,7 +23,7 @@ int input_dialog(char* buffer, int size, const char* initial, const char* title)
   if (win_init(&win, 1, 3, w, 0x70, FRAME_SINGLE_SIDES, 0x70, title, 0x01, "<Enter - ввод, Esc - выход>"_cp,
                0x78) != 0)
     return RESULT_NO_WINDOW;
-  win_open(&win, tui.screen.rows / 2 - 1, (columns - w) / 2);
+  win_open(&win, g_tui.screen.rows / 2 - 1, (columns - w) / 2);
   int result;
   for (;;) {
     // Exit characters: the byte 1 (clicks inside are swallowed), then Esc.

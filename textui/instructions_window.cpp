@@ -61,16 +61,16 @@ void show(TextWindow* w, char* text, int length) {
     p += strlen(p) + 1;
   }
   Lines shown = {table, lines};
-  int top = tui.instructionsTop;
-  list_view(w, w, lines, 0x0F, &top, tui.instructionsTop, instruction_line, &shown, "\x1B\r", nullptr);
-  tui.instructionsTop = static_cast<uint16_t>(top);
+  int top = g_tui.instructionsTop;
+  list_view(w, w, lines, 0x0F, &top, g_tui.instructionsTop, instruction_line, &shown, "\x1B\r", nullptr);
+  g_tui.instructionsTop = static_cast<uint16_t>(top);
   delete[] table;
 }
 
 }  // namespace
 
 void instructions_set_folder(const char* dir) {
-  std::snprintf(tui.programDir, sizeof tui.programDir, "%s", dir);
+  std::snprintf(g_tui.programDir, sizeof g_tui.programDir, "%s", dir);
 }
 
 void instructions_window() {
@@ -79,11 +79,11 @@ void instructions_window() {
   char footer[32];  // list_arrows writes the marks into it
   strcpy(footer, "   <Esc - выход>"_cp);
   TextWindow w;
-  if (win_init(&w, 1, tui.screen.rows, tui.screen.columns, 0x10, FRAME_SINGLE, 0x1F,
+  if (win_init(&w, 1, g_tui.screen.rows, g_tui.screen.columns, 0x10, FRAME_SINGLE, 0x1F,
                " Инструкция оператору "_cp, 0x1F, footer, 0x1F) != 0)
     return;
   win_open(&w, 0, 0);
-  const std::string path = std::string(tui.programDir) + "instreg.txt";
+  const std::string path = std::string(g_tui.programDir) + "instreg.txt";
   const int file = dos::dos_open(path.c_str(), dos::OPEN_READ);
   if (file >= 0) {
     int64_t length = dos::dos_file_length(file);

@@ -50,7 +50,7 @@ PageInput wait_page_input(TextWindow* w, TextWindow* frame) {
     if (hit == HIT_OUTSIDE || hit == HIT_FRAME) break;
     mouse_control(MOUSE_FORGET_CLICK);
     in.what = PageWait::Click;
-    in.key = tui.mouse.clickInnerRow < w->height / 2 ? KEY_PGUP : KEY_PGDN;
+    in.key = g_tui.mouse.clickInnerRow < w->height / 2 ? KEY_PGUP : KEY_PGDN;
     return in;
   }
   in.what = PageWait::Outside;

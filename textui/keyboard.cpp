@@ -6,13 +6,13 @@
 namespace {
 
 bool help_available(uint16_t key) {
-  return key == KEY_F1 && tui.kbd.helpHook && !tui.kbd.helpBusy;
+  return key == KEY_F1 && g_tui.kbd.helpHook && !g_tui.kbd.helpBusy;
 }
 
 void run_help() {
-  tui.kbd.helpBusy = 1;
-  tui.kbd.helpHook();
-  tui.kbd.helpBusy = 0;
+  g_tui.kbd.helpBusy = 1;
+  g_tui.kbd.helpHook();
+  g_tui.kbd.helpBusy = 0;
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ uint16_t kbd_peek() {
 // The delay waits on the platform's timer; the first call still measures the tick rate
 // over three ticks and does not wait otherwise, as the busy loop it replaces did.
 void delay_ms(uint32_t n) {
-  uint32_t& loops = tui.kbd.loopsPerMs;
+  uint32_t& loops = g_tui.kbd.loopsPerMs;
   if (n != 0 && loops != 0) {
     if (n * loops == 0) return;  // the pass count wrapped to 0
     bios::sleep_ms(n);

@@ -65,7 +65,7 @@ class LineEditor {
 
 void LineEditor::show_cursor() {
   win_goto(w_, row_, col_);
-  scr_cursor_shape(tui.edit.overwriteMode ? CURSOR_BLOCK : CURSOR_UNDERLINE, CURSOR_TEMPORARY);
+  scr_cursor_shape(g_tui.edit.overwriteMode ? CURSOR_BLOCK : CURSOR_UNDERLINE, CURSOR_TEMPORARY);
 }
 
 void LineEditor::blank_marks() {
@@ -96,7 +96,7 @@ void LineEditor::start(int initialAttr) {
     key = kbd_peek();
     if (key != 0) break;
     mouse_control(MOUSE_POLL);
-    if (tui.mouse.clickPending) break;
+    if (g_tui.mouse.clickPending) break;
   }
   const bool typed = key != 0 && textui::key_char(key) >= 0x20 && textui::key_scan(key) < SCAN_HOME;
   if (typed) {
@@ -133,8 +133,8 @@ void LineEditor::draw_final() {
 int LineEditor::on_click(int hit) {
   blank_marks();
   if (hit == 0) {
-    const int delta = tui.mouse.clickInnerCol - col_;
-    col_ = tui.mouse.clickInnerCol;
+    const int delta = g_tui.mouse.clickInnerCol - col_;
+    col_ = g_tui.mouse.clickInnerCol;
     pos_ += delta;
     if (pos_ > len_)
       end();
@@ -171,7 +171,7 @@ int LineEditor::on_char(uint8_t ch, uint8_t terminator) {
     return NO_RESULT;
   }
   if (ch < 0x20) return NO_RESULT;
-  const bool overwrite = tui.edit.overwriteMode != 0;
+  const bool overwrite = g_tui.edit.overwriteMode != 0;
   const bool room = len_ < size_ - 1;
   if (!(room || (overwrite && pos_ < len_))) return NO_RESULT;
   if (!overwrite) {
@@ -207,7 +207,7 @@ int LineEditor::on_scan(uint8_t scan) {
       return NO_RESULT;
     case SCAN_INS: {
       const int r = exit_by_scan(scan);
-      if (r == NO_RESULT) tui.edit.overwriteMode ^= 1;
+      if (r == NO_RESULT) g_tui.edit.overwriteMode ^= 1;
       return r;
     }
     default:

@@ -8,11 +8,11 @@
 namespace textui {
 
 PointerHidden::PointerHidden() {
-  if (tui.pointerHideDepth++ == 0 && tui.mouse.visible == 1) mouse_control(MOUSE_HIDE);
+  if (g_tui.pointerHideDepth++ == 0 && g_tui.mouse.visible == 1) mouse_control(MOUSE_HIDE);
 }
 
 PointerHidden::~PointerHidden() {
-  if (--tui.pointerHideDepth == 0 && tui.mouse.visible == 1) mouse_control(MOUSE_SHOW);
+  if (--g_tui.pointerHideDepth == 0 && g_tui.mouse.visible == 1) mouse_control(MOUSE_SHOW);
 }
 
 }  // namespace textui
@@ -20,7 +20,7 @@ PointerHidden::~PointerHidden() {
 namespace {
 
 int mouse_init() {
-  MouseState& m = tui.mouse;
+  MouseState& m = g_tui.mouse;
   int buttons = 0;
   if (mouse::reset(&buttons) != -1) {
     m.present = -1;
@@ -29,15 +29,15 @@ int mouse_init() {
   m.present = 1;
   m.buttons = buttons == 3 ? 3 : 2;
   m.visible = m.shown = 1;
-  mouse::set_y_range(0, (tui.screen.rows - 1) * 8);
-  mouse::set_x_range(0, (tui.screen.columns - 1) * 8);
+  mouse::set_y_range(0, (g_tui.screen.rows - 1) * 8);
+  mouse::set_x_range(0, (g_tui.screen.columns - 1) * 8);
   mouse::set_position(0, 0);
   mouse::show();
   return 0;
 }
 
 void mouse_poll() {
-  MouseState& m = tui.mouse;
+  MouseState& m = g_tui.mouse;
   if (m.present <= 0 || !m.shown) return;
   int released = -1;
   for (int i = 0; i < m.buttons; ++i) {
@@ -57,7 +57,7 @@ void mouse_poll() {
 }  // namespace
 
 int mouse_control(int command) {
-  MouseState& m = tui.mouse;
+  MouseState& m = g_tui.mouse;
   switch (command) {
     case MOUSE_INIT:
       return mouse_init();
@@ -92,10 +92,10 @@ int mouse_control(int command) {
   return 0;
 }
 
-int mouse_click_row() { return tui.mouse.clickInnerRow; }
+int mouse_click_row() { return g_tui.mouse.clickInnerRow; }
 
 int mouse_hit(int mode, TextWindow* w, const Hotspot* hotspots, int count) {
-  MouseState& m = tui.mouse;
+  MouseState& m = g_tui.mouse;
   if (mode == HIT_POLL_FORGET || mode == HIT_POLL_KEEP) mouse_control(MOUSE_POLL);
   if (!m.clickPending) return HIT_NO_CLICK;
   int result = HIT_INSIDE;

@@ -51,9 +51,9 @@ void measure(const char* text, int* breaks, int* width) {
 
 }  // namespace
 
-uint16_t msg_box_mode() { return tui.msgBoxMode; }
+uint16_t msg_box_mode() { return g_tui.msgBoxMode; }
 
-void msg_box_set_mode(uint16_t mode) { tui.msgBoxMode = mode; }
+void msg_box_set_mode(uint16_t mode) { g_tui.msgBoxMode = mode; }
 
 int msg_box(uint16_t kind, const char* format, ...) {
   scr_cursor_shape(CURSOR_HIDDEN, CURSOR_REMEMBERED);
@@ -64,7 +64,7 @@ int msg_box(uint16_t kind, const char* format, ...) {
   va_end(args);
   int breaks = 0, textWidth = 0;
   measure(text, &breaks, &textWidth);
-  if (tui.msgBoxMode == MSG_BOXES_QUIET) return MSG_ANSWER_LEFT;
+  if (g_tui.msgBoxMode == MSG_BOXES_QUIET) return MSG_ANSWER_LEFT;
 
   scr_init();
   int w = textWidth + 4 < 78 ? textWidth + 4 : 78;
@@ -79,7 +79,7 @@ int msg_box(uint16_t kind, const char* format, ...) {
   outer.saveBuf = saveBuf;
   win_init(&box, 0, h, w, ATTR_BOX, FRAME_DOUBLE, ATTR_FRAME, title_of(kind), ATTR_FRAME, nullptr, 0);
   win_init(&area, 0, h - 3, w - 3, ATTR_BOX, FRAME_NONE, 0, nullptr, 0, nullptr, 0);
-  const int r = (tui.screen.rows - 6) / 2, c = (tui.screen.columns - w) / 2;
+  const int r = (g_tui.screen.rows - 6) / 2, c = (g_tui.screen.columns - w) / 2;
   win_open(&outer, r - 1, c - 1);
   win_open(&box, r, c);
   win_open(&area, r + 1, c + 2);

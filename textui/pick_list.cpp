@@ -170,7 +170,7 @@ int PickList::run(int initial, const char* exitChars, const char* exitScans) {
       }
       if (e.hit == HIT_OUTSIDE) return RESULT_CLICK_OUTSIDE;
       mouse_control(MOUSE_FORGET_CLICK);
-      const int clickedRow = tui.mouse.clickInnerRow;
+      const int clickedRow = g_tui.mouse.clickInnerRow;
       if (clickedRow == row_) return current_;
       if (first_ + clickedRow <= last_) {
         unhighlight();

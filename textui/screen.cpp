@@ -8,8 +8,8 @@
 namespace textui {
 
 bool cell_on_screen(int row, int col) {
-  return static_cast<unsigned>(row) <= tui.screen.lastRow &&
-         static_cast<unsigned>(col) <= tui.screen.lastColumn;
+  return static_cast<unsigned>(row) <= g_tui.screen.lastRow &&
+         static_cast<unsigned>(col) <= g_tui.screen.lastColumn;
 }
 
 // Video memory is addressed at page offset + row * bytes per row + column * 2. The adapter
@@ -18,10 +18,10 @@ bool cell_on_screen(int row, int col) {
 namespace {
 
 uint16_t* cell_address(int row, int col) {
-  const ScreenInfo& s = tui.screen;
+  const ScreenInfo& s = g_tui.screen;
   const long index = s.pageOffset / 2 + static_cast<long>(row) * (s.bytesPerRow / 2) + col;
   const long size = static_cast<long>(bios::video_rows()) * bios::video_columns();
-  tui.screen.currentCell = static_cast<int>(index);
+  g_tui.screen.currentCell = static_cast<int>(index);
   if (index < 0 || index >= size) return nullptr;  // beyond the platform's video memory
   return bios::video_memory() + index;
 }
@@ -42,7 +42,7 @@ void vram_write(int row, int col, uint16_t cell) {
 using textui::cell_on_screen;
 
 void scr_init() {
-  ScreenInfo& s = tui.screen;
+  ScreenInfo& s = g_tui.screen;
   const bios::VideoMode m = bios::video_get_mode();
   s.pageOffset = 0;
   if (m.mode == 7) {
@@ -70,7 +70,7 @@ void scr_init() {
 }
 
 uint8_t scr_mono_attr(uint8_t attr) {
-  if (!tui.screen.monochrome || attr == 0) return attr;
+  if (!g_tui.screen.monochrome || attr == 0) return attr;
   if ((attr & 0x70) == 0x70) {
     const bool brightFore = (attr & 0x0F) != 0 && (attr & 0x08) != 0;
     return brightFore ? static_cast<uint8_t>(attr | 0x0F) : static_cast<uint8_t>(attr & 0xF0);
@@ -87,7 +87,7 @@ uint16_t scr_read_cell(int row, int col) { return textui::vram_read(row, col); }
 
 void scr_set_cursor(int row, int col) {
   bios::video_set_cursor(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
-  tui.screen.currentCell = row * tui.screen.columns + col;
+  g_tui.screen.currentCell = row * g_tui.screen.columns + col;
 }
 
 uint16_t scr_get_cursor() { return bios::video_get_cursor(); }
@@ -95,7 +95,7 @@ uint16_t scr_get_cursor() { return bios::video_get_cursor(); }
 namespace {
 
 void apply_cursor_shape(int mode) {
-  tui.screen.shownMode = static_cast<int16_t>(mode);
+  g_tui.screen.shownMode = static_cast<int16_t>(mode);
   if (mode <= CURSOR_HIDDEN)
     bios::video_set_cursor_lines(0x0F, 0x00);
   else if (mode <= CURSOR_UNDERLINE)
@@ -110,10 +110,10 @@ void scr_cursor_shape(int mode, int temporary) {
   if (temporary != CURSOR_REMEMBERED) {
     apply_cursor_shape(mode);
   } else if (mode == CURSOR_AGAIN) {
-    apply_cursor_shape(tui.screen.cursorMode);
+    apply_cursor_shape(g_tui.screen.cursorMode);
   } else {
     apply_cursor_shape(mode);
-    tui.screen.cursorMode = static_cast<int16_t>(mode);
+    g_tui.screen.cursorMode = static_cast<int16_t>(mode);
   }
 }
 

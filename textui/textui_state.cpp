@@ -1,5 +1,5 @@
 #include "textui/textui_state.h"
 
-TextUiState tui;
+TextUiState g_tui;
 
-void textui_reset() { tui = TextUiState{}; }
+void textui_reset() { g_tui = TextUiState{}; }

@@ -32,6 +32,6 @@ struct TextUiState {
   int helpSrcFrameInner = 0;  // innerHeight of the help window
 };
 
-extern TextUiState tui;
+extern TextUiState g_tui;
 
 void textui_reset();

@@ -29,7 +29,7 @@ const uint8_t* frame_chars(int style) {
 
 uint8_t frame_attr(const TextWindow* w) {
   uint8_t fa = w->frameAttr;
-  if (tui.screen.monochrome && (fa & 0x70) != 0) fa |= 0x70;
+  if (g_tui.screen.monochrome && (fa & 0x70) != 0) fa |= 0x70;
   return fa;
 }
 
@@ -155,8 +155,8 @@ void scroll(TextWindow* w, bool up, int n) {
   const int top = inner_top(w), left = inner_left(w);
   if (!textui::cell_on_screen(top, left) || w->innerHeight <= 0 || w->innerWidth <= 0) return;
   int bottom = top + w->innerHeight - 1, right = left + w->innerWidth - 1;
-  if (bottom > tui.screen.lastRow) bottom = tui.screen.lastRow;
-  if (right > tui.screen.lastColumn) right = tui.screen.lastColumn;
+  if (bottom > g_tui.screen.lastRow) bottom = g_tui.screen.lastRow;
+  if (right > g_tui.screen.lastColumn) right = g_tui.screen.lastColumn;
   PointerHidden hidden;
   bios::video_scroll(up, static_cast<uint8_t>(n), scr_mono_attr(w->attr), static_cast<uint8_t>(top),
                      static_cast<uint8_t>(left), static_cast<uint8_t>(bottom),
@@ -172,10 +172,10 @@ void win_shift_row(TextWindow* w, int row, int n) {
   if (static_cast<unsigned>(row) >= static_cast<unsigned>(w->innerHeight)) return;
   const int absRow = inner_top(w) + row;
   const int left = inner_left(w);
-  if (static_cast<unsigned>(absRow) > tui.screen.lastRow) return;
-  if (static_cast<unsigned>(left) > tui.screen.lastColumn) return;
+  if (static_cast<unsigned>(absRow) > g_tui.screen.lastRow) return;
+  if (static_cast<unsigned>(left) > g_tui.screen.lastColumn) return;
   int right = left + w->innerWidth - 1;
-  if (right > tui.screen.lastColumn) right = tui.screen.lastColumn;
+  if (right > g_tui.screen.lastColumn) right = g_tui.screen.lastColumn;
   const int width = right - left + 1;
   if (width <= 0) return;
   PointerHidden hidden;

@@ -44,7 +44,7 @@ void fill(Browse& b, int mode, int32_t n) {
   for (; drawn < b.rows; ++drawn) {
     const char* text;
     if (fetch_record(&text, b.mode, b.n, &b.position) < 0) {
-      lv.flags.atBottom = true;
+      g_lv.flags.atBottom = true;
       b.mode = FETCH_FROM_END;
       break;
     }
@@ -57,27 +57,27 @@ void fill(Browse& b, int mode, int32_t n) {
 }
 
 void go_to_end(Browse& b) {
-  lv.flags.atBottom = true;
-  lv.flags.atTop = false;
+  g_lv.flags.atBottom = true;
+  g_lv.flags.atTop = false;
   const char* text;
   if (fetch_record(&text, FETCH_FROM_END, -(b.rows - 1), &b.position) >= 0) {
     fill(b, FETCH_RELATIVE, 0);
   } else {
-    lv.flags.atTop = true;
+    g_lv.flags.atTop = true;
     fill(b, FETCH_FROM_START, 0);
   }
 }
 
 void key_home(Browse& b) {
-  lv.flags.atBottom = false;
+  g_lv.flags.atBottom = false;
   b.position = 0;
-  if (lv.flags.atTop) return;
-  lv.flags.atTop = true;
+  if (g_lv.flags.atTop) return;
+  g_lv.flags.atTop = true;
   fill(b, FETCH_FROM_START, 0);
 }
 
 void key_up(Browse& b) {
-  if (lv.flags.atTop || b.mode == FETCH_FROM_START) {
+  if (g_lv.flags.atTop || b.mode == FETCH_FROM_START) {
     b.position = 0;
     return;
   }
@@ -85,11 +85,11 @@ void key_up(Browse& b) {
   b.current = 0;
   const char* text;
   if (fetch_record(&text, b.mode, n, &b.position) < 0) {
-    lv.flags.atTop = true;
+    g_lv.flags.atTop = true;
     b.mode = FETCH_FROM_START;
     return;
   }
-  lv.flags.atBottom = false;
+  g_lv.flags.atBottom = false;
   b.mode = FETCH_RELATIVE;
   win_scroll_down(b.w, 1);
   draw_row(b, 0, text);
@@ -97,21 +97,21 @@ void key_up(Browse& b) {
 }
 
 void key_page_up(Browse& b) {
-  if (lv.flags.atTop) return;
-  lv.flags.atBottom = false;
+  if (g_lv.flags.atTop) return;
+  g_lv.flags.atBottom = false;
   if (b.mode == FETCH_FROM_START) return;
   int32_t n = b.current != 0 ? -(b.shown + b.rows - 1) : -(b.rows - 1);
   const char* text;
   if (fetch_record(&text, b.mode, n, &b.position) >= 0) {
     fill(b, FETCH_RELATIVE, 0);
-  } else if (!lv.flags.atTop) {
-    lv.flags.atTop = true;
+  } else if (!g_lv.flags.atTop) {
+    g_lv.flags.atTop = true;
     fill(b, FETCH_FROM_START, 0);
   }
 }
 
 void key_end(Browse& b) {
-  if (lv.flags.atBottom) {
+  if (g_lv.flags.atBottom) {
     b.position = b.rows;
     return;
   }
@@ -120,7 +120,7 @@ void key_end(Browse& b) {
 }
 
 void key_down(Browse& b) {
-  if (lv.flags.atBottom) {
+  if (g_lv.flags.atBottom) {
     b.position = b.rows;
     return;
   }
@@ -129,22 +129,22 @@ void key_down(Browse& b) {
   b.current = b.rows - 1;
   const char* text;
   if (fetch_record(&text, FETCH_RELATIVE, n, &b.position) < 0) {
-    lv.flags.atBottom = true;
+    g_lv.flags.atBottom = true;
     b.mode = FETCH_FROM_END;
     return;
   }
-  lv.flags.atTop = false;
+  g_lv.flags.atTop = false;
   b.mode = FETCH_RELATIVE;
   win_scroll_up(b.w, 1);
   draw_row(b, b.rows - 1, text);
 }
 
 void key_page_down(Browse& b) {
-  if (lv.flags.atBottom) {
+  if (g_lv.flags.atBottom) {
     b.position = b.rows;
     return;
   }
-  lv.flags.atTop = false;
+  g_lv.flags.atTop = false;
   if (b.mode == FETCH_FROM_END) return;
   fill(b, FETCH_RELATIVE, 1);
 }
@@ -178,10 +178,10 @@ int list_index(const char* list, uint8_t code) {
 // into paging. Returns the key, or 0 after a click (act already done), or -512.
 int wait_input(Browse& b) {
   while (kbd_peek() == 0) {
-    if (deadline_passed(DEADLINE_REFRESH) == DEADLINE_PASSED && lv.flags.atBottom) {
+    if (deadline_passed(DEADLINE_REFRESH) == DEADLINE_PASSED && g_lv.flags.atBottom) {
       if (open_day_file(1) != OPEN_UNCHANGED) go_to_end(b);
     }
-    int hit = mouse_hit(HIT_POLL_KEEP, &lv.tableFrame, nullptr, 0);
+    int hit = mouse_hit(HIT_POLL_KEEP, &g_lv.tableFrame, nullptr, 0);
     if (hit == HIT_NO_CLICK) continue;
     if (hit == HIT_OUTSIDE) return RESULT_CLICK_OUTSIDE;
     const int row = mouse_click_row();
@@ -201,33 +201,33 @@ namespace {
 
 // The bar's column, the one just right of the table: rows below filled are blank.
 void put_bar(int filled) {
-  const int col = lv.table.width;
-  for (int r = 0; r < lv.tableRows; ++r)
-    win_put_char(&lv.table, r, col, r < filled ? BAR_CHAR : ' ', lv.viewer.attr);
+  const int col = g_lv.table.width;
+  for (int r = 0; r < g_lv.tableRows; ++r)
+    win_put_char(&g_lv.table, r, col, r < filled ? BAR_CHAR : ' ', g_lv.viewer.attr);
 }
 
 }  // namespace
 
 void draw_position_bar(int32_t value) {
-  if (lv.flags.atTop && lv.flags.atBottom) return;
+  if (g_lv.flags.atTop && g_lv.flags.atBottom) return;
   if (value < 0) return;
-  const int rows = lv.tableRows;
+  const int rows = g_lv.tableRows;
   if (value > rows) value = rows;
-  if (value == lv.lastBar) return;
+  if (value == g_lv.lastBar) return;
   put_bar(value == 1 ? 2 : int(value));
-  lv.lastBar = value;
+  g_lv.lastBar = value;
 }
 
 int browse_table(TextWindow* table, uint8_t attr, int startMode, const char* exitChars, const char* exitScans) {
-  Browse b{table, attr, lv.tableRows, 0, 0, FETCH_RELATIVE, 0, 0};
-  lv.flags = BrowseFlags{};
-  lv.lastBar = -1;
+  Browse b{table, attr, g_lv.tableRows, 0, 0, FETCH_RELATIVE, 0, 0};
+  g_lv.flags = BrowseFlags{};
+  g_lv.lastBar = -1;
   put_bar(0);  // a bar of an earlier browse must not stand beside a table that fits
-  const int16_t cursorMode = tui.screen.cursorMode;
+  const int16_t cursorMode = g_tui.screen.cursorMode;
   scr_cursor_shape(CURSOR_HIDDEN, CURSOR_REMEMBERED);
 
   if (startMode == -1) {
-    lv.flags.atTop = true;
+    g_lv.flags.atTop = true;
     fill(b, FETCH_FROM_START, 0);
   } else if (startMode == 1) {
     go_to_end(b);

@@ -22,24 +22,24 @@ constexpr int WAIT_ROW = 21, WAIT_COL = 30;
 
 // "Ждите..." while a fetch has to look at many records.
 void wait_notice_show() {
-  if (lv.waitShown) return;
-  lv.waitShown = true;
-  if (lv.viewer.shown) win_write_at(&lv.viewer, WAIT_ROW, WAIT_COL, "Ждите..."_cp, 0x8E);
+  if (g_lv.waitShown) return;
+  g_lv.waitShown = true;
+  if (g_lv.viewer.shown) win_write_at(&g_lv.viewer, WAIT_ROW, WAIT_COL, "Ждите..."_cp, 0x8E);
 }
 
 void wait_notice_erase() {
-  lv.waitShown = false;
-  if (lv.viewer.shown) win_write_at(&lv.viewer, WAIT_ROW, WAIT_COL, "        ", 0x00);
+  g_lv.waitShown = false;
+  if (g_lv.viewer.shown) win_write_at(&g_lv.viewer, WAIT_ROW, WAIT_COL, "        ", 0x00);
 }
 
 // Reads records of the open day file one seek and one six-byte read at a time and applies
 // the filter; the record last read is kept for the answer.
 class RecordReader {
  public:
-  RecordReader() : handle_(lv.cursor.handle), filter_(lv.filter) {}
+  RecordReader() : handle_(g_lv.cursor.handle), filter_(g_lv.filter) {}
   ~RecordReader() {
-    lv.examined += examined_;
-    lv.record = record_;
+    g_lv.examined += examined_;
+    g_lv.record = record_;
   }
   // 1 passes, 0 does not, -1 no record there.
   int examine(int64_t off) {
@@ -60,10 +60,10 @@ class RecordReader {
 
 // The n-th passing record forward from the current one (the current one is number 0).
 int64_t scan_forward(int32_t n) {
-  const int64_t cur = lv.cursor.offset, len = lv.cursor.length;
+  const int64_t cur = g_lv.cursor.offset, len = g_lv.cursor.length;
   if (cur + REC * n >= len) return -1;
   RecordReader r;
-  const int64_t emptyEnd = lv.cursor.knownEmpty * REC;
+  const int64_t emptyEnd = g_lv.cursor.knownEmpty * REC;
   int32_t k = 0;
   for (int64_t off = cur;; off += REC) {
     if (off < emptyEnd) {
@@ -80,7 +80,7 @@ int64_t scan_forward(int32_t n) {
 
 // The n-th passing record backward (n < 0); from offset 0 it wraps to the last record.
 int64_t scan_backward(int32_t n) {
-  DayFileCursor& c = lv.cursor;
+  DayFileCursor& c = g_lv.cursor;
   const int64_t need = -REC * int64_t(n);
   if (need > c.offset) {
     if (c.offset != 0) return -1;
@@ -107,7 +107,7 @@ int64_t scan_backward(int32_t n) {
 
 // The n-th passing record (n <= 0) counted back from the last whole record of the file.
 int64_t scan_from_end(int32_t n, int32_t* position) {
-  DayFileCursor& c = lv.cursor;
+  DayFileCursor& c = g_lv.cursor;
   const int64_t count = c.count, whole = count * REC;  // a torn record at the end is left out
   if (REC * (1 - int64_t(n)) > whole) return -1;
   wait_notice_show();
@@ -141,10 +141,10 @@ int64_t scan_from_end(int32_t n, int32_t* position) {
 
 // The first passing record from record index n on (backward when n is negative).
 int64_t scan_from_start(int32_t n) {
-  if (lv.cursor.length == 0) return -1;
+  if (g_lv.cursor.length == 0) return -1;
   wait_notice_show();
   RecordReader r;
-  DayFileCursor& c = lv.cursor;
+  DayFileCursor& c = g_lv.cursor;
   const int64_t step = n < 0 ? -1 : 1;
   int64_t idx = n;
   if (idx >= 0 && idx < c.knownEmpty) idx = c.knownEmpty;  // nothing passes before it
@@ -159,10 +159,10 @@ int64_t scan_from_start(int32_t n) {
 }
 
 int32_t position_value(int64_t off) {
-  const DayFileCursor& c = lv.cursor;
+  const DayFileCursor& c = g_lv.cursor;
   int64_t d = c.lastMatch > 0 ? c.lastMatch + REC : c.length;
   if (d <= 0) d = off + REC;  // the file grew from empty: the record is the end
-  int64_t v = (off + REC) * lv.tableRows / d;
+  int64_t v = (off + REC) * g_lv.tableRows / d;
   if (v == 0 && off != 0) v = 1;
   return int32_t(v > INT32_MAX ? INT32_MAX : v);  // only limited to the table when drawn
 }
@@ -170,30 +170,30 @@ int32_t position_value(int64_t off) {
 }  // namespace
 
 void filter_set(uint32_t startTicks, uint32_t endTicks) {
-  lv.cursor.knownEmpty = 0;
-  lv.filter.startTicks = startTicks;
-  lv.filter.endTicks = endTicks;
-  lv.filter.filterMaxPeriod = mgr.settings.filterMaxPeriod;
-  lv.filter.filterMinPeriod = mgr.settings.filterMinPeriod;
+  g_lv.cursor.knownEmpty = 0;
+  g_lv.filter.startTicks = startTicks;
+  g_lv.filter.endTicks = endTicks;
+  g_lv.filter.filterMaxPeriod = g_mgr.settings.filterMaxPeriod;
+  g_lv.filter.filterMinPeriod = g_mgr.settings.filterMinPeriod;
 }
 
 int open_day_file(int reopen) {
-  DayFileCursor& c = lv.cursor;
+  DayFileCursor& c = g_lv.cursor;
   res_flush();
   const int64_t remembered = c.length;
-  deadline_arm(uint16_t(mgr.settings.tableRefreshSec * DEADLINE_TICKS_PER_SECOND), DEADLINE_REFRESH);
+  deadline_arm(uint16_t(g_mgr.settings.tableRefreshSec * DEADLINE_TICKS_PER_SECOND), DEADLINE_REFRESH);
   if (c.handle > 0) dos::dos_close(c.handle);
   c.offset = 0;
 
-  ++lv.opens;
-  c.handle = dos::dos_open(mgr.dayFilePath, dos::OPEN_READ | dos::SHARE_DENY_NONE);
+  ++g_lv.opens;
+  c.handle = dos::dos_open(g_mgr.dayFilePath, dos::OPEN_READ | dos::SHARE_DENY_NONE);
   if (c.handle < 5) {
     // Files get handles from 5 on; anything lower is no day file.
     c.handle = -1;
-    char name[sizeof mgr.dayFilePath] = {};
-    if (path_split(mgr.dayFilePath, nullptr, name) < 0) {
-      const char* sep = std::strrchr(mgr.dayFilePath, '\\');
-      std::snprintf(name, sizeof name, "%s", sep ? sep + 1 : mgr.dayFilePath);
+    char name[sizeof g_mgr.dayFilePath] = {};
+    if (path_split(g_mgr.dayFilePath, nullptr, name) < 0) {
+      const char* sep = std::strrchr(g_mgr.dayFilePath, '\\');
+      std::snprintf(name, sizeof name, "%s", sep ? sep + 1 : g_mgr.dayFilePath);
     }
     return msg_box(MSG_CONTINUE_CANCEL, "Нет файла %s для требуемой даты"_cp, name) == MSG_ANSWER_LEFT
                ? FOCUS_START_DAY
@@ -209,12 +209,12 @@ int open_day_file(int reopen) {
 }
 
 void close_day_file() {
-  if (lv.cursor.handle > 0) dos::dos_close(lv.cursor.handle);
-  lv.cursor.handle = -1;
+  if (g_lv.cursor.handle > 0) dos::dos_close(g_lv.cursor.handle);
+  g_lv.cursor.handle = -1;
 }
 
 int fetch_record(const char** row, int mode, int32_t n, int32_t* position) {
-  if (lv.cursor.handle < 0) return -1;
+  if (g_lv.cursor.handle < 0) return -1;
   if (mode == FETCH_FROM_END && n > 0) return -1;
 
   int64_t off;
@@ -228,11 +228,11 @@ int fetch_record(const char** row, int mode, int32_t n, int32_t* position) {
     return -1;
   }
 
-  lv.cursor.offset = off;
-  if (off == 0) lv.flags.atTop = true;
-  format_row(lv.record, Thresholds{mgr.settings.upperThrPeriod, mgr.settings.lowerThrPeriod}, &lv.row);
+  g_lv.cursor.offset = off;
+  if (off == 0) g_lv.flags.atTop = true;
+  format_row(g_lv.record, Thresholds{g_mgr.settings.upperThrPeriod, g_mgr.settings.lowerThrPeriod}, &g_lv.row);
   if (position) *position = position_value(off);
-  if (lv.waitShown) wait_notice_erase();
-  *row = lv.row.text;
-  return lv.row.length;
+  if (g_lv.waitShown) wait_notice_erase();
+  *row = g_lv.row.text;
+  return g_lv.row.length;
 }

@@ -9,7 +9,7 @@ constexpr int OPEN_UNCHANGED = 0x101;
 
 enum FetchMode : int { FETCH_FROM_START = -1, FETCH_RELATIVE = 0, FETCH_FROM_END = 1 };
 
-// Opens mgr.dayFilePath read-only, deny-none. OPEN_OK, OPEN_UNCHANGED (reopen 1 and the
+// Opens g_mgr.dayFilePath read-only, deny-none. OPEN_OK, OPEN_UNCHANGED (reopen 1 and the
 // length did not change), or the viewer focus to go to when the file is missing
 // (FOCUS_START_DAY or FOCUS_PICKER).
 int open_day_file(int reopen);

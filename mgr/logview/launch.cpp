@@ -33,7 +33,7 @@ bool program_beside(const char* dir, const char* base, char* path) {
 // Whatever the program answers is ignored, as the command interpreter's was.
 void run_beside(const char* base, const LaunchCommand& c) {
   char program[PROGRAM_PATH_SIZE];
-  if (!program_beside(mgr.programDir, base, program)) return;
+  if (!program_beside(g_mgr.programDir, base, program)) return;
   const char* argv[8] = {program};
   for (int i = 0; i < c.argc; ++i) argv[i + 1] = c.args[i];
   argv[c.argc + 1] = nullptr;
@@ -43,13 +43,13 @@ void run_beside(const char* base, const LaunchCommand& c) {
 }
 
 void hide_screens() {
-  win_hide(&lv.viewer);
-  win_hide(&mgr.background);
+  win_hide(&g_lv.viewer);
+  win_hide(&g_mgr.background);
 }
 
 void show_screens() {
-  win_show(&mgr.background);
-  win_show(&lv.viewer);
+  win_show(&g_mgr.background);
+  win_show(&g_lv.viewer);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ void export_command(const DayDate& endDate, uint32_t startTicks, uint32_t endTic
 int launch_graph() {
   hide_screens();
   LaunchCommand c;
-  graph_command(mgr.programDir, mgr.viewer, mgr.settings, &c);
+  graph_command(g_mgr.programDir, g_mgr.viewer, g_mgr.settings, &c);
   run_beside("tirvaplt", c);
   show_screens();
   return 1;
@@ -101,8 +101,8 @@ int launch_graph() {
 
 int compose_export_command() {
   LaunchCommand c;
-  export_command(mgr.viewer.endDate, lv.filter.startTicks, lv.filter.endTicks, mgr.settings, &c);
-  std::snprintf(lv.exportLine, sizeof lv.exportLine, "%s", c.text);
+  export_command(g_mgr.viewer.endDate, g_lv.filter.startTicks, g_lv.filter.endTicks, g_mgr.settings, &c);
+  std::snprintf(g_lv.exportLine, sizeof g_lv.exportLine, "%s", c.text);
   hide_screens();
   run_beside("tirvadrw", c);
   show_screens();

@@ -30,30 +30,30 @@ const char TABLE_EXIT_SCANS[] = {SCAN_RIGHT, SCAN_LEFT, SCAN_F2, SCAN_F3, SCAN_F
 // The file-name part of the current day-file path.
 void day_file_base_name(char* name, int size) {
   char tmp[16] = {};
-  if (path_split(mgr.dayFilePath, nullptr, tmp) >= 0) {
+  if (path_split(g_mgr.dayFilePath, nullptr, tmp) >= 0) {
     std::snprintf(name, size, "%s", tmp);
     return;
   }
-  const char* sep = std::strrchr(mgr.dayFilePath, '\\');
-  std::snprintf(name, size, "%s", sep ? sep + 1 : mgr.dayFilePath);
+  const char* sep = std::strrchr(g_mgr.dayFilePath, '\\');
+  std::snprintf(name, size, "%s", sep ? sep + 1 : g_mgr.dayFilePath);
 }
 
 // Both dates from the name of the day file just picked.
 void dates_from_day_path() {
   char name[96];
   day_file_base_name(name, sizeof name);
-  mgr.viewer.startDate = mgr.viewer.endDate = date_from_file_name(name);
+  g_mgr.viewer.startDate = g_mgr.viewer.endDate = date_from_file_name(name);
 }
 
 int open_and_browse() {
   int r = open_day_file(0);
   if (r != OPEN_OK) return r;
-  lv.tableFrame.frameAttr = TABLE_FRAME_BROWSING;
-  win_draw_frame(&lv.tableFrame);
-  int result = browse_table(&lv.table, VIEWER_ATTR, 1, TABLE_EXIT_CHARS, TABLE_EXIT_SCANS);
+  g_lv.tableFrame.frameAttr = TABLE_FRAME_BROWSING;
+  win_draw_frame(&g_lv.tableFrame);
+  int result = browse_table(&g_lv.table, VIEWER_ATTR, 1, TABLE_EXIT_CHARS, TABLE_EXIT_SCANS);
   close_day_file();
-  lv.tableFrame.frameAttr = VIEWER_ATTR;
-  win_draw_frame(&lv.tableFrame);
+  g_lv.tableFrame.frameAttr = VIEWER_ATTR;
+  win_draw_frame(&g_lv.tableFrame);
   return focus_after_browse(result);
 }
 
@@ -61,20 +61,20 @@ int edit_field(int field) {
   if (field == 1 || field == 4) res_flush();
   const FilterField& f = FILTER_FIELD[field - 1];
   char text[16];
-  field_text(mgr.viewer, mgr.settings, field, text, sizeof text);
-  int r = line_edit(&lv.viewer, f.row, f.col, f.col + f.width - 1, text, f.width, '\r', 0x5E, text,
+  field_text(g_mgr.viewer, g_mgr.settings, field, text, sizeof text);
+  int r = line_edit(&g_lv.viewer, f.row, f.col, f.col + f.width - 1, text, f.width, '\r', 0x5E, text,
                     FIELD_EXIT_CHARS, FIELD_EXIT_SCANS, EDIT_ATTR_AUTO);
-  field_store(&mgr.viewer, &mgr.settings, field, text);
+  field_store(&g_mgr.viewer, &g_mgr.settings, field, text);
   return focus_after_edit(field, r);
 }
 
 // The file picker on a copy of the day-file path: left without a choice, nothing changes.
 bool pick_day_file() {
-  char path[sizeof mgr.dayFilePath];
-  std::memcpy(path, mgr.dayFilePath, sizeof path);
+  char path[sizeof g_mgr.dayFilePath];
+  std::memcpy(path, g_mgr.dayFilePath, sizeof path);
   if (file_picker(path, DAY_PATH_SIZE, "*.frq", 1) < 0) return false;
-  std::memcpy(mgr.dayFilePath, path, sizeof path);
-  mgr.dayFilePath[sizeof mgr.dayFilePath - 1] = '\0';
+  std::memcpy(g_mgr.dayFilePath, path, sizeof path);
+  g_mgr.dayFilePath[sizeof g_mgr.dayFilePath - 1] = '\0';
   return true;
 }
 
@@ -101,7 +101,7 @@ int act(int focus) {
 }
 
 void viewer_entry_dates() {
-  ViewerState& v = mgr.viewer;
+  ViewerState& v = g_mgr.viewer;
   if (v.startDate.day == 0) {
     dos::Date d = dos::dos_get_date();
     v.startDate = DayDate{d.year, d.day, d.month};
@@ -124,10 +124,10 @@ void choose_day_file() {
 }
 
 void run_log_viewer() {
-  ViewerState& v = mgr.viewer;
+  ViewerState& v = g_mgr.viewer;
   viewer_entry_dates();
   if (!viewer_windows_open()) return;
-  lv.cursor.handle = -1;
+  g_lv.cursor.handle = -1;
   help_set_page(VIEWER_HELP_PAGE);
   v.focus = v.lastFocus = FOCUS_START_DAY;
   res_read_params();
@@ -135,7 +135,7 @@ void run_log_viewer() {
 
   for (;;) {
     viewer_show_values();
-    int hit = mouse_hit(HIT_TEST_FORGET, &lv.viewer, lv.hotspots, VIEWER_HOTSPOTS);
+    int hit = mouse_hit(HIT_TEST_FORGET, &g_lv.viewer, g_lv.hotspots, VIEWER_HOTSPOTS);
     v.focus = focus_after_click(hit, v.focus, v.lastFocus);
     v.lastFocus = v.focus;
     filter_set(clock_to_ticks(v.startTime.hour, v.startTime.minute, v.startTime.second),

@@ -1,5 +1,5 @@
 #include "mgr/logview/logview_state.h"
 
-LogViewState lv;
+LogViewState g_lv;
 
-void logview_reset() { lv = LogViewState{}; }
+void logview_reset() { g_lv = LogViewState{}; }

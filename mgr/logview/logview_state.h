@@ -48,6 +48,6 @@ struct LogViewState {
   uint32_t opens = 0;     // day-file openings
 };
 
-extern LogViewState lv;
+extern LogViewState g_lv;
 
 void logview_reset();

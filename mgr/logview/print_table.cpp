@@ -51,13 +51,13 @@ bool sendf(PrintJob& j, const char* format, ...) {
 
 // Sheet accounting after every finished line.
 bool end_line(PrintJob& j) {
-  const unsigned perSheet = mgr.settings.linesPerSheet;
+  const unsigned perSheet = g_mgr.settings.linesPerSheet;
   if (j.stopped || perSheet == 0) return !j.stopped;
   if (++j.lines != perSheet) return true;
   j.lines = 2;
   ++j.sheets;
   if (!send(j, "\f", 1)) return false;
-  if (mgr.settings.askNextSheet != 0 && ask_yes_no("Вставьте следущий лист"_cp) != ANSWER_YES) {
+  if (g_mgr.settings.askNextSheet != 0 && ask_yes_no("Вставьте следущий лист"_cp) != ANSWER_YES) {
     j.stopped = true;
     return false;
   }
@@ -74,18 +74,18 @@ bool margin_line(PrintJob& j, const char* format, const char* arg) {
 }
 
 void show_progress() {
-  const DayFileCursor& c = lv.cursor;
+  const DayFileCursor& c = g_lv.cursor;
   double percent = c.length ? double(c.offset) / double(c.length) * 100.0 : 0.0;
   char text[24];
   std::snprintf(text, sizeof text, "%.0f%%", percent);
-  win_write_at(&lv.viewer, PROGRESS_ROW, PROGRESS_COL, text, PROGRESS_ATTR);
+  win_write_at(&g_lv.viewer, PROGRESS_ROW, PROGRESS_COL, text, PROGRESS_ATTR);
 }
 
 bool interrupted() { return esc_pending() && ask_yes_no("Прервать печать ?"_cp) == ANSWER_YES; }
 
 bool heading(PrintJob& j) {
   viewer_show_values();
-  const ViewerState& v = mgr.viewer;
+  const ViewerState& v = g_mgr.viewer;
   char a[32], b[32];
   if (!line(j, "\r\n") || !margin_line(j, "%sРЕЗУЛЬТАТЫ ИЗМЕРЕНИЙ ЧАСТОТЫ СИЛОВОЙ СЕТИ\r\n"_cp)) return false;
   date_text(v.startDate, a, sizeof a);
@@ -94,8 +94,8 @@ bool heading(PrintJob& j) {
   time_text(v.endTime, b, sizeof b);
   if (!sendf(j, "%sИнтервал времени: %s - "_cp, PRINT_MARGIN, a) || !sendf(j, "%s\r\n", b) || !end_line(j))
     return false;
-  frequency_value_text(mgr.settings.filterMaxPeriod, a, sizeof a);
-  frequency_value_text(mgr.settings.filterMinPeriod, b, sizeof b);
+  frequency_value_text(g_mgr.settings.filterMaxPeriod, a, sizeof a);
+  frequency_value_text(g_mgr.settings.filterMinPeriod, b, sizeof b);
   if (!sendf(j, "%sИнтервал частот (Гц): %s - "_cp, PRINT_MARGIN, a) || !sendf(j, "%s\r\n", b) || !end_line(j))
     return false;
   return line(j, "\r\n");
@@ -108,7 +108,7 @@ bool one_column(PrintJob& j) {
   for (int r = fetch_record(&row, FETCH_FROM_START, 0, nullptr); r >= 0;
        r = fetch_record(&row, FETCH_RELATIVE, 1, nullptr)) {
     if (interrupted()) break;
-    const RowText& t = lv.row;
+    const RowText& t = g_lv.row;
     if (!sendf(j, "%s%s  ", PRINT_MARGIN, t.time)) return false;
     if (!sendf(j, t.kind == RowKind::Marked ? "%s *\r\n" : "%s\r\n", t.freq) || !end_line(j)) return false;
     show_progress();
@@ -119,14 +119,14 @@ bool one_column(PrintJob& j) {
 // Two columns per sheet, the left one filled first; false when the printout stopped.
 bool two_columns(PrintJob& j, char* slots) {
   if (!margin_line(j, "%s  Время     Частота     Время     Частота\r\n"_cp)) return false;
-  const unsigned perSheet = mgr.settings.linesPerSheet;
+  const unsigned perSheet = g_mgr.settings.linesPerSheet;
   const char* row;
   bool more = fetch_record(&row, FETCH_FROM_START, 0, nullptr) >= 0;
   for (;;) {
     const unsigned first = j.lines;
     unsigned filled = 0;
     for (unsigned l = first; l < perSheet && more; ++l, ++filled) {
-      const RowText& t = lv.row;
+      const RowText& t = g_lv.row;
       const char* tail = t.kind == RowKind::Marked ? "%s *\r\n" : t.kind == RowKind::NoVoltage ? "%s\r\n" : "%s  \r\n";
       char* s = slots + l * SLOT_SIZE;
       int n = std::snprintf(s, SLOT_SIZE, "%s%s  ", PRINT_MARGIN, t.time);
@@ -135,7 +135,7 @@ bool two_columns(PrintJob& j, char* slots) {
     }
     if (filled == 0) return true;
     for (unsigned l = first; l < perSheet && more; ++l) {
-      const RowText& t = lv.row;
+      const RowText& t = g_lv.row;
       char* s = slots + l * SLOT_SIZE;
       size_t n = std::strlen(s);
       if (n >= 2) n -= 2;  // the line goes on
@@ -151,7 +151,7 @@ bool two_columns(PrintJob& j, char* slots) {
 }
 
 void cleanup(PrintJob& j) {
-  win_write_at(&lv.viewer, PROGRESS_ROW, PROGRESS_LABEL_COL, "            ", VIEWER_ATTR);
+  win_write_at(&g_lv.viewer, PROGRESS_ROW, PROGRESS_LABEL_COL, "            ", VIEWER_ATTR);
   dos::dos_close(j.prn);
   close_day_file();
 }
@@ -170,7 +170,7 @@ int print_table() {
     close_day_file();
     return FOCUS_START_DAY;
   }
-  win_write_at(&lv.viewer, PROGRESS_ROW, PROGRESS_LABEL_COL, "Печать: "_cp, PROGRESS_ATTR);
+  win_write_at(&g_lv.viewer, PROGRESS_ROW, PROGRESS_LABEL_COL, "Печать: "_cp, PROGRESS_ATTR);
   show_progress();
 
   char* slots = nullptr;
@@ -178,8 +178,8 @@ int print_table() {
   if (finished) {
     // A later sheet starts on line 2, after its number and an empty line: with fewer
     // lines per sheet a column would never get a record, so those print in one.
-    if (mgr.settings.linesPerSheet > 2)
-      slots = new (std::nothrow) char[size_t(mgr.settings.linesPerSheet) * SLOT_SIZE];
+    if (g_mgr.settings.linesPerSheet > 2)
+      slots = new (std::nothrow) char[size_t(g_mgr.settings.linesPerSheet) * SLOT_SIZE];
     finished = slots ? two_columns(j, slots) : one_column(j);
   }
   if (finished && margin_line(j, "%s--- Конец печати ---\r\n"_cp)) send(j, "\f", 1);

@@ -23,7 +23,7 @@ struct Label {
 };
 
 void draw_fixed_texts() {
-  TextWindow* w = &lv.viewer;
+  TextWindow* w = &g_lv.viewer;
   const int inner = w->innerHeight;
   win_write_at(w, 1, TABLE_TEXT_COL, "╔════════════╤══════════╗"_cp, VIEWER_ATTR);
   win_write_at(w, 2, TABLE_TEXT_COL, "║   Время    │ Частота  ║"_cp, VIEWER_ATTR);
@@ -40,39 +40,39 @@ void draw_fixed_texts() {
 }
 
 void fill_hotspots() {
-  const TextWindow& f = lv.tableFrame;
-  lv.hotspots[0] = Hotspot{uint16_t(f.top - lv.viewer.top - 1), uint16_t(f.left - lv.viewer.left - 1),
+  const TextWindow& f = g_lv.tableFrame;
+  g_lv.hotspots[0] = Hotspot{uint16_t(f.top - g_lv.viewer.top - 1), uint16_t(f.left - g_lv.viewer.left - 1),
                            uint16_t(f.height), uint16_t(f.width)};
   for (int i = 0; i < FILTER_FIELDS; ++i)
-    lv.hotspots[i + 1] = Hotspot{FILTER_FIELD[i].row, FILTER_FIELD[i].col, 1, FILTER_FIELD[i].width};
+    g_lv.hotspots[i + 1] = Hotspot{FILTER_FIELD[i].row, FILTER_FIELD[i].col, 1, FILTER_FIELD[i].width};
 }
 
 }  // namespace
 
 bool viewer_windows_open() {
   scr_init();
-  const ScreenInfo& scr = tui.screen;
-  if (win_init(&lv.viewer, 1, scr.rows, scr.columns, VIEWER_ATTR, FRAME_SINGLE, 0x1F,
+  const ScreenInfo& scr = g_tui.screen;
+  if (win_init(&g_lv.viewer, 1, scr.rows, scr.columns, VIEWER_ATTR, FRAME_SINGLE, 0x1F,
                " Просмотр журнала регистрации частоты "_cp, 0x1F,
                "<F1-справка, F2-печать таблицы, F3-график, Esc - выход>"_cp, 0x1F) != 0)
     return false;
-  win_open(&lv.viewer, 0, 0);
-  lv.tableRows = lv.viewer.height - 8;
-  win_init(&lv.table, 0, lv.tableRows, TABLE_WIDTH, VIEWER_ATTR, FRAME_NONE, 0, nullptr, 0, nullptr, 0);
-  win_init(&lv.tableFrame, 0, lv.tableRows + 6, TABLE_WIDTH + 3, VIEWER_ATTR, FRAME_BLANK, VIEWER_ATTR,
+  win_open(&g_lv.viewer, 0, 0);
+  g_lv.tableRows = g_lv.viewer.height - 8;
+  win_init(&g_lv.table, 0, g_lv.tableRows, TABLE_WIDTH, VIEWER_ATTR, FRAME_NONE, 0, nullptr, 0, nullptr, 0);
+  win_init(&g_lv.tableFrame, 0, g_lv.tableRows + 6, TABLE_WIDTH + 3, VIEWER_ATTR, FRAME_BLANK, VIEWER_ATTR,
            nullptr, 0, nullptr, 0);
-  const int tableTop = lv.viewer.top + 5, tableLeft = lv.viewer.left + 4;
-  win_open(&lv.tableFrame, tableTop - 4, tableLeft - 1);
-  win_open(&lv.table, tableTop, tableLeft);
+  const int tableTop = g_lv.viewer.top + 5, tableLeft = g_lv.viewer.left + 4;
+  win_open(&g_lv.tableFrame, tableTop - 4, tableLeft - 1);
+  win_open(&g_lv.table, tableTop, tableLeft);
   draw_fixed_texts();
   fill_hotspots();
   return true;
 }
 
 void viewer_windows_close() {
-  win_close(&lv.table);
-  win_close(&lv.tableFrame);
-  win_close(&lv.viewer);
+  win_close(&g_lv.table);
+  win_close(&g_lv.tableFrame);
+  win_close(&g_lv.viewer);
 }
 
 void date_text(const DayDate& d, char* out, int size) {
@@ -88,26 +88,26 @@ void frequency_value_text(uint16_t period, char* out, int size) {
 }
 
 void viewer_show_dates() {
-  ViewerState& v = mgr.viewer;
-  date_text(v.startDate, lv.scratch, sizeof lv.scratch);
-  win_write_at(&lv.viewer, FILTER_FIELD[0].row, FILTER_FIELD[0].col, lv.scratch, VIEWER_ATTR);
-  date_text(v.endDate, lv.scratch, sizeof lv.scratch);
-  win_write_at(&lv.viewer, FILTER_FIELD[3].row, FILTER_FIELD[3].col, lv.scratch, VIEWER_ATTR);
+  ViewerState& v = g_mgr.viewer;
+  date_text(v.startDate, g_lv.scratch, sizeof g_lv.scratch);
+  win_write_at(&g_lv.viewer, FILTER_FIELD[0].row, FILTER_FIELD[0].col, g_lv.scratch, VIEWER_ATTR);
+  date_text(v.endDate, g_lv.scratch, sizeof g_lv.scratch);
+  win_write_at(&g_lv.viewer, FILTER_FIELD[3].row, FILTER_FIELD[3].col, g_lv.scratch, VIEWER_ATTR);
 }
 
 void viewer_show_values() {
-  ViewerState& v = mgr.viewer;
-  frequency_value_text(mgr.settings.filterMaxPeriod, lv.scratch, sizeof lv.scratch);
-  win_write_at(&lv.viewer, 11, 44, lv.scratch, VIEWER_ATTR);
-  frequency_value_text(mgr.settings.filterMinPeriod, lv.scratch, sizeof lv.scratch);
-  win_write_at(&lv.viewer, 11, 54, lv.scratch, VIEWER_ATTR);
+  ViewerState& v = g_mgr.viewer;
+  frequency_value_text(g_mgr.settings.filterMaxPeriod, g_lv.scratch, sizeof g_lv.scratch);
+  win_write_at(&g_lv.viewer, 11, 44, g_lv.scratch, VIEWER_ATTR);
+  frequency_value_text(g_mgr.settings.filterMinPeriod, g_lv.scratch, sizeof g_lv.scratch);
+  win_write_at(&g_lv.viewer, 11, 54, g_lv.scratch, VIEWER_ATTR);
 
   v.startTime = time_normalise(v.startTime);
   v.endTime = time_normalise(v.endTime);
-  time_text(v.startTime, lv.scratch, sizeof lv.scratch);
-  win_write_at(&lv.viewer, 7, 44, lv.scratch, VIEWER_ATTR);
-  time_text(v.endTime, lv.scratch, sizeof lv.scratch);
-  win_write_at(&lv.viewer, 7, 54, lv.scratch, VIEWER_ATTR);
+  time_text(v.startTime, g_lv.scratch, sizeof g_lv.scratch);
+  win_write_at(&g_lv.viewer, 7, 44, g_lv.scratch, VIEWER_ATTR);
+  time_text(v.endTime, g_lv.scratch, sizeof g_lv.scratch);
+  win_write_at(&g_lv.viewer, 7, 54, g_lv.scratch, VIEWER_ATTR);
 
   v.startDate = date_normalise(v.startDate, v.entryHour, v.entryMinute, v.entrySecond);
   v.endDate = date_normalise(v.endDate, v.entryHour, v.entryMinute, v.entrySecond);
@@ -115,15 +115,15 @@ void viewer_show_values() {
 }
 
 void day_path_for_start_date() {
-  char* path = mgr.dayFilePath;
-  char dir[sizeof mgr.dayFilePath + 16] = {};
+  char* path = g_mgr.dayFilePath;
+  char dir[sizeof g_mgr.dayFilePath + 16] = {};
   if (path_split(path, dir, nullptr) < 0) {
     const char* sep = std::strrchr(path, '\\');
     int n = sep ? int(sep - path) + 1 : 0;
     std::snprintf(dir, sizeof dir, "%.*s", n, path);
   }
   char name[16];
-  const DayDate& d = mgr.viewer.startDate;
+  const DayDate& d = g_mgr.viewer.startDate;
   day_file_name(name, d.year, d.month, d.day);
-  std::snprintf(path, sizeof mgr.dayFilePath, "%s%s", dir, name);
+  std::snprintf(path, sizeof g_mgr.dayFilePath, "%s%s", dir, name);
 }

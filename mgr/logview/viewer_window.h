@@ -19,9 +19,9 @@ void date_text(const DayDate& d, char* out, int size);
 void time_text(const DayTime& t, char* out, int size);
 void frequency_value_text(uint16_t period, char* out, int size);
 
-// Normalises the times and the dates of mgr.viewer and shows them with the frequencies.
+// Normalises the times and the dates of g_mgr.viewer and shows them with the frequencies.
 void viewer_show_values();
 void viewer_show_dates();
 
-// Puts the start date's day-file name into mgr.dayFilePath, keeping its directory.
+// Puts the start date's day-file name into g_mgr.dayFilePath, keeping its directory.
 void day_path_for_start_date();

@@ -57,7 +57,7 @@ void draw_values(ParamsWindow& pw) {
   char text[40];
   for (int i = 0; i < PARAM_LINE_COUNT; ++i) {
     if (i == PARAM_LIVE_LINE) continue;
-    param_shown_text(i, mgr.settings, text, sizeof text);
+    param_shown_text(i, g_mgr.settings, text, sizeof text);
     win_write_at(&pw.w, param_line(i).row, PARAM_VALUE_COL, text, kWindowAttr);
   }
 }
@@ -74,13 +74,13 @@ void wait_display_only(ParamsWindow& pw) {
 int edit_line(ParamsWindow& pw, int line) {
   const ParamLine& l = param_line(line);
   char started[16], buffer[16];
-  param_edit_text(line, mgr.settings, started, sizeof started);
+  param_edit_text(line, g_mgr.settings, started, sizeof started);
   // The editor keeps no more of it than its buffer holds; an untouched field gives back
   // exactly that, which must still count as unchanged.
   if (std::strlen(started) >= size_t(l.width)) started[l.width - 1] = '\0';
   int r = line_edit(&pw.w, l.row, PARAM_VALUE_COL, PARAM_VALUE_COL + l.width - 1, buffer, l.width, '\r',
                     kEditAttr, started, kExitChars, kExitScans, EDIT_ATTR_AUTO);
-  param_store(line, &mgr.settings, buffer, started, r == EDIT_ESC);
+  param_store(line, &g_mgr.settings, buffer, started, r == EDIT_ESC);
   if (r >= 0 || r == EDIT_DOWN) return following(line);
   if (r == EDIT_UP) return preceding(line);
   if (r == EDIT_LEFT || r == EDIT_RIGHT || r == EDIT_TAB || r == EDIT_SHIFT_TAB) return line;
@@ -95,7 +95,7 @@ bool show_live_reading() {
   char blanks[kLiveBlanks + 1];
   std::memset(blanks, ' ', kLiveBlanks);
   blanks[kLiveBlanks] = '\0';
-  win_write_at(&mgr.mainArea, kLiveRow, kLiveCol, blanks, kWindowAttr);
+  win_write_at(&g_mgr.mainArea, kLiveRow, kLiveCol, blanks, kWindowAttr);
   char text[32];
   if (r.al != RES_ANSWERED) std::snprintf(text, sizeof text, "%s", "Не загружен TIRVATSR"_cp);
   else if (r.bx < kSmallestPeriod) return true;
@@ -105,7 +105,7 @@ bool show_live_reading() {
     text[0] = ' ';
     format_fixed(text + 1, sizeof text - 1, 1000000.0 / r.bx, 3, " ");
   }
-  win_write_at(&mgr.mainArea, kLiveRow, kLiveCol, text, kLiveAttr);
+  win_write_at(&g_mgr.mainArea, kLiveRow, kLiveCol, text, kLiveAttr);
   return true;
 }
 
@@ -156,7 +156,7 @@ void params_window() {
   res_read_params();
   ParamsWindow pw;
   scr_init();
-  if (win_init(&pw.w, 1, tui.screen.rows, tui.screen.columns, kWindowAttr, FRAME_SINGLE, kFrameAttr,
+  if (win_init(&pw.w, 1, g_tui.screen.rows, g_tui.screen.columns, kWindowAttr, FRAME_SINGLE, kFrameAttr,
                " Изменение параметров резидента регистратора частоты "_cp, kFrameAttr,
                "<F1 - справка, Esc - выход>"_cp, kFrameAttr) != 0)
     return;

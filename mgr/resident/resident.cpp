@@ -24,21 +24,21 @@ void set_recording(bool on) { call(on ? RES_RECORDING_ON : RES_RECORDING_OFF); }
 }  // namespace
 
 void res_call(mux::Regs& r) {
-  if (mgr.muxHook) mgr.muxHook(r);
+  if (g_mgr.muxHook) g_mgr.muxHook(r);
   else mux::int2f_d8(r);
 }
 
 uint16_t res_check() {
   uint16_t result = 0;
   if (call(RES_INSTALLED).al == RES_ANSWERED) {
-    mgr.residentPresent = call(RES_READING_CALIBRATED).cx == kNoValue ? 0 : 1;
+    g_mgr.residentPresent = call(RES_READING_CALIBRATED).cx == kNoValue ? 0 : 1;
     call(RES_FLUSH);
-  } else if (mgr.settings.lanSupport == 0) {
+  } else if (g_mgr.settings.lanSupport == 0) {
     result = uint16_t(msg_box(MSG_WARNING | MSG_CONTINUE_CANCEL, "%s",
                               "Для регистрации частоты необходимо\n"
                               "загрузить резидентную программу TIRVATSR.COM"_cp));
   }
-  if (mgr.residentPresent == 1 && (call(RES_STATUS).bx & RES_STATUS_RECORDING_OFF)) {
+  if (g_mgr.residentPresent == 1 && (call(RES_STATUS).bx & RES_STATUS_RECORDING_OFF)) {
     set_recording(recorder_prompt(1) == 0);
     result = 0;
   }
@@ -46,12 +46,12 @@ uint16_t res_check() {
 }
 
 void res_flush() {
-  if (mgr.residentPresent == 1) call(RES_FLUSH);
+  if (g_mgr.residentPresent == 1) call(RES_FLUSH);
 }
 
 void res_read_params() {
-  if (mgr.residentPresent != 1) return;
-  auto* bytes = reinterpret_cast<uint8_t*>(&mgr.settings);
+  if (g_mgr.residentPresent != 1) return;
+  auto* bytes = reinterpret_cast<uint8_t*>(&g_mgr.settings);
   for (const ResidentParamWord& p : RES_PARAM_WORDS) {
     // BX goes out holding the word itself: a get that nobody answers (a recorder that
     // died or stalls) leaves the registers, and so the word, as they were.
@@ -63,8 +63,8 @@ void res_read_params() {
 }
 
 void res_write_params() {
-  if (mgr.residentPresent != 1) return;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&mgr.settings);
+  if (g_mgr.residentPresent != 1) return;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&g_mgr.settings);
   for (const ResidentParamWord& p : RES_PARAM_WORDS) {
     uint16_t v;
     std::memcpy(&v, bytes + p.offset, sizeof v);

@@ -6,7 +6,7 @@
 #include "common/resident_protocol.h"
 #include "pc/mux.h"
 
-// One INT 2Fh call, AH = D8h (or the test hook of mgr when set).
+// One INT 2Fh call, AH = D8h (or the test hook of g_mgr when set).
 void res_call(mux::Regs& r);
 
 uint16_t res_check();

@@ -7,13 +7,13 @@
 void deadline_arm(uint32_t ticks, int slot) {
   if (slot < DEADLINE_REFRESH || slot > DEADLINE_FLUSH) return;
   uint32_t now = bios::ticks();
-  mgr.lastArmed = now;
-  mgr.deadline[slot] = now + ticks;
+  g_mgr.lastArmed = now;
+  g_mgr.deadline[slot] = now + ticks;
 }
 
 int deadline_passed(int slot) {
   if (slot < DEADLINE_REFRESH || slot > DEADLINE_FLUSH) return DEADLINE_PASSED;
   uint32_t now = bios::ticks();
-  if (now < mgr.lastArmed) return DEADLINE_PASSED;  // midnight came in between
-  return now > mgr.deadline[slot] ? DEADLINE_PASSED : DEADLINE_PENDING;
+  if (now < g_mgr.lastArmed) return DEADLINE_PASSED;  // midnight came in between
+  return now > g_mgr.deadline[slot] ? DEADLINE_PASSED : DEADLINE_PENDING;
 }

@@ -27,33 +27,33 @@ constexpr uint32_t kSilentTicks = 36;
 
 // This computer's recorder and clock. False: no reading to show.
 bool read_resident() {
-  if (mgr.residentPresent == 0) return false;
+  if (g_mgr.residentPresent == 0) return false;
   dos::Date d = dos::dos_get_date();
   dos::Time t = dos::dos_get_time();
-  mgr.net.year = d.year;
-  mgr.net.month = d.month;
-  mgr.net.day = d.day;
-  mgr.net.hour = t.hour;
-  mgr.net.minute = t.minute;
-  mgr.net.second = t.second;
-  mgr.net.hundredths = t.hundredths;
+  g_mgr.net.year = d.year;
+  g_mgr.net.month = d.month;
+  g_mgr.net.day = d.day;
+  g_mgr.net.hour = t.hour;
+  g_mgr.net.minute = t.minute;
+  g_mgr.net.second = t.second;
+  g_mgr.net.hundredths = t.hundredths;
   mux::Regs r;
   r.al = RES_STATUS;
   res_call(r);
   const uint32_t now = bios::ticks();
   if (r.al != RES_ANSWERED) {
     // The last reading is not shown as if it were current (the clock line keeps its time).
-    const uint32_t silent = (now + TICKS_PER_DAY - mgr.lastAnswerTicks) % TICKS_PER_DAY;
-    if (silent > kSilentTicks && mgr.lastReading[0] != '\0') live_clear();
+    const uint32_t silent = (now + TICKS_PER_DAY - g_mgr.lastAnswerTicks) % TICKS_PER_DAY;
+    if (silent > kSilentTicks && g_mgr.lastReading[0] != '\0') live_clear();
     return false;
   }
-  mgr.lastAnswerTicks = now;
-  mgr.net.status = r.bx;
+  g_mgr.lastAnswerTicks = now;
+  g_mgr.net.status = r.bx;
   mux::Regs q;
   q.al = RES_READING_BUFFERED;
   res_call(q);
-  mgr.net.period = q.bx;
-  mgr.net.noInput = q.cx;
+  g_mgr.net.period = q.bx;
+  g_mgr.net.noInput = q.cx;
   return true;
 }
 
@@ -66,26 +66,26 @@ void live_pass() {
     return;
   }
 
-  char text[sizeof mgr.lastReading];
+  char text[sizeof g_mgr.lastReading];
   int col = 0;
-  if (!reading_text(mgr.net, text, sizeof text, &col)) return;
+  if (!reading_text(g_mgr.net, text, sizeof text, &col)) return;
   bool changed = false;
-  if (std::strcmp(text, mgr.lastReading) != 0) {
-    if (static_cast<uint8_t>(mgr.lastReading[0]) == kNoInputFirstByte) live_clear();
-    big_text(kReadingRow, col, text, mgr.lastReading, kReadingAttr);
-    std::snprintf(mgr.lastReading, sizeof mgr.lastReading, "%s", text);
+  if (std::strcmp(text, g_mgr.lastReading) != 0) {
+    if (static_cast<uint8_t>(g_mgr.lastReading[0]) == kNoInputFirstByte) live_clear();
+    big_text(kReadingRow, col, text, g_mgr.lastReading, kReadingAttr);
+    std::snprintf(g_mgr.lastReading, sizeof g_mgr.lastReading, "%s", text);
     changed = true;
   }
 
-  char clock[sizeof mgr.lastClock];
-  std::snprintf(clock, sizeof clock, "%2d:%02d:%02d         %2d-%02d-%04d\n", mgr.net.hour,
-                mgr.net.minute, mgr.net.second, mgr.net.day, mgr.net.month, mgr.net.year);
-  if (std::strcmp(clock, mgr.lastClock) != 0) {
-    win_write_at(&mgr.mainArea, kClockRow, kClockCol, clock, kReadingAttr);
-    std::snprintf(mgr.lastClock, sizeof mgr.lastClock, "%s", clock);
+  char clock[sizeof g_mgr.lastClock];
+  std::snprintf(clock, sizeof clock, "%2d:%02d:%02d         %2d-%02d-%04d\n", g_mgr.net.hour,
+                g_mgr.net.minute, g_mgr.net.second, g_mgr.net.day, g_mgr.net.month, g_mgr.net.year);
+  if (std::strcmp(clock, g_mgr.lastClock) != 0) {
+    win_write_at(&g_mgr.mainArea, kClockRow, kClockCol, clock, kReadingAttr);
+    std::snprintf(g_mgr.lastClock, sizeof g_mgr.lastClock, "%s", clock);
   }
 
-  if (changed && lan_server()) network_publish(mgr.net);
+  if (changed && lan_server()) network_publish(g_mgr.net);
 }
 
 }  // namespace
@@ -96,6 +96,6 @@ void live_update() {
 }
 
 void live_clear() {
-  for (int r = 0; r < kReadingRows; ++r) win_shift_row(&mgr.mainArea, kReadingRow + r, 0);
-  mgr.lastReading[0] = '\0';
+  for (int r = 0; r < kReadingRows; ++r) win_shift_row(&g_mgr.mainArea, kReadingRow + r, 0);
+  g_mgr.lastReading[0] = '\0';
 }

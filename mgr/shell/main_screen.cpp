@@ -27,7 +27,7 @@ constexpr uint8_t kSlashlessZero = 0x8E;  // capital О: a zero without slash or
 }  // namespace
 
 void main_screen_draw() {
-  TextWindow* w = &mgr.mainArea;
+  TextWindow* w = &g_mgr.mainArea;
   win_scroll_up(w, 0);
   for (int row = 0; row < 5; ++row) win_write_at(w, row, 0, kColumnText[row], kTextAttr);
   char rule[81];
@@ -39,7 +39,7 @@ void main_screen_draw() {
 }
 
 void big_text(int row, int col, const char* text, const char* old, unsigned char attr) {
-  const uint8_t* font = mgr.font8x8;
+  const uint8_t* font = g_mgr.font8x8;
   if (!font) return;
   size_t oldLen = old ? std::strlen(old) : 0;
   for (size_t i = 0; text[i]; ++i, col += 8) {
@@ -49,6 +49,6 @@ void big_text(int row, int col, const char* text, const char* old, unsigned char
     const uint8_t* glyph = font + code * 8;
     for (int r = 0; r < 8; ++r)
       for (int b = 7; b >= 0; --b)
-        win_put_char(&mgr.mainArea, row + r, col + (7 - b), (glyph[r] >> b) & 1 ? kFullBlock : ' ', attr);
+        win_put_char(&g_mgr.mainArea, row + r, col + (7 - b), (glyph[r] >> b) & 1 ? kFullBlock : ' ', attr);
   }
 }

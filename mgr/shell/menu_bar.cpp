@@ -28,19 +28,19 @@ void menu_layout() {
   int col = kFirstCol;
   for (int i = 0; i < MENU_ITEMS; ++i) {
     int width = int(std::strlen(kCaptions[i])) + 3;
-    mgr.menuItems[i] = Hotspot{0, uint16_t(col), 1, uint16_t(width)};
+    g_mgr.menuItems[i] = Hotspot{0, uint16_t(col), 1, uint16_t(width)};
     col += width;
   }
 }
 
 
 void menu_draw_item(int item, uint8_t attr) {
-  win_write_at(&mgr.menuBar, 0, mgr.menuItems[item].col, kCaptions[item], attr);
+  win_write_at(&g_mgr.menuBar, 0, g_mgr.menuItems[item].col, kCaptions[item], attr);
 }
 
 void menu_select(int item) {
-  menu_draw_item(mgr.currentItem, MENU_ATTR);
-  mgr.currentItem = item;
+  menu_draw_item(g_mgr.currentItem, MENU_ATTR);
+  g_mgr.currentItem = item;
   menu_draw_item(item, MENU_CURRENT_ATTR);
 }
 

@@ -1,5 +1,5 @@
 #include "mgr/shell/mgr_state.h"
 
-MgrState mgr;
+MgrState g_mgr;
 
-void mgr_reset() { mgr = MgrState{}; }
+void mgr_reset() { g_mgr = MgrState{}; }

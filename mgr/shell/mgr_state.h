@@ -61,10 +61,10 @@ struct MgrState {
   uint32_t lastAnswerTicks = 0;  // BIOS ticks of the recorder's last answer to the status call
 };
 
-extern MgrState mgr;
+extern MgrState g_mgr;
 
 void mgr_reset();
 
 // The three roles in a local network; tested with the current values every time.
-inline bool lan_client() { return mgr.settings.lanSupport != 0 && mgr.residentPresent == 0; }
-inline bool lan_server() { return mgr.settings.lanSupport != 0 && mgr.residentPresent != 0; }
+inline bool lan_client() { return g_mgr.settings.lanSupport != 0 && g_mgr.residentPresent == 0; }
+inline bool lan_server() { return g_mgr.settings.lanSupport != 0 && g_mgr.residentPresent != 0; }

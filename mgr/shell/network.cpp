@@ -11,7 +11,7 @@
 namespace {
 
 void arm_flush() {
-  deadline_arm(uint32_t(mgr.settings.tableRefreshSec) * DEADLINE_TICKS_PER_SECOND, DEADLINE_FLUSH);
+  deadline_arm(uint32_t(g_mgr.settings.tableRefreshSec) * DEADLINE_TICKS_PER_SECOND, DEADLINE_FLUSH);
 }
 
 }  // namespace
@@ -20,7 +20,7 @@ void network_start() { arm_flush(); }
 
 void network_end() {
   if (!lan_server()) return;
-  NetStatus last = mgr.net;
+  NetStatus last = g_mgr.net;
   last.period = 0xFFFF;
   last.noInput = 0xFFFF;
   net_status_write(last);
@@ -28,14 +28,14 @@ void network_end() {
 
 NetPoll network_poll() {
   if (deadline_passed(DEADLINE_REFRESH) == DEADLINE_PENDING) return NetPoll::Nothing;
-  deadline_arm(mgr.settings.netPollTicks, DEADLINE_REFRESH);
-  int h = dos::dos_open(mgr.netStatusPath, dos::OPEN_READ | dos::SHARE_DENY_NONE);
+  deadline_arm(g_mgr.settings.netPollTicks, DEADLINE_REFRESH);
+  int h = dos::dos_open(g_mgr.netStatusPath, dos::OPEN_READ | dos::SHARE_DENY_NONE);
   if (h < 0) return NetPoll::Nothing;
   uint8_t buf[sizeof(NetStatus)];
   int32_t n = dos::dos_read(h, buf, sizeof buf);
   dos::dos_close(h);
   if (n <= 0) return NetPoll::Empty;
-  std::memcpy(&mgr.net, buf, size_t(n));
+  std::memcpy(&g_mgr.net, buf, size_t(n));
   return NetPoll::Record;
 }
 
@@ -48,8 +48,8 @@ void network_publish(const NetStatus& n) {
 }
 
 int net_status_write(const NetStatus& n) {
-  int h = dos::dos_open(mgr.netStatusPath, dos::OPEN_READWRITE | dos::SHARE_DENY_NONE);
-  if (h < 0) h = dos::dos_create(mgr.netStatusPath, 0);
+  int h = dos::dos_open(g_mgr.netStatusPath, dos::OPEN_READWRITE | dos::SHARE_DENY_NONE);
+  if (h < 0) h = dos::dos_create(g_mgr.netStatusPath, 0);
   if (h < 0) return -1;
   int32_t w = dos::dos_write(h, &n, sizeof n);
   int c = dos::dos_close(h);

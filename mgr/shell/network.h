@@ -7,7 +7,7 @@ struct NetStatus;
 // What a client's poll of the status file found.
 enum class NetPoll {
   Nothing,  // not yet time, or no file to be had
-  Record,   // the server's record, now in mgr.net
+  Record,   // the server's record, now in g_mgr.net
   Empty,    // the file holds nothing: there is no reading to show
 };
 

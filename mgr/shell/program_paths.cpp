@@ -31,17 +31,17 @@ void settings_path_build(const char* programPath, char* out, int size) {
 }
 
 void paths_build(const char* programPath) {
-  copy_text(mgr.programPath, sizeof mgr.programPath, programPath);
-  directory_of(mgr.programPath, mgr.programDir, sizeof mgr.programDir);
-  settings_path_build(mgr.programPath, mgr.settingsPath, sizeof mgr.settingsPath);
+  copy_text(g_mgr.programPath, sizeof g_mgr.programPath, programPath);
+  directory_of(g_mgr.programPath, g_mgr.programDir, sizeof g_mgr.programDir);
+  settings_path_build(g_mgr.programPath, g_mgr.settingsPath, sizeof g_mgr.settingsPath);
 
-  char net[sizeof mgr.programPath + 8];
-  std::snprintf(net, sizeof net, "%s", mgr.programPath);
+  char net[sizeof g_mgr.programPath + 8];
+  std::snprintf(net, sizeof net, "%s", g_mgr.programPath);
   path_set_ext(net, "net");
-  copy_text(mgr.netStatusPath, sizeof mgr.netStatusPath, net);
+  copy_text(g_mgr.netStatusPath, sizeof g_mgr.netStatusPath, net);
 
-  char day[sizeof mgr.programDir + 8];
-  std::snprintf(day, sizeof day, "%sD\\", mgr.programDir);
+  char day[sizeof g_mgr.programDir + 8];
+  std::snprintf(day, sizeof day, "%sD\\", g_mgr.programDir);
   path_set_ext(day, "frq");
-  copy_text(mgr.dayFilePath, sizeof mgr.dayFilePath, day);
+  copy_text(g_mgr.dayFilePath, sizeof g_mgr.dayFilePath, day);
 }

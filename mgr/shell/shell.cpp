@@ -38,16 +38,16 @@ void print_stdout(const char* text) { dos::dos_write(1, text, uint32_t(std::strl
 }  // namespace
 
 bool shell_init_areas() {
-  int rows = tui.screen.rows, cols = tui.screen.columns;
+  int rows = g_tui.screen.rows, cols = g_tui.screen.columns;
   struct Area {
     TextWindow* w;
     int height;
     uint8_t attr;
   };
-  const Area areas[] = {{&mgr.background, rows, kAreaAttr},
-                        {&mgr.menuBar, 1, kBarAttr},
-                        {&mgr.mainArea, rows - 2, kAreaAttr},
-                        {&mgr.statusLine, 1, kBarAttr}};
+  const Area areas[] = {{&g_mgr.background, rows, kAreaAttr},
+                        {&g_mgr.menuBar, 1, kBarAttr},
+                        {&g_mgr.mainArea, rows - 2, kAreaAttr},
+                        {&g_mgr.statusLine, 1, kBarAttr}};
   for (size_t i = 0; i < sizeof areas / sizeof areas[0]; ++i) {
     if (win_init(areas[i].w, 1, areas[i].height, cols, areas[i].attr, FRAME_NONE, 0, nullptr, 0,
                  nullptr, 0) != 0) {
@@ -59,20 +59,20 @@ bool shell_init_areas() {
 }
 
 void shell_open_areas() {
-  win_open(&mgr.background, 0, 0);
-  win_open(&mgr.menuBar, 0, 0);
-  win_open(&mgr.mainArea, 1, 0);
-  win_open(&mgr.statusLine, tui.screen.lastRow, 0);
-  win_write_at(&mgr.statusLine, 0, kStatusTextCol, "F1 - Справка, Esc - Выход"_cp, kBarAttr);
+  win_open(&g_mgr.background, 0, 0);
+  win_open(&g_mgr.menuBar, 0, 0);
+  win_open(&g_mgr.mainArea, 1, 0);
+  win_open(&g_mgr.statusLine, g_tui.screen.lastRow, 0);
+  win_write_at(&g_mgr.statusLine, 0, kStatusTextCol, "F1 - Справка, Esc - Выход"_cp, kBarAttr);
   for (int i = 0; i < MENU_ITEMS; ++i) menu_draw_item(i, MENU_ATTR);
-  menu_draw_item(mgr.currentItem, MENU_CURRENT_ATTR);
+  menu_draw_item(g_mgr.currentItem, MENU_CURRENT_ATTR);
 }
 
 void shell_close_areas() {
-  win_close(&mgr.statusLine);
-  win_close(&mgr.menuBar);
-  win_close(&mgr.mainArea);
-  win_close(&mgr.background);  // gives back the screen from before the start
+  win_close(&g_mgr.statusLine);
+  win_close(&g_mgr.menuBar);
+  win_close(&g_mgr.mainArea);
+  win_close(&g_mgr.background);  // gives back the screen from before the start
 }
 
 namespace {
@@ -99,22 +99,22 @@ Idle idle_loop() {
     if (kbd_peek()) {
       MenuKey k = menu_key(kbd_read());
       switch (k) {
-        case MENU_KEY_RUN: mgr.active = 1; return Idle::RunItem;
+        case MENU_KEY_RUN: g_mgr.active = 1; return Idle::RunItem;
         case MENU_KEY_EXIT: return Idle::Exit;
         case MENU_KEY_IGNORED: break;
-        default: menu_select(menu_item_after(mgr.currentItem, k)); break;
+        default: menu_select(menu_item_after(g_mgr.currentItem, k)); break;
       }
       continue;
     }
-    int hit = mouse_hit(HIT_POLL_KEEP, &mgr.menuBar, mgr.menuItems, MENU_ITEMS);
+    int hit = mouse_hit(HIT_POLL_KEEP, &g_mgr.menuBar, g_mgr.menuItems, MENU_ITEMS);
     if (hit == HIT_NO_CLICK) continue;
     if (hit >= 0) {
       menu_select(hit);
-      mgr.active = 1;
+      g_mgr.active = 1;
       return Idle::RunItem;
     }
     // Not on an item: the status line ends the program like Esc, anything else is dropped.
-    if (mouse_hit(HIT_TEST_FORGET, &mgr.statusLine, nullptr, 0) != HIT_OUTSIDE) return Idle::Exit;
+    if (mouse_hit(HIT_TEST_FORGET, &g_mgr.statusLine, nullptr, 0) != HIT_OUTSIDE) return Idle::Exit;
     mouse_control(MOUSE_FORGET_CLICK);
   }
 }
@@ -123,11 +123,11 @@ void main_loop() {
   for (;;) {
     help_set_page(MAIN_HELP_PAGE);
     scr_cursor_shape(CURSOR_HIDDEN, CURSOR_REMEMBERED);
-    if (mgr.active) {
+    if (g_mgr.active) {
       live_clear();  // the action covers the reading: draw it afresh afterwards
       mouse_control(MOUSE_FORGET_CLICK);
-      kItemActions[mgr.currentItem]();
-      mgr.active = 0;
+      kItemActions[g_mgr.currentItem]();
+      g_mgr.active = 0;
       continue;
     }
     if (idle_loop() == Idle::Exit && exit_prompt() == 0) return;
@@ -142,15 +142,15 @@ int tirvamgr_run(const char* programPath, int argc, char** /*argv*/) {
     return 0;
   }
   scr_init();
-  mgr.font8x8 = bios::video_font8x8();
+  g_mgr.font8x8 = bios::video_font8x8();
   paths_build(programPath);
-  settings_defaults(&mgr.settings);
+  settings_defaults(&g_mgr.settings);
   menu_layout();
 
   settings_load();
   error_handling_on();
   help_install();
-  instructions_set_folder(mgr.programDir);
+  instructions_set_folder(g_mgr.programDir);
 
   if (!shell_init_areas()) {
     print_stdout("Нет памяти\n"_cp);

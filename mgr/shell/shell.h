@@ -17,7 +17,7 @@ void shell_close_areas();
 constexpr int MENU_ITEMS = 4;
 constexpr uint8_t MENU_ATTR = 0x70, MENU_CURRENT_ATTR = 0x5F;
 
-// Columns and widths of the items; the hotspots in mgr.menuItems.
+// Columns and widths of the items; the hotspots in g_mgr.menuItems.
 void menu_layout();
 void menu_draw_item(int item, uint8_t attr);
 // Makes item current: the old one drawn plain, the new one highlighted.

@@ -131,7 +131,7 @@ class LogFetchModel : public LogViewTest {
 
   void refilter(std::mt19937& rng, uint32_t ticks) {
     static const uint16_t maxPeriods[] = {21276, 21276, 30000, 19000};  // the last passes only FFFFh
-    mgr.settings.filterMaxPeriod = maxPeriods[rng() % 4];
+    g_mgr.settings.filterMaxPeriod = maxPeriods[rng() % 4];
     // The whole day, or a window around the newest reading, so that the readings
     // appended next may be the first to pass.
     const uint32_t a = ticks - 20 * (rng() % 20), b = ticks + 20 * (rng() % 40);
@@ -139,7 +139,7 @@ class LogFetchModel : public LogViewTest {
       filter_set(0, 1572998);
     else
       filter_set(a, b);
-    model.filter = lv.filter;
+    model.filter = g_lv.filter;
   }
 
   void run(uint32_t seed) {
@@ -148,7 +148,7 @@ class LogFetchModel : public LogViewTest {
     write_day({});
     model = FetchModel{};
     model.file = &file;
-    model.rows = lv.tableRows;
+    model.rows = g_lv.tableRows;
     uint32_t ticks = 1000;
     std::string torn;  // the rest of a record still being written
     refilter(rng, ticks);
@@ -182,17 +182,17 @@ class LogFetchModel : public LogViewTest {
         if (mode == FETCH_FROM_START && rng() % 2) {
           n = int32_t(rng() % 5);
         }
-        lv.flags.atTop = model.atTop = false;
+        g_lv.flags.atTop = model.atTop = false;
         const char* row = nullptr;
         int32_t pos = -7, modelPos = -7;
         FreqRecord expected{};
         const int got = fetch_record(&row, mode, n, &pos);
         const int64_t want = model.fetch(mode, n, &expected, &modelPos);
         ASSERT_EQ(got >= 0, want >= 0) << "mode " << mode << " n " << n;
-        EXPECT_EQ(int64_t(lv.cursor.offset), model.offset) << "mode " << mode << " n " << n;
+        EXPECT_EQ(int64_t(g_lv.cursor.offset), model.offset) << "mode " << mode << " n " << n;
         EXPECT_EQ(pos, modelPos) << "mode " << mode << " n " << n;
-        EXPECT_EQ(int64_t(lv.cursor.lastMatch), model.lastMatch);
-        EXPECT_EQ(lv.flags.atTop, model.atTop);
+        EXPECT_EQ(int64_t(g_lv.cursor.lastMatch), model.lastMatch);
+        EXPECT_EQ(g_lv.flags.atTop, model.atTop);
         if (got >= 0) {
           EXPECT_EQ(std::string(row, 10), tick_time_text(expected.ticks));
         }

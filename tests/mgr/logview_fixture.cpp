@@ -37,9 +37,9 @@ std::string cells(int row, int col, int len) {
 void LogViewTest::SetUp() {
   MgrTest::SetUp();
   logview_reset();
-  settings_defaults(&mgr.settings);
+  settings_defaults(&g_mgr.settings);
   std::filesystem::create_directories(host("D"));
-  std::snprintf(mgr.dayFilePath, sizeof mgr.dayFilePath, "C:\\D\\19971025.frq");
+  std::snprintf(g_mgr.dayFilePath, sizeof g_mgr.dayFilePath, "C:\\D\\19971025.frq");
   mouse_control(MOUSE_INIT);
   ASSERT_TRUE(viewer_windows_open());
   filter_set(0, 1572998);
@@ -96,13 +96,13 @@ std::vector<std::string> LogViewTest::times_of(const std::vector<FreqRecord>& re
 
 TableShot LogViewTest::table_now() {
   TableShot s;
-  for (int r = 0; r < lv.tableRows; ++r) {
+  for (int r = 0; r < g_lv.tableRows; ++r) {
     std::string t = cells(TABLE_TOP + r, TIME_COL, 10);
     if (t != std::string(10, ' ')) s.times.push_back(t);
     s.bar += (pc::script::cell(TABLE_TOP + r, BAR_COL) & 0xFF) == 0xB1;
   }
-  s.atTop = lv.flags.atTop;
-  s.atBottom = lv.flags.atBottom;
+  s.atTop = g_lv.flags.atTop;
+  s.atBottom = g_lv.flags.atBottom;
   return s;
 }
 
@@ -122,5 +122,5 @@ int LogViewTest::browse() {
   if (open_day_file(0) != OPEN_OK) return -1000;
   static const char exitChars[] = {0x1B, 0x09, 0};
   static const char exitScans[] = {SCAN_RIGHT, SCAN_LEFT, SCAN_F2, SCAN_F3, SCAN_F4, 0};
-  return browse_table(&lv.table, VIEWER_ATTR, 1, exitChars, exitScans);
+  return browse_table(&g_lv.table, VIEWER_ATTR, 1, exitChars, exitScans);
 }

@@ -28,8 +28,8 @@ class LogPrint : public LogViewTest {
     pc::PlatformConfig cfg = pc::platform_config();
     cfg.prn = "file:" + host("prn.out");
     pc::platform_config_set(cfg);
-    mgr.viewer.startDate = DayDate{1997, 25, 10};
-    mgr.viewer.endDate = mgr.viewer.startDate;
+    g_mgr.viewer.startDate = DayDate{1997, 25, 10};
+    g_mgr.viewer.endDate = g_mgr.viewer.startDate;
   }
   std::string printed() const {
     std::ifstream f(host("prn.out"), std::ios::binary);
@@ -53,8 +53,8 @@ class LogPrint : public LogViewTest {
 };
 
 TEST_F(LogPrint, OneColumnMarksReadingsOutsideTheThresholds) {
-  mgr.settings.linesPerSheet = 0;  // no sheets and no buffer: one column
-  mgr.settings.filterMinPeriod = 19000;  // up to 52.63 Hz
+  g_mgr.settings.linesPerSheet = 0;  // no sheets and no buffer: one column
+  g_mgr.settings.filterMinPeriod = 19000;  // up to 52.63 Hz
   filter_set(0, 1572998);
   write_day({{1000, 20100}, {1020, 20325}, {1040, 19990}, {1060, PERIOD_NO_VOLTAGE}, {1080, 25000}});
   keys({KEY_ENTER});
@@ -62,12 +62,12 @@ TEST_F(LogPrint, OneColumnMarksReadingsOutsideTheThresholds) {
   EXPECT_EQ(printed(), heading("52.63") + M + "  Время  Частота\r\n"_cp + M + "00:00:55.4  49.751\r\n" + M +
                            "00:00:56.5  49.200 *\r\n" + M + "00:00:57.6  50.025 *\r\n" + M + "00:00:58.7  " +
                            "Нет Uвх"_cp + "\r\n" + closing());
-  EXPECT_EQ(lv.cursor.handle, -1);
+  EXPECT_EQ(g_lv.cursor.handle, -1);
   EXPECT_EQ(cells(21, 46, 12), std::string(12, ' '));  // the progress is erased
 }
 
 TEST_F(LogPrint, TwoColumnsOfAShortFileFillOnlyTheLeftOne) {
-  mgr.settings.filterMinPeriod = 19000;  // up to 52.63 Hz
+  g_mgr.settings.filterMinPeriod = 19000;  // up to 52.63 Hz
   filter_set(0, 1572998);
   write_day({{1000, 20100}, {1020, 20325}, {1060, PERIOD_NO_VOLTAGE}});
   keys({KEY_ENTER});
@@ -77,11 +77,11 @@ TEST_F(LogPrint, TwoColumnsOfAShortFileFillOnlyTheLeftOne) {
 }
 
 TEST_F(LogPrint, TwoColumnsRightSideAndMarks) {
-  mgr.settings.filterMinPeriod = 19000;  // up to 52.63 Hz
+  g_mgr.settings.filterMinPeriod = 19000;  // up to 52.63 Hz
   filter_set(0, 1572998);
   write_day({{1000, 20100}, {1020, 20325}, {1040, PERIOD_NO_VOLTAGE}, {1060, 20325}, {1080, PERIOD_NO_VOLTAGE},
              {1100, 20100}});
-  mgr.settings.linesPerSheet = 10;  // seven heading lines leave three per column
+  g_mgr.settings.linesPerSheet = 10;  // seven heading lines leave three per column
   keys({KEY_ENTER});
   print_table();
   EXPECT_EQ(printed(), heading("52.63") + two_header() + M + "00:00:55.4  49.751    00:00:58.7  49.200 *\r\n" + M +
@@ -117,7 +117,7 @@ TEST_F(LogPrint, SheetsTooShortForColumnsPrintEveryRecordInOne) {
   // The first sheet break comes on line 2 of the heading; no later sheet has room.
   auto recs = readings(4);
   write_day(recs);
-  mgr.settings.linesPerSheet = 2;
+  g_mgr.settings.linesPerSheet = 2;
   keys({KEY_ENTER});
   print_table();
   std::string expected = heading();
@@ -141,26 +141,26 @@ TEST_F(LogPrint, NoAnswerPrintsNothing) {
   keys({KEY_ESC});
   EXPECT_EQ(print_table(), 1);
   EXPECT_EQ(printed(), "");
-  EXPECT_EQ(lv.opens, 0u);
+  EXPECT_EQ(g_lv.opens, 0u);
 }
 
 TEST_F(LogPrint, NoNextSheetStopsWithoutTheClosingLine) {
   auto recs = readings(20);
   write_day(recs);
-  mgr.settings.linesPerSheet = 10;
-  mgr.settings.askNextSheet = 1;
+  g_mgr.settings.linesPerSheet = 10;
+  g_mgr.settings.askNextSheet = 1;
   keys({KEY_ENTER});
   pc::script::wait_ms(1);  // the answer comes after the lines typed ahead were checked
   keys({'n', KEY_ENTER});
   print_table();
   EXPECT_EQ(printed(), heading() + two_header() + pair(recs, 0, 3) + pair(recs, 1, 4) + pair(recs, 2, 5) + "\f");
-  EXPECT_EQ(lv.cursor.handle, -1);
+  EXPECT_EQ(g_lv.cursor.handle, -1);
 }
 
 TEST_F(LogPrint, EscAsksWhetherToStop) {
   auto recs = readings(4);
   write_day(recs);
-  mgr.settings.linesPerSheet = 0;
+  g_mgr.settings.linesPerSheet = 0;
   std::string all = heading() + M + "  Время  Частота\r\n"_cp;
   for (auto& r : recs) all += M + time_of(r.ticks) + "  49.751\r\n";
 
@@ -191,7 +191,7 @@ TEST_F(LogPrint, APrinterThatCannotBeReachedEndsThePrintout) {
   write_day(readings(3));
   keys({KEY_ENTER});
   EXPECT_EQ(print_table(), 1);
-  EXPECT_EQ(lv.cursor.handle, -1);
+  EXPECT_EQ(g_lv.cursor.handle, -1);
 }
 
 }  // namespace

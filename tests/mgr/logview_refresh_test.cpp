@@ -26,7 +26,7 @@ class LogRefresh : public LogViewTest {
     pc::script::call([](void* f) { (*static_cast<std::function<void()>*>(f))(); }, &actions_.back());
   }
   void count_now() {
-    at_this_point([this] { opens_.push_back(lv.opens); });
+    at_this_point([this] { opens_.push_back(g_lv.opens); });
   }
   std::vector<uint32_t> opens_;
 
@@ -35,7 +35,7 @@ class LogRefresh : public LogViewTest {
 };
 
 TEST_F(LogRefresh, NewReadingsAppearAtTheBottomAfterTheInterval) {
-  mgr.settings.tableRefreshSec = 30;  // 540 ticks, about 29.7 s
+  g_mgr.settings.tableRefreshSec = 30;  // 540 ticks, about 29.7 s
   auto recs = readings(60);
   write_day(std::vector<FreqRecord>(recs.begin(), recs.begin() + 40));
   shot_now();
@@ -64,7 +64,7 @@ TEST_F(LogRefresh, NewReadingsAppearAtTheBottomAfterTheInterval) {
 }
 
 TEST_F(LogRefresh, NothingIsReadAgainWhileTheTableIsScrolledUp) {
-  mgr.settings.tableRefreshSec = 30;
+  g_mgr.settings.tableRefreshSec = 30;
   auto recs = readings(60);
   write_day(std::vector<FreqRecord>(recs.begin(), recs.begin() + 40));
   keys_then_shot({KEY_UP});  // away from the bottom
@@ -88,7 +88,7 @@ TEST_F(LogRefresh, NothingIsReadAgainWhileTheTableIsScrolledUp) {
 }
 
 TEST_F(LogRefresh, AnUnchangedFileKeepsTheTableAsItIs) {
-  mgr.settings.tableRefreshSec = 1;
+  g_mgr.settings.tableRefreshSec = 1;
   auto recs = readings(40);
   write_day(recs);
   shot_now();
@@ -107,7 +107,7 @@ TEST_F(LogRefresh, AnUnchangedFileKeepsTheTableAsItIs) {
 }
 
 TEST_F(LogRefresh, AFileThatDisappearsEmptiesTheTable) {
-  mgr.settings.tableRefreshSec = 1;
+  g_mgr.settings.tableRefreshSec = 1;
   write_day(readings(40));
   shot_now();
   at_this_point([&] { std::remove(host("D/19971025.frq").c_str()); });

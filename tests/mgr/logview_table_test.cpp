@@ -93,7 +93,7 @@ TEST_F(LogViewTest, ATornLastRecordIsNeverShown) {
   browse();
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].times, times_of(recs, 0, 3));
-  EXPECT_EQ(lv.cursor.count, 3u);
+  EXPECT_EQ(g_lv.cursor.count, 3u);
 }
 
 TEST_F(LogViewTest, ABarOfAnEarlierBrowseGoesWhenTheNewTableFitsOnOnePage) {
@@ -132,7 +132,7 @@ TEST_P(FarRecords, AreShownAsEveryOtherReaderSeesThem) {
   keys({KEY_ESC});
   browse();
   ASSERT_EQ(shots.size(), 3u);
-  EXPECT_EQ(lv.cursor.length, GetParam().tailAt + 6 * int64_t(tail.size()));
+  EXPECT_EQ(g_lv.cursor.length, GetParam().tailAt + 6 * int64_t(tail.size()));
   EXPECT_EQ(shots[0].times, times_of(tail, 3, R));  // the newest page: the far readings
   EXPECT_EQ(shots[0].bar, R);
   EXPECT_EQ(shots[1].times, times_of(head, 0, R));
@@ -172,7 +172,7 @@ TEST_F(LogViewTest, AFilterThatPassesNothingGivesAnEmptyTable) {
   keys({KEY_ESC});
   browse();
   ASSERT_EQ(shots.size(), 4u);
-  EXPECT_EQ(lv.examined, 42u);  // each record once, and twice a look past the end (open, Down)
+  EXPECT_EQ(g_lv.examined, 42u);  // each record once, and twice a look past the end (open, Down)
   for (const TableShot& s : shots) EXPECT_TRUE(s.times.empty());
   EXPECT_TRUE(shots[0].atTop && shots[0].atBottom);
   EXPECT_FALSE(shots[1].atBottom);  // the keys only move the bar
@@ -184,8 +184,8 @@ TEST_F(LogViewTest, MinimumAboveMaximumShowsOnlyReadingsWithoutVoltage) {
   std::vector<FreqRecord> recs = readings(30);
   for (size_t i = 0; i < recs.size(); i += 4) recs[i].periodUs = PERIOD_NO_VOLTAGE;
   write_day(recs);
-  mgr.settings.filterMinPeriod = 21278;
-  mgr.settings.filterMaxPeriod = 20000;
+  g_mgr.settings.filterMinPeriod = 21278;
+  g_mgr.settings.filterMaxPeriod = 20000;
   filter_set(0, 1572998);
   shot_now();
   keys({KEY_ESC});
@@ -209,8 +209,8 @@ TEST_F(LogViewTest, RowsAreColouredByTheThresholds) {
       {0, {"49.751", "49.200", "50.025", "15.259"}, {0x3F, 0x3F, 0x3F, 0x3F}},
   };
   for (const auto& c : cases) {
-    mgr.settings.lowerThrPeriod = c.lowerThr;
-    mgr.settings.filterMinPeriod = 19000;
+    g_mgr.settings.lowerThrPeriod = c.lowerThr;
+    g_mgr.settings.filterMinPeriod = 19000;
     filter_set(0, 1572998);
     keys({KEY_ESC});
     browse();
@@ -235,7 +235,7 @@ TEST_F(LogViewTest, ClicksPageTheTableOrEndTheBrowse) {
   EXPECT_EQ(shots[0].times, times_of(recs, 60 - R, R));
   EXPECT_EQ(shots[1].times, times_of(recs, 60 - R, R));
   EXPECT_EQ(shots[2].times, times_of(recs, 60 - 2 * R, R));
-  EXPECT_EQ(mouse_hit(HIT_TEST_KEEP, &lv.viewer, lv.hotspots, VIEWER_HOTSPOTS), 1);
+  EXPECT_EQ(mouse_hit(HIT_TEST_KEEP, &g_lv.viewer, g_lv.hotspots, VIEWER_HOTSPOTS), 1);
 }
 
 TEST_F(LogViewTest, ExitKeysGiveTheirCodes) {
@@ -254,7 +254,7 @@ TEST_F(LogViewTest, ExitKeysGiveTheirCodes) {
 TEST_F(LogViewTest, AMissingFileAsksWhereToGo) {
   keys({KEY_ENTER});  // ПРОДОЛЖИТЬ: back to the start day
   EXPECT_EQ(open_day_file(0), 1);
-  EXPECT_EQ(lv.cursor.handle, -1);
+  EXPECT_EQ(g_lv.cursor.handle, -1);
   keys({KEY_RIGHT, KEY_ENTER});  // ОТМЕНИТЬ: the file picker
   EXPECT_EQ(open_day_file(0), 16);
   keys({KEY_ESC});

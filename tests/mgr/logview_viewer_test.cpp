@@ -30,7 +30,7 @@ class LogViewer : public MgrTest {
   void SetUp() override {
     MgrTest::SetUp();
     logview_reset();
-    settings_defaults(&mgr.settings);
+    settings_defaults(&g_mgr.settings);
     use_program_paths();
     pc::script::set_date(1997, 10, 25);
     mouse_control(MOUSE_INIT);
@@ -85,8 +85,8 @@ TEST_F(LogViewer, FirstOpeningShowsTodayTheWholeDayAndTheSettingsRange) {
   EXPECT_EQ(dates, "25.10.1997    25.10.1997 ");
   EXPECT_EQ(times, "00:00:00  24:00:00 ");
   EXPECT_EQ(freqs, "47.00     50.00");
-  EXPECT_EQ(tui.helpText, VIEWER_HELP_PAGE);
-  EXPECT_EQ(mgr.viewer.startDate.day, 25);
+  EXPECT_EQ(g_tui.helpText, VIEWER_HELP_PAGE);
+  EXPECT_EQ(g_mgr.viewer.startDate.day, 25);
   EXPECT_EQ(pc::script::cell(4, 45) & 0xFF, ' ');  // the screen under the viewer is back
 }
 
@@ -107,8 +107,8 @@ TEST_F(LogViewer, EnterOpensTheStartDaysTableAndEscComesBack) {
   EXPECT_EQ(firstRow, tick_time_text(1000 + 20 * 13));
   EXPECT_EQ(frame, std::to_string(0x78));  // the light band of browse mode
   EXPECT_EQ(frameAfter, std::to_string(0x3F));
-  EXPECT_STREQ(mgr.dayFilePath, "C:\\D\\19971025.frq");
-  EXPECT_EQ(lv.cursor.handle, -1);
+  EXPECT_STREQ(g_mgr.dayFilePath, "C:\\D\\19971025.frq");
+  EXPECT_EQ(g_lv.cursor.handle, -1);
 }
 
 TEST_F(LogViewer, EnteredValuesAreNormalised) {
@@ -134,8 +134,8 @@ TEST_F(LogViewer, EnteredValuesAreNormalised) {
   EXPECT_EQ(dates, "01.05.1997 ");
   EXPECT_EQ(times, "24:00:00 ");
   EXPECT_EQ(freqs, "25.00     100.00");
-  EXPECT_EQ(mgr.settings.filterMaxPeriod, 40000);
-  EXPECT_EQ(mgr.settings.filterMinPeriod, 10000);
+  EXPECT_EQ(g_mgr.settings.filterMaxPeriod, 40000);
+  EXPECT_EQ(g_mgr.settings.filterMinPeriod, 10000);
 }
 
 TEST_F(LogViewer, MinutesAboveFiftyNineBecomeFiftyNine) {
@@ -154,8 +154,8 @@ TEST_F(LogViewer, AClickOnAFieldMovesTheFocusThere) {
   type("07");
   keys({KEY_ESC});
   run_log_viewer();
-  EXPECT_EQ(mgr.viewer.startTime.minute, 7);
-  EXPECT_EQ(mgr.viewer.startTime.hour, 0);
+  EXPECT_EQ(g_mgr.viewer.startTime.minute, 7);
+  EXPECT_EQ(g_mgr.viewer.startTime.hour, 0);
 }
 
 TEST_F(LogViewer, AClickOnTheWindowFrameClosesTheViewer) {
@@ -169,26 +169,26 @@ TEST_F(LogViewer, AMissingDayGoesBackToTheStartDay) {
   type("26");
   keys({KEY_ESC});
   run_log_viewer();
-  EXPECT_EQ(mgr.viewer.startDate.day, 26);
+  EXPECT_EQ(g_mgr.viewer.startDate.day, 26);
 }
 
 TEST_F(LogViewer, F3StartsTheGraphProgramWithTheRange) {
   fake_program("tirvaplt");
-  mgr.viewer.startDate = DayDate{1997, 24, 10};
-  mgr.viewer.endDate = DayDate{1997, 25, 10};
-  mgr.viewer.startTime = DayTime{12, 0, 0};
-  mgr.viewer.endTime = DayTime{6, 30, 0};
+  g_mgr.viewer.startDate = DayDate{1997, 24, 10};
+  g_mgr.viewer.endDate = DayDate{1997, 25, 10};
+  g_mgr.viewer.startTime = DayTime{12, 0, 0};
+  g_mgr.viewer.endTime = DayTime{6, 30, 0};
   keys({KEY_DOWN, KEY_F3});  // from field 7: the focus goes back to the start day
   type("3");
   keys({KEY_ESC});
   run_log_viewer();
   EXPECT_EQ(args(), "24/10/1997 12:00:00 25/10/1997 06:30:00 50.00 49.20");
-  EXPECT_EQ(mgr.viewer.startDate.day, 3);
+  EXPECT_EQ(g_mgr.viewer.startDate.day, 3);
 }
 
 TEST_F(LogViewer, F3PassesARolledOverDate) {
   fake_program("tirvaplt");
-  mgr.viewer.startDate = DayDate{1997, 31, 9};
+  g_mgr.viewer.startDate = DayDate{1997, 31, 9};
   keys({KEY_F3, KEY_ESC});
   run_log_viewer();
   EXPECT_EQ(args(), "01/10/1997 00:00:00 25/10/1997 24:00:00 50.00 49.20");
@@ -197,7 +197,7 @@ TEST_F(LogViewer, F3PassesARolledOverDate) {
 TEST_F(LogViewer, F4ComposesTheExportLineAndRunsTirvadrwWhenItIsThere) {
   keys({KEY_F4, KEY_ESC});
   run_log_viewer();
-  EXPECT_STREQ(lv.exportLine, "tirvadrw.exe 25.10.1997  1572998 0 50000 46996");
+  EXPECT_STREQ(g_lv.exportLine, "tirvadrw.exe 25.10.1997  1572998 0 50000 46996");
   EXPECT_EQ(args(), "");  // nothing ran
 
   fake_program("tirvadrw");
@@ -226,10 +226,10 @@ TEST_F(LogViewer, AFilePickedForAMissingDayIsOpenedAndKeepsItsFolder) {
   pc::script::wait_ms(5);
   keys({KEY_ESC});
   run_log_viewer();
-  EXPECT_EQ(mgr.viewer.endDate.day, 20);
-  EXPECT_EQ(mgr.viewer.startDate.day, 21);
-  EXPECT_EQ(mgr.viewer.startDate.month, 10);
-  EXPECT_STREQ(mgr.dayFilePath, "C:\\OLD\\19971021.frq");
+  EXPECT_EQ(g_mgr.viewer.endDate.day, 20);
+  EXPECT_EQ(g_mgr.viewer.startDate.day, 21);
+  EXPECT_EQ(g_mgr.viewer.startDate.month, 10);
+  EXPECT_STREQ(g_mgr.dayFilePath, "C:\\OLD\\19971021.frq");
 }
 
 TEST(LogLaunch, CommandLinesOfTheExamples) {
@@ -261,16 +261,16 @@ TEST_F(LogViewer, ChoosingADayFileSetsBothDates) {
   // Directory and mask as offered; the list holds "..", then the newest day first.
   keys({KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER});
   choose_day_file();
-  EXPECT_STREQ(mgr.dayFilePath, "C:\\D\\19971025.frq");
-  EXPECT_EQ(mgr.viewer.startDate.day, 25);
-  EXPECT_EQ(mgr.viewer.endDate.month, 10);
-  EXPECT_EQ(mgr.viewer.endDate.year, 1997);
+  EXPECT_STREQ(g_mgr.dayFilePath, "C:\\D\\19971025.frq");
+  EXPECT_EQ(g_mgr.viewer.startDate.day, 25);
+  EXPECT_EQ(g_mgr.viewer.endDate.month, 10);
+  EXPECT_EQ(g_mgr.viewer.endDate.year, 1997);
 
-  char before[sizeof mgr.dayFilePath];
-  std::memcpy(before, mgr.dayFilePath, sizeof before);
+  char before[sizeof g_mgr.dayFilePath];
+  std::memcpy(before, g_mgr.dayFilePath, sizeof before);
   keys({KEY_ESC});  // left without a choice: nothing changes
   choose_day_file();
-  EXPECT_STREQ(mgr.dayFilePath, before);
+  EXPECT_STREQ(g_mgr.dayFilePath, before);
 }
 
 }  // namespace

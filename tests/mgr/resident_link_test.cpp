@@ -26,7 +26,7 @@ class ResidentLink : public MgrTest {
  protected:
   void SetUp() override {
     MgrTest::SetUp();
-    settings_defaults(&mgr.settings);
+    settings_defaults(&g_mgr.settings);
     scr_init();
   }
 };
@@ -51,13 +51,13 @@ TEST_P(ResCheck, DetectsTheRecorder) {
   fake.installed = c.installed;
   fake.calibratedNoInput = c.calibratedNoInput;
   fake.status = c.status;
-  mgr.settings.lanSupport = c.lanSupport;
+  g_mgr.settings.lanSupport = c.lanSupport;
   std::string before = pc::script::screen_text();
   g_screen = before;
   if (!c.keys.empty()) pc::script::call(grab_screen, nullptr);
   for (uint16_t k : c.keys) keys({k});
   EXPECT_EQ(res_check(), c.result);
-  EXPECT_EQ(mgr.residentPresent, c.present);
+  EXPECT_EQ(g_mgr.residentPresent, c.present);
   EXPECT_EQ(fake.calls, c.calls);
   if (c.shown) {
     EXPECT_NE(g_screen.find(c.shown), std::string::npos) << g_screen;
@@ -93,16 +93,16 @@ TEST_F(ResidentLink, TheRecordingOffPromptBeeps) {
 
 TEST_F(ResidentLink, ALaterCheckWithoutAnAnswerKeepsThePresentFlag) {
   res_check();
-  ASSERT_EQ(mgr.residentPresent, 1);
+  ASSERT_EQ(g_mgr.residentPresent, 1);
   fake.installed = false;
   keys({KEY_ENTER});
   EXPECT_EQ(res_check(), 0);
-  EXPECT_EQ(mgr.residentPresent, 1);
+  EXPECT_EQ(g_mgr.residentPresent, 1);
 }
 
 TEST_F(ResidentLink, ParametersTravelOnlyWithAPresentRecorder) {
   for (uint16_t present : {0, 2}) {
-    mgr.residentPresent = present;
+    g_mgr.residentPresent = present;
     res_read_params();
     res_write_params();
     res_flush();
@@ -111,30 +111,30 @@ TEST_F(ResidentLink, ParametersTravelOnlyWithAPresentRecorder) {
 }
 
 TEST_F(ResidentLink, ReadingTakesAllSevenWords) {
-  mgr.residentPresent = 1;
+  g_mgr.residentPresent = 1;
   const uint16_t values[7] = {4, 19000, 21000, 3, 60, uint16_t(-8), 2};
   std::copy(values, values + 7, fake.params);
   res_read_params();
   EXPECT_EQ(fake.calls, (std::vector<uint8_t>{0x10, 0x12, 0x1D, 0x14, 0x16, 0x18, 0x1F}));
-  EXPECT_EQ(mgr.settings.deviationUs, 4);
-  EXPECT_EQ(mgr.settings.upperThrPeriod, 19000);
-  EXPECT_EQ(mgr.settings.lowerThrPeriod, 21000);
-  EXPECT_EQ(mgr.settings.rateOutCycles, 3);
-  EXPECT_EQ(mgr.settings.rateInCycles, 60);
-  EXPECT_EQ(mgr.settings.calibrationUs, -8);
-  EXPECT_EQ(mgr.settings.noiseCutUs, 2);
-  EXPECT_EQ(mgr.settings.linesPerSheet, 60);  // the program's own words stay
+  EXPECT_EQ(g_mgr.settings.deviationUs, 4);
+  EXPECT_EQ(g_mgr.settings.upperThrPeriod, 19000);
+  EXPECT_EQ(g_mgr.settings.lowerThrPeriod, 21000);
+  EXPECT_EQ(g_mgr.settings.rateOutCycles, 3);
+  EXPECT_EQ(g_mgr.settings.rateInCycles, 60);
+  EXPECT_EQ(g_mgr.settings.calibrationUs, -8);
+  EXPECT_EQ(g_mgr.settings.noiseCutUs, 2);
+  EXPECT_EQ(g_mgr.settings.linesPerSheet, 60);  // the program's own words stay
 }
 
 using Words = std::array<uint16_t, 7>;  // the parameter words in transfer order
 
 Words settings_words() {
-  const Settings& s = mgr.settings;
+  const Settings& s = g_mgr.settings;
   return {s.deviationUs, s.upperThrPeriod, s.lowerThrPeriod, s.rateOutCycles, s.rateInCycles,
           uint16_t(s.calibrationUs), s.noiseCutUs};
 }
 void set_settings_words(const Words& w) {
-  Settings& s = mgr.settings;
+  Settings& s = g_mgr.settings;
   s.deviationUs = w[0], s.upperThrPeriod = w[1], s.lowerThrPeriod = w[2], s.rateOutCycles = w[3];
   s.rateInCycles = w[4], s.calibrationUs = int16_t(w[5]), s.noiseCutUs = w[6];
 }
@@ -142,7 +142,7 @@ void set_settings_words(const Words& w) {
 const Words kStored = {4, 20000, 20325, 5, 50, 0, 2};
 
 TEST_F(ResidentLink, AGetNobodyAnswersLeavesItsWord) {
-  mgr.residentPresent = 1;  // found at start-up; the recorder is gone since
+  g_mgr.residentPresent = 1;  // found at start-up; the recorder is gone since
   fake.installed = false;
   set_settings_words(kStored);
   res_read_params();
@@ -215,7 +215,7 @@ class SilentRecorder : public ResidentLink, public ::testing::WithParamInterface
     char tmpl[] = "/tmp/tvmuxXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    mgr.muxHook = nullptr;  // the real link
+    g_mgr.muxHook = nullptr;  // the real link
     mux::link_reset();
     mux::set_socket_dir(dir_.c_str());
   }
@@ -242,7 +242,7 @@ TEST_P(SilentRecorder, NeverTurnsAnUnansweredReadIntoParameters) {
   RecorderProcess recorder(dir_);
   ASSERT_TRUE(recorder.start(kRecorders));
   ASSERT_TRUE(answers());
-  mgr.residentPresent = 1;
+  g_mgr.residentPresent = 1;
   res_read_params();
   ASSERT_EQ(settings_words(), kRecorders);  // the link itself works
 
@@ -269,9 +269,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SilentRecorder,
                          ::testing::Values(SilenceCase{"killed", SIGKILL}, SilenceCase{"paused", SIGSTOP}));
 
 TEST_F(ResidentLink, WritingSendsAllSevenWords) {
-  mgr.residentPresent = 1;
-  mgr.settings.upperThrPeriod = 19500;
-  mgr.settings.calibrationUs = -4;
+  g_mgr.residentPresent = 1;
+  g_mgr.settings.upperThrPeriod = 19500;
+  g_mgr.settings.calibrationUs = -4;
   res_write_params();
   using Set = std::pair<uint8_t, uint16_t>;
   EXPECT_EQ(fake.sets, (std::vector<Set>{{0x11, 0}, {0x13, 19500}, {0x1E, 20325}, {0x15, 0}, {0x17, 0},
@@ -279,7 +279,7 @@ TEST_F(ResidentLink, WritingSendsAllSevenWords) {
 }
 
 TEST_F(ResidentLink, FlushAsksTheRecorder) {
-  mgr.residentPresent = 1;
+  g_mgr.residentPresent = 1;
   res_flush();
   EXPECT_EQ(fake.calls, std::vector<uint8_t>{0x03});
 }
@@ -296,8 +296,8 @@ class ExitPrompt : public ResidentLink, public ::testing::WithParamInterface<Exi
 
 TEST_P(ExitPrompt, OffersToSwitchRecording) {
   const ExitCase& c = GetParam();
-  mgr.settings.lanSupport = c.lanSupport;
-  mgr.residentPresent = c.present;
+  g_mgr.settings.lanSupport = c.lanSupport;
+  g_mgr.residentPresent = c.present;
   fake.installed = c.present != 0;
   for (uint16_t k : c.keys) keys({k});
   EXPECT_EQ(exit_prompt(), c.result);

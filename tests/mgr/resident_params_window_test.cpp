@@ -37,7 +37,7 @@ class ParamsWindow : public MgrTest {
   void SetUp() override {
     MgrTest::SetUp();
     use_program_paths();
-    settings_defaults(&mgr.settings);
+    settings_defaults(&g_mgr.settings);
     open_screen_areas();
     res_check();  // as at start-up: the recorder is there
     fake.calls.clear();
@@ -57,7 +57,7 @@ class ParamsWindow : public MgrTest {
     for (int i = 0; i < n; ++i) keys({KEY_DOWN});
   }
   std::vector<uint8_t> settings_bytes() const {
-    const auto* p = reinterpret_cast<const uint8_t*>(&mgr.settings);
+    const auto* p = reinterpret_cast<const uint8_t*>(&g_mgr.settings);
     return std::vector<uint8_t>(p, p + sizeof(Settings));
   }
 };
@@ -75,7 +75,7 @@ TEST_F(ParamsWindow, ShowsTheRecordersValuesAndSavesOnClose) {
   EXPECT_EQ(g_editing, "52.63  ");  // the editor on the first line
   EXPECT_EQ(g_shown, "49.200");
   EXPECT_EQ(pc::script::screen_dump(), under);  // the screen comes back
-  EXPECT_EQ(mgr.settings.upperThrPeriod, 19000);
+  EXPECT_EQ(g_mgr.settings.upperThrPeriod, 19000);
   EXPECT_EQ(fake.count(RES_FLUSH), 2);  // the check and the opening
   EXPECT_EQ(fake.count(RES_SET_UPPER), 2);
   EXPECT_EQ(fake.sets.size(), 14u);  // all seven words on both passes, though nothing was edited
@@ -106,7 +106,7 @@ const LineEntry kEntries[] = {
 
 uint16_t word_at(size_t offset) {
   uint16_t v;
-  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&mgr.settings) + offset, 2);
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&g_mgr.settings) + offset, 2);
   return v;
 }
 
@@ -120,12 +120,12 @@ class KeysThatStay : public ParamsWindow, public ::testing::WithParamInterface<S
 
 TEST_P(KeysThatStay, KeepTheLineOnEveryLine) {
   for (const LineEntry& e : kEntries) {
-    settings_defaults(&mgr.settings);
+    settings_defaults(&g_mgr.settings);
     fake = FakeRecorder{};
     fake.params[0] = 0;  // the recorder holds the defaults too
     fake.params[3] = fake.params[4] = 0;
     fake.params[6] = 0;
-    mgr.residentPresent = 1;
+    g_mgr.residentPresent = 1;
     down(e.line);
     for (uint16_t k : GetParam().keys) keys({k});
     type(e.typed);
@@ -147,8 +147,8 @@ TEST_F(ParamsWindow, UpFromTheFirstLineGoesToTheLastAndEnterThereToTheFirst) {
   type("120");
   keys({KEY_ESC});  // the text is taken over all the same
   open();
-  EXPECT_EQ(mgr.settings.netPollTicks, 5);
-  EXPECT_EQ(mgr.settings.upperThrPeriod, 10000);
+  EXPECT_EQ(g_mgr.settings.netPollTicks, 5);
+  EXPECT_EQ(g_mgr.settings.upperThrPeriod, 10000);
 }
 
 TEST_F(ParamsWindow, EscTakesComparesOrDropsTheText) {
@@ -156,13 +156,13 @@ TEST_F(ParamsWindow, EscTakesComparesOrDropsTheText) {
   type("0.01");
   keys({KEY_ESC});
   open();
-  EXPECT_EQ(mgr.settings.deviationUs, 4);
+  EXPECT_EQ(g_mgr.settings.deviationUs, 4);
 
   down(6);
   type("0.3");
   keys({KEY_ESC});
   open();
-  EXPECT_EQ(mgr.settings.calibrationUs, 0);
+  EXPECT_EQ(g_mgr.settings.calibrationUs, 0);
 }
 
 TEST_F(ParamsWindow, AnUntouchedDeviationTooLongForItsFieldKeepsItsWord) {
@@ -170,7 +170,7 @@ TEST_F(ParamsWindow, AnUntouchedDeviationTooLongForItsFieldKeepsItsWord) {
   down(4);
   keys({KEY_ENTER, KEY_ESC});
   open();
-  EXPECT_EQ(mgr.settings.deviationUs, 20000);
+  EXPECT_EQ(g_mgr.settings.deviationUs, 20000);
 }
 
 TEST_F(ParamsWindow, TheLiveLineShowsTheCalibratedReading) {
@@ -222,7 +222,7 @@ TEST_F(ParamsWindow, NoValueOnTheLiveLineMovesToTheCalibration) {
   type("0.01");
   keys({KEY_ENTER, KEY_ESC});
   open();
-  EXPECT_EQ(mgr.settings.calibrationUs, -4);
+  EXPECT_EQ(g_mgr.settings.calibrationUs, -4);
 }
 
 TEST_F(ParamsWindow, TheLiveLineMovesOnWithItsKeys) {
@@ -233,8 +233,8 @@ TEST_F(ParamsWindow, TheLiveLineMovesOnWithItsKeys) {
   type("9");
   keys({KEY_ESC});
   open();
-  EXPECT_EQ(mgr.settings.calibrationUs, 4);
-  EXPECT_EQ(mgr.settings.tableRefreshSec, 9);
+  EXPECT_EQ(g_mgr.settings.calibrationUs, 4);
+  EXPECT_EQ(g_mgr.settings.tableRefreshSec, 9);
 }
 
 TEST_F(ParamsWindow, AClickChoosesALineAndTheFrameCloses) {
@@ -244,22 +244,22 @@ TEST_F(ParamsWindow, AClickChoosesALineAndTheFrameCloses) {
   keys({KEY_ENTER});
   pc::script::click(0, 40);  // the frame
   open();
-  EXPECT_EQ(mgr.settings.tableRefreshSec, 7);
+  EXPECT_EQ(g_mgr.settings.tableRefreshSec, 7);
   EXPECT_EQ(read_file("TIRVA_.INI"), settings_bytes());
 }
 
 TEST_F(ParamsWindow, ALanClientOnlyShows) {
-  mgr.residentPresent = 0;
-  mgr.settings.lanSupport = 1;
+  g_mgr.residentPresent = 0;
+  g_mgr.settings.lanSupport = 1;
   fake.installed = false;
   pc::script::call(grab, nullptr);
   type("3");
   keys({KEY_ENTER, KEY_DOWN});
   type("3");
   keys({KEY_ENTER, KEY_ESC});
-  Settings before = mgr.settings;
+  Settings before = g_mgr.settings;
   open();
-  EXPECT_EQ(std::memcmp(&before, &mgr.settings, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&before, &g_mgr.settings, sizeof before), 0);
   EXPECT_NE(g_screen.find("50.000"), std::string::npos);
   EXPECT_FALSE(exists("TIRVA_.INI"));
 }
@@ -274,13 +274,13 @@ TEST_F(ParamsWindow, CancelAtTheMissingRecorderWarningOpensNothing) {
 }
 
 TEST_F(ParamsWindow, WithoutTheRecorderChangesReachOnlyTheFile) {
-  mgr.residentPresent = 0;
+  g_mgr.residentPresent = 0;
   fake.installed = false;
   keys({KEY_ENTER});  // ПРОДОЛЖИТЬ
   type("51");
   keys({KEY_ESC});
   open();
-  EXPECT_EQ(mgr.settings.upperThrPeriod, 19607);
+  EXPECT_EQ(g_mgr.settings.upperThrPeriod, 19607);
   EXPECT_TRUE(fake.sets.empty());
   EXPECT_EQ(read_file("TIRVA_.INI"), settings_bytes());
 }
@@ -300,19 +300,19 @@ TEST_F(ParamsWindow, ARecorderThatStoppedAnsweringLeavesTheStoredValues) {
 }
 
 TEST_F(ParamsWindow, SwitchingLanOnWithoutTheRecorderIsNotSaved) {
-  mgr.residentPresent = 0;
+  g_mgr.residentPresent = 0;
   fake.installed = false;
   keys({KEY_ENTER});  // ПРОДОЛЖИТЬ
   down(11);
   type("Д"_cp);
   keys({KEY_ENTER, KEY_ESC});
   open();
-  EXPECT_EQ(mgr.settings.lanSupport, 1);
+  EXPECT_EQ(g_mgr.settings.lanSupport, 1);
   EXPECT_FALSE(exists("TIRVA_.INI"));
 }
 
 TEST_F(ParamsWindow, F1ShowsThisWindowsHelp) {
-  tui.kbd.helpHook = help_window;
+  g_tui.kbd.helpHook = help_window;
   keys({KEY_F1});
   pc::script::wait_ms(20);
   pc::script::call(grab, nullptr);
@@ -330,7 +330,7 @@ void grab_cursor(void*) {
 }
 
 TEST_F(ParamsWindow, AfterTheHelpTheCursorIsBackInTheFieldAtOnce) {
-  tui.kbd.helpHook = help_window;
+  g_tui.kbd.helpHook = help_window;
   scr_cursor_shape(CURSOR_HIDDEN, CURSOR_REMEMBERED);  // as the main loop leaves it for the actions
   keys({KEY_END, KEY_F1});  // the cursor after the edit text of the first line, then help
   pc::script::wait_ms(20);

@@ -24,10 +24,10 @@ class LiveReading : public MgrTest {
   void SetUp() override {
     MgrTest::SetUp();
     use_program_paths();
-    settings_defaults(&mgr.settings);
+    settings_defaults(&g_mgr.settings);
     open_screen_areas();
     main_screen_draw();
-    mgr.residentPresent = 1;
+    g_mgr.residentPresent = 1;
   }
   void TearDown() override {
     close_screen_areas();
@@ -56,7 +56,7 @@ class LiveReading : public MgrTest {
 TEST_F(LiveReading, FiftyHertzIsDrawnWithSlashlessZeros) {
   fake.bufferedPeriod = 20000;
   live_update();
-  EXPECT_STREQ(mgr.lastReading, "50.00 ");
+  EXPECT_STREQ(g_mgr.lastReading, "50.00 ");
   EXPECT_TRUE(shows_glyph(20, '5'));
   EXPECT_TRUE(shows_glyph(28, 0x8E));
   EXPECT_FALSE(shows_glyph(28, '0'));
@@ -79,7 +79,7 @@ TEST_F(LiveReading, OneChangedDigitRedrawsOnlyThatDigit) {
   for (int col : {20, 28, 36, 44, 52}) mark(col);
   fake.bufferedPeriod = 19996;  // 50.01
   live_update();
-  EXPECT_STREQ(mgr.lastReading, "50.01 ");
+  EXPECT_STREQ(g_mgr.lastReading, "50.01 ");
   for (int col : {20, 28, 36, 44}) EXPECT_TRUE(marked(col)) << col;
   EXPECT_TRUE(shows_glyph(52, '1'));
 }
@@ -87,7 +87,7 @@ TEST_F(LiveReading, OneChangedDigitRedrawsOnlyThatDigit) {
 TEST_F(LiveReading, LeavingNoInputClearsTheRowsFirst) {
   fake.bufferedNoInput = 1;
   live_update();
-  EXPECT_STREQ(cp866::to_utf8(mgr.lastReading).c_str(), "Нет Uвх ");
+  EXPECT_STREQ(cp866::to_utf8(g_mgr.lastReading).c_str(), "Нет Uвх ");
   EXPECT_TRUE(shows_glyph(12, "Н"_cp[0]));
   fake.bufferedNoInput = 0;
   live_update();
@@ -99,7 +99,7 @@ TEST_F(LiveReading, LeavingNoInputClearsTheRowsFirst) {
 TEST_F(LiveReading, RecordingOffShowsOtkl) {
   fake.status = 1;
   live_update();
-  EXPECT_STREQ(cp866::to_utf8(mgr.lastReading).c_str(), "Откл. ");
+  EXPECT_STREQ(cp866::to_utf8(g_mgr.lastReading).c_str(), "Откл. ");
   EXPECT_TRUE(shows_glyph(20, "О"_cp[0]));
 }
 
@@ -111,13 +111,13 @@ TEST_F(LiveReading, ReadingsThatAreNoValuesAreNotShown) {
     fake.bufferedPeriod = c.period;
     fake.bufferedNoInput = c.noInput;
     live_update();
-    EXPECT_STREQ(mgr.lastReading, "") << c.period;
+    EXPECT_STREQ(g_mgr.lastReading, "") << c.period;
     EXPECT_TRUE(reading_rows_blank()) << c.period;
   }
 }
 
 TEST_F(LiveReading, NothingWithoutTheRecorder) {
-  mgr.residentPresent = 0;
+  g_mgr.residentPresent = 0;
   std::string before = pc::script::screen_dump();
   live_update();
   EXPECT_EQ(pc::script::screen_dump(), before);
@@ -153,7 +153,7 @@ TEST_P(RecorderSilence, BlanksTheReadingOnlyAfterAboutTwoSeconds) {
   fake.bufferedPeriod = 20000;
   live_update();
   EXPECT_TRUE(shows_glyph(20, '5'));
-  EXPECT_STREQ(mgr.lastReading, "50.00 ");
+  EXPECT_STREQ(g_mgr.lastReading, "50.00 ");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,7 +174,7 @@ TEST_F(LiveReading, ClearBlanksTheReadingAndForcesARedraw) {
   live_update();
   live_clear();
   EXPECT_TRUE(reading_rows_blank());
-  EXPECT_STREQ(mgr.lastReading, "");
+  EXPECT_STREQ(g_mgr.lastReading, "");
   live_update();
   EXPECT_TRUE(shows_glyph(20, '5'));
 }
@@ -194,7 +194,7 @@ class LanExchange : public LiveReading {
  protected:
   void SetUp() override {
     LiveReading::SetUp();
-    mgr.settings.lanSupport = 1;
+    g_mgr.settings.lanSupport = 1;
   }
   NetStatus status_file() {
     NetStatus n{};
@@ -226,7 +226,7 @@ TEST_F(LanExchange, TheServerWritesTheStatusFileWhenTheReadingChanges) {
 }
 
 TEST_F(LanExchange, TheServerFlushesAtTheFirstChangeAfterTheRefreshInterval) {
-  mgr.settings.tableRefreshSec = 2;
+  g_mgr.settings.tableRefreshSec = 2;
   network_start();
   live_update();
   EXPECT_EQ(fake.count(RES_FLUSH), 0);
@@ -253,12 +253,12 @@ TEST_F(LanExchange, TheClientShowsTheServersReadingAndWritesNothing) {
   live_update();  // as the server
   std::vector<uint8_t> file = read_file("TIRVAMGR.net");
   live_clear();
-  mgr.residentPresent = 0;  // now a client
-  mgr.net = NetStatus{};
+  g_mgr.residentPresent = 0;  // now a client
+  g_mgr.net = NetStatus{};
   fake.calls.clear();
-  mgr.lastClock[0] = '\0';
+  g_mgr.lastClock[0] = '\0';
   live_update();
-  EXPECT_STREQ(mgr.lastReading, "50.00 ");
+  EXPECT_STREQ(g_mgr.lastReading, "50.00 ");
   EXPECT_TRUE(shows_glyph(20, '5'));
   EXPECT_NE(screen_row(10).find("12:00:00         25-10-1997"), std::string::npos);
   EXPECT_TRUE(fake.calls.empty());
@@ -268,8 +268,8 @@ TEST_F(LanExchange, TheClientShowsTheServersReadingAndWritesNothing) {
 }
 
 TEST_F(LanExchange, TheClientPollsAtItsInterval) {
-  mgr.residentPresent = 0;
-  mgr.settings.netPollTicks = 36;  // about two seconds
+  g_mgr.residentPresent = 0;
+  g_mgr.settings.netPollTicks = 36;  // about two seconds
   NetStatus n{};
   n.period = 20000;
   auto put = [&](uint16_t period) {
@@ -279,33 +279,33 @@ TEST_F(LanExchange, TheClientPollsAtItsInterval) {
   };
   put(20000);
   live_update();
-  EXPECT_STREQ(mgr.lastReading, "50.00 ");
+  EXPECT_STREQ(g_mgr.lastReading, "50.00 ");
   put(19996);
   pc::script::advance_ms(500);
   live_update();
-  EXPECT_STREQ(mgr.lastReading, "50.00 ");
+  EXPECT_STREQ(g_mgr.lastReading, "50.00 ");
   pc::script::advance_ms(2000);
   live_update();
-  EXPECT_STREQ(mgr.lastReading, "50.01 ");
+  EXPECT_STREQ(g_mgr.lastReading, "50.01 ");
 }
 
 TEST_F(LanExchange, AnEmptyStatusFileBlanksTheClientsReading) {
-  mgr.residentPresent = 0;
+  g_mgr.residentPresent = 0;
   NetStatus n{};
   n.period = 20000;
   const auto* p = reinterpret_cast<const uint8_t*>(&n);
   write_file("TIRVAMGR.net", std::vector<uint8_t>(p, p + sizeof n));
   live_update();
-  ASSERT_STREQ(mgr.lastReading, "50.00 ");
+  ASSERT_STREQ(g_mgr.lastReading, "50.00 ");
   write_file("TIRVAMGR.net", {});
   pc::script::advance_ms(100);
   live_update();
-  EXPECT_STREQ(mgr.lastReading, "");
+  EXPECT_STREQ(g_mgr.lastReading, "");
   EXPECT_TRUE(reading_rows_blank());
 }
 
 TEST_F(LanExchange, AMissingStatusFileDrawsNothing) {
-  mgr.residentPresent = 0;
+  g_mgr.residentPresent = 0;
   std::string before = pc::script::screen_dump();
   live_update();
   EXPECT_EQ(pc::script::screen_dump(), before);

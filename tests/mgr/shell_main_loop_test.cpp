@@ -38,9 +38,9 @@ TEST(MenuLayout, ItemsFollowEachOtherFromColumn2) {
   menu_layout();
   const int cols[MENU_ITEMS] = {2, 17, 32, 49}, widths[MENU_ITEMS] = {15, 15, 17, 20};
   for (int i = 0; i < MENU_ITEMS; ++i) {
-    EXPECT_EQ(mgr.menuItems[i].col, cols[i]) << i;
-    EXPECT_EQ(mgr.menuItems[i].width, widths[i]) << i;
-    EXPECT_EQ(mgr.menuItems[i].row, 0) << i;
+    EXPECT_EQ(g_mgr.menuItems[i].col, cols[i]) << i;
+    EXPECT_EQ(g_mgr.menuItems[i].width, widths[i]) << i;
+    EXPECT_EQ(g_mgr.menuItems[i].row, 0) << i;
   }
 }
 
@@ -53,8 +53,8 @@ struct Sight {
 std::vector<Sight> g_sights;
 void look(void*) {
   Sight s;
-  s.item = mgr.currentItem;
-  s.itemAttr = pc::script::attr_at(0, mgr.menuItems[mgr.currentItem].col);
+  s.item = g_mgr.currentItem;
+  s.itemAttr = pc::script::attr_at(0, g_mgr.menuItems[g_mgr.currentItem].col);
   s.screen = pc::script::screen_text();
   g_sights.push_back(s);
 }
@@ -235,7 +235,7 @@ TEST_F(MainLoop, AnArgumentPrintsTheHelpPageAndTouchesNoScreen) {
   EXPECT_NE(out.find("1.43b"), std::string::npos);
   EXPECT_NE(out.find("TIRVA_.INI"), std::string::npos);
   EXPECT_EQ(pc::script::screen_dump(), before);
-  EXPECT_EQ(mgr.background.saveBuf, nullptr);
+  EXPECT_EQ(g_mgr.background.saveBuf, nullptr);
   EXPECT_TRUE(fake.calls.empty());
 }
 

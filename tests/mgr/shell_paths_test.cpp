@@ -75,24 +75,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathSetExt,
 TEST(ProgramPaths, AreBuiltFromTheProgramPath) {
   mgr_reset();
   paths_build("E:\\REC.V2\\TIRVAMGR.EXE");
-  EXPECT_STREQ(mgr.programDir, "E:\\REC.V2\\");
-  EXPECT_STREQ(mgr.settingsPath, "E:\\REC.V2\\TIRVA_.INI");
-  EXPECT_STREQ(mgr.netStatusPath, "E:\\REC.V2\\TIRVAMGR.net");
-  EXPECT_STREQ(mgr.dayFilePath, "E:\\REC.V2\\D\\.frq");
+  EXPECT_STREQ(g_mgr.programDir, "E:\\REC.V2\\");
+  EXPECT_STREQ(g_mgr.settingsPath, "E:\\REC.V2\\TIRVA_.INI");
+  EXPECT_STREQ(g_mgr.netStatusPath, "E:\\REC.V2\\TIRVAMGR.net");
+  EXPECT_STREQ(g_mgr.dayFilePath, "E:\\REC.V2\\D\\.frq");
 }
 
 TEST(ProgramPaths, AProgramWithoutExtensionGetsOne) {
   mgr_reset();
   paths_build("C:\\TIRVA\\TIRVAMGR");
-  EXPECT_STREQ(mgr.netStatusPath, "C:\\TIRVA\\TIRVAMGR.net");
-  EXPECT_STREQ(mgr.settingsPath, "C:\\TIRVA\\TIRVA_.INI");
+  EXPECT_STREQ(g_mgr.netStatusPath, "C:\\TIRVA\\TIRVAMGR.net");
+  EXPECT_STREQ(g_mgr.settingsPath, "C:\\TIRVA\\TIRVA_.INI");
 }
 
 TEST(ProgramPaths, ALongProgramPathKeepsTheSettingsBesideIt) {
   mgr_reset();
   std::string dir = "C:\\" + std::string(85, 'X') + "\\";
   paths_build((dir + "TIRVAMGR.EXE").c_str());
-  EXPECT_EQ(std::string(mgr.settingsPath), dir + "TIRVA_.INI");
+  EXPECT_EQ(std::string(g_mgr.settingsPath), dir + "TIRVA_.INI");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class SettingsFile : public MgrTest {
   void SetUp() override {
     MgrTest::SetUp();
     use_program_paths();
-    settings_defaults(&mgr.settings);
+    settings_defaults(&g_mgr.settings);
   }
   static std::vector<uint8_t> bytes_of(const Settings& s) {
     const auto* p = reinterpret_cast<const uint8_t*>(&s);
@@ -27,23 +27,23 @@ class SettingsFile : public MgrTest {
 TEST_F(SettingsFile, DefaultsAreTheDocumentedOnes) {
   const uint16_t expected[18] = {0, 20000, 20325, 0, 0, 0, 0, 60, 0, 30, 7, 0, 2, 12, 21278, 20000, 0, 0};
   uint16_t words[18];
-  std::memcpy(words, &mgr.settings, sizeof words);
+  std::memcpy(words, &g_mgr.settings, sizeof words);
   for (int i = 0; i < 18; ++i) EXPECT_EQ(words[i], expected[i]) << "word " << i;
 }
 
 TEST_F(SettingsFile, MissingFileKeepsTheDefaults) {
-  Settings before = mgr.settings;
+  Settings before = g_mgr.settings;
   settings_load();
-  EXPECT_EQ(bytes_of(mgr.settings), bytes_of(before));
+  EXPECT_EQ(bytes_of(g_mgr.settings), bytes_of(before));
 }
 
 TEST_F(SettingsFile, AFourByteFileChangesTheFirstTwoWordsOnly) {
   write_file("TIRVA_.INI", {0x05, 0x00, 0x10, 0x27});
-  Settings expected = mgr.settings;
+  Settings expected = g_mgr.settings;
   expected.deviationUs = 5;
   expected.upperThrPeriod = 10000;
   settings_load();
-  EXPECT_EQ(bytes_of(mgr.settings), bytes_of(expected));
+  EXPECT_EQ(bytes_of(g_mgr.settings), bytes_of(expected));
 }
 
 TEST_F(SettingsFile, ALongerFileGivesItsFirst36Bytes) {
@@ -51,34 +51,34 @@ TEST_F(SettingsFile, ALongerFileGivesItsFirst36Bytes) {
   for (size_t i = 0; i < file.size(); ++i) file[i] = uint8_t(i + 1);
   write_file("TIRVA_.INI", file);
   settings_load();
-  EXPECT_EQ(bytes_of(mgr.settings), std::vector<uint8_t>(file.begin(), file.begin() + 36));
+  EXPECT_EQ(bytes_of(g_mgr.settings), std::vector<uint8_t>(file.begin(), file.begin() + 36));
 }
 
 TEST_F(SettingsFile, AnEmptyFileKeepsTheDefaults) {
   write_file("TIRVA_.INI", {});
-  Settings before = mgr.settings;
+  Settings before = g_mgr.settings;
   settings_load();
-  EXPECT_EQ(bytes_of(mgr.settings), bytes_of(before));
+  EXPECT_EQ(bytes_of(g_mgr.settings), bytes_of(before));
 }
 
 TEST_F(SettingsFile, SavingWritesExactly36BytesOverALongerFile) {
   write_file("TIRVA_.INI", std::vector<uint8_t>(100, 0xAA));
-  mgr.settings.spare2 = 0x1234;  // spare words go back as they are
-  mgr.settings.netPollTicks = 9;
+  g_mgr.settings.spare2 = 0x1234;  // spare words go back as they are
+  g_mgr.settings.netPollTicks = 9;
   settings_save();
-  EXPECT_EQ(read_file("TIRVA_.INI"), bytes_of(mgr.settings));
+  EXPECT_EQ(read_file("TIRVA_.INI"), bytes_of(g_mgr.settings));
   EXPECT_FALSE(exists("TIRVA_.$$$"));
 }
 
 TEST_F(SettingsFile, SavedSettingsLoadBack) {
-  mgr.settings.calibrationUs = -4;
-  mgr.settings.lanSupport = 1;
-  mgr.residentPresent = 1;  // a LAN server writes its file
-  Settings saved = mgr.settings;
+  g_mgr.settings.calibrationUs = -4;
+  g_mgr.settings.lanSupport = 1;
+  g_mgr.residentPresent = 1;  // a LAN server writes its file
+  Settings saved = g_mgr.settings;
   settings_save();
-  settings_defaults(&mgr.settings);
+  settings_defaults(&g_mgr.settings);
   settings_load();
-  EXPECT_EQ(bytes_of(mgr.settings), bytes_of(saved));
+  EXPECT_EQ(bytes_of(g_mgr.settings), bytes_of(saved));
 }
 
 TEST_F(SettingsFile, ALanClientNeverWritesTheFile) {
@@ -87,8 +87,8 @@ TEST_F(SettingsFile, ALanClientNeverWritesTheFile) {
   server[33] = 0;
   write_file("TIRVA_.INI", server);
   settings_load();
-  ASSERT_EQ(mgr.settings.lanSupport, 1);
-  mgr.settings.tableRefreshSec = 99;
+  ASSERT_EQ(g_mgr.settings.lanSupport, 1);
+  g_mgr.settings.tableRefreshSec = 99;
   settings_save();
   EXPECT_EQ(read_file("TIRVA_.INI"), server);
 }

@@ -64,7 +64,7 @@ void MgrTest::SetUp() {
   textui_reset();
   mgr_reset();
   fake = FakeRecorder{};
-  mgr.muxHook = fake_recorder_call;
+  g_mgr.muxHook = fake_recorder_call;
 }
 
 void MgrTest::TearDown() {
@@ -90,7 +90,7 @@ void MgrTest::use_program_paths() { paths_build(kProgramPath); }
 
 void MgrTest::open_screen_areas() {
   scr_init();
-  mgr.font8x8 = bios::video_font8x8();
+  g_mgr.font8x8 = bios::video_font8x8();
   menu_layout();
   ASSERT_TRUE(shell_init_areas());
   shell_open_areas();

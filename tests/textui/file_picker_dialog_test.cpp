@@ -207,7 +207,7 @@ TEST_F(PickerDialogTest, Messages) {
 TEST_F(PickerDialogTest, CriticalErrorsGoToTheProgramsHandler) {
   static int calls;
   calls = 0;
-  tui.critHandler = [](const dos::CritError&) {
+  g_tui.critHandler = [](const dos::CritError&) {
     ++calls;
     return int(dos::CRIT_FAIL);
   };
@@ -218,7 +218,7 @@ TEST_F(PickerDialogTest, CriticalErrorsGoToTheProgramsHandler) {
   EXPECT_EQ(o.result, PICKER_CANCELLED);
   EXPECT_EQ(o.buffer, "A:\\");
   EXPECT_GE(calls, 1);
-  EXPECT_EQ(dos::dos_crit_handler(), tui.critHandler);
+  EXPECT_EQ(dos::dos_crit_handler(), g_tui.critHandler);
   ASSERT_EQ(shots_.size(), 1u);
   EXPECT_EQ(shot_bytes(0, MESSAGE_ROW, 12, int(BAD_PATH.size())), BAD_PATH);
 }

@@ -39,7 +39,7 @@ class HelpWindowTest : public TextUiTest {
   // Runs the help on text; a snapshot is taken after each group of keys.
   void run(const std::string& text, const std::vector<std::vector<uint16_t>>& groups) {
     helpText = text;
-    tui.helpText = helpText.c_str();
+    g_tui.helpText = helpText.c_str();
     for (const auto& keys : groups) {
       for (uint16_t k : keys) pc::script::keys({k});
       pc::script::wait_ms(1);
@@ -76,7 +76,7 @@ TEST_F(HelpWindowTest, ShortTextGetsTheSmallWindow) {
   EXPECT_EQ(text_at(s, 13, 17, 4), "five");
   for (int r = 9; r < 15; ++r) EXPECT_EQ(s[r * 80 + 64] & 0xFF, 0xB3) << r;  // no scroll bar
   EXPECT_EQ(g_shots[1], g_shots[0]);  // PgDn and Down do nothing
-  EXPECT_EQ(tui.helpTitle, std::string(" СПРАВКА "_cp));
+  EXPECT_EQ(g_tui.helpTitle, std::string(" СПРАВКА "_cp));
 }
 
 TEST_F(HelpWindowTest, LongTextScrolls) {
@@ -164,7 +164,7 @@ TEST_F(HelpWindowTest, OffsetStopsAt999) {
 
 TEST_F(HelpWindowTest, ClicksPageAndClose) {
   helpText = numbered_lines(40);
-  tui.helpText = helpText.c_str();
+  g_tui.helpText = helpText.c_str();
   pc::script::click(20, 30);  // lower half of the text: page down
   pc::script::wait_ms(5);
   pc::script::call(shoot, nullptr);
@@ -175,7 +175,7 @@ TEST_F(HelpWindowTest, ClicksPageAndClose) {
   pc::script::wait_ms(5);
   help_window();
   EXPECT_EQ(snapshot(), before);
-  EXPECT_EQ(tui.mouse.clickPending, 0);
+  EXPECT_EQ(g_tui.mouse.clickPending, 0);
   ASSERT_EQ(g_shots.size(), 2u);
   EXPECT_EQ(text_at(g_shots[0], 2, 17, 7), "line 21");
   EXPECT_EQ(text_at(g_shots[1], 2, 17, 7), "line 00");
@@ -183,8 +183,8 @@ TEST_F(HelpWindowTest, ClicksPageAndClose) {
 
 TEST_F(HelpWindowTest, F1OpensThroughTheHookAndClosesIt) {
   helpText = "help\n";
-  tui.helpText = helpText.c_str();
-  tui.kbd.helpHook = help_window;
+  g_tui.helpText = helpText.c_str();
+  g_tui.kbd.helpHook = help_window;
   pc::script::keys({KEY_F1});
   pc::script::wait_ms(1);
   pc::script::call(shoot, nullptr);
@@ -193,8 +193,8 @@ TEST_F(HelpWindowTest, F1OpensThroughTheHookAndClosesIt) {
   EXPECT_EQ(snapshot(), before);
   ASSERT_EQ(g_shots.size(), 1u);
   EXPECT_EQ(text_at(g_shots[0], 11, 17, 4), "help");  // 50 x 4 at (10, 15)
-  EXPECT_EQ(tui.helpOpen, 0);
-  tui.helpText = nullptr;  // no help page: F1 does nothing visible
+  EXPECT_EQ(g_tui.helpOpen, 0);
+  g_tui.helpText = nullptr;  // no help page: F1 does nothing visible
   pc::script::keys({KEY_F1, 'y'});
   EXPECT_EQ(kbd_read(), 'y');
   EXPECT_EQ(snapshot(), before);

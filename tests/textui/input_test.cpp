@@ -26,7 +26,7 @@ void count_hook() {
 
 TEST_F(InputTest, F1RunsTheHookFromPeekAndRead) {
   g_hookRuns = 0;
-  tui.kbd.helpHook = count_hook;
+  g_tui.kbd.helpHook = count_hook;
   pc::script::keys({KEY_F1, KEY_F1, 'a', KEY_F1, KEY_ESC, 'b'});
   EXPECT_EQ(kbd_peek(), 'a');
   EXPECT_EQ(g_hookRuns, 1);
@@ -35,7 +35,7 @@ TEST_F(InputTest, F1RunsTheHookFromPeekAndRead) {
   EXPECT_EQ(kbd_read(), 'b');
   EXPECT_EQ(g_hookRuns, 2);
   EXPECT_EQ(g_keyInsideHook, KEY_ESC);
-  tui.kbd.helpHook = nullptr;
+  g_tui.kbd.helpHook = nullptr;
   pc::script::keys({KEY_F1});
   EXPECT_EQ(kbd_read(), KEY_F1);
   EXPECT_EQ(kbd_peek(), 0);
@@ -70,17 +70,17 @@ TEST_F(InputTest, MouseHitResults) {
     pc::script::click(k.row, k.col);
     deliver();
     EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, k.list, k.count), k.result) << k.row << "," << k.col;
-    EXPECT_EQ(tui.mouse.clickInnerRow, k.innerRow) << k.row << "," << k.col;
-    EXPECT_EQ(tui.mouse.clickInnerCol, k.innerCol) << k.row << "," << k.col;
-    EXPECT_EQ(tui.mouse.clickOuterRow, k.row - 5);
-    EXPECT_EQ(tui.mouse.clickPending, 0);
+    EXPECT_EQ(g_tui.mouse.clickInnerRow, k.innerRow) << k.row << "," << k.col;
+    EXPECT_EQ(g_tui.mouse.clickInnerCol, k.innerCol) << k.row << "," << k.col;
+    EXPECT_EQ(g_tui.mouse.clickOuterRow, k.row - 5);
+    EXPECT_EQ(g_tui.mouse.clickPending, 0);
   }
   // Outside: -2, the relative positions stay as the last hit left them.
   pc::script::click(20, 50);
   deliver();
   EXPECT_EQ(mouse_hit(HIT_POLL_KEEP, &w, whole, 1), HIT_OUTSIDE);
-  EXPECT_EQ(tui.mouse.clickInnerRow, 1);
-  EXPECT_EQ(tui.mouse.clickPending, 1);  // HIT_POLL_KEEP leaves it pending
+  EXPECT_EQ(g_tui.mouse.clickInnerRow, 1);
+  EXPECT_EQ(g_tui.mouse.clickPending, 1);  // HIT_POLL_KEEP leaves it pending
   EXPECT_EQ(mouse_hit(HIT_TEST_KEEP, &w, whole, 1), HIT_OUTSIDE);
   EXPECT_EQ(mouse_hit(HIT_TEST_FORGET, &w, whole, 1), HIT_OUTSIDE);
   EXPECT_EQ(mouse_hit(HIT_TEST_FORGET, &w, whole, 1), HIT_NO_CLICK);
@@ -94,22 +94,22 @@ TEST_F(InputTest, LeftAndRightReleasedInOnePollAreOneLeftClick) {
   pc::script::click(6, 7, 0);
   deliver(2);
   EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, nullptr, 0), HIT_INSIDE);
-  EXPECT_EQ(tui.mouse.clickButton, 0);
+  EXPECT_EQ(g_tui.mouse.clickButton, 0);
   EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, nullptr, 0), HIT_NO_CLICK);
   pc::script::click(3, 4, 1);
   deliver();
   EXPECT_EQ(mouse_hit(HIT_POLL_KEEP, &w, nullptr, 0), HIT_INSIDE);
-  EXPECT_EQ(tui.mouse.clickButton, 1);
-  EXPECT_EQ(tui.mouse.clickRow, 3);
-  EXPECT_EQ(tui.mouse.clickCol, 4);
+  EXPECT_EQ(g_tui.mouse.clickButton, 1);
+  EXPECT_EQ(g_tui.mouse.clickRow, 3);
+  EXPECT_EQ(g_tui.mouse.clickCol, 4);
   mouse_control(MOUSE_FORGET_CLICK);
   EXPECT_EQ(mouse_hit(HIT_TEST_KEEP, &w, nullptr, 0), HIT_NO_CLICK);
 }
 
 TEST_F(InputTest, PointerHiddenWhileDrawingAndOffForGood) {
-  EXPECT_EQ(tui.mouse.visible, 1);
+  EXPECT_EQ(g_tui.mouse.visible, 1);
   mouse_control(MOUSE_HIDE);
-  EXPECT_EQ(tui.mouse.shown, 0);
+  EXPECT_EQ(g_tui.mouse.shown, 0);
   pc::script::click(1, 1);
   deliver();
   TextWindow w;
@@ -119,11 +119,11 @@ TEST_F(InputTest, PointerHiddenWhileDrawingAndOffForGood) {
   mouse_control(MOUSE_SHOW);
   EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, nullptr, 0), HIT_INSIDE);
   win_open(&w, 0, 0);  // drawing hides and shows again
-  EXPECT_EQ(tui.mouse.shown, 1);
+  EXPECT_EQ(g_tui.mouse.shown, 1);
   mouse_control(MOUSE_OFF);
-  EXPECT_EQ(tui.mouse.visible, 0);
+  EXPECT_EQ(g_tui.mouse.visible, 0);
   win_close(&w);
-  EXPECT_EQ(tui.mouse.shown, 0);
+  EXPECT_EQ(g_tui.mouse.shown, 0);
 }
 
 TEST(MouseAbsent, EverythingAnswersNoClick) {
@@ -132,7 +132,7 @@ TEST(MouseAbsent, EverythingAnswersNoClick) {
   pc::script::set_mouse_present(false);
   scr_init();
   EXPECT_EQ(mouse_control(MOUSE_INIT), MOUSE_NO_DRIVER);
-  EXPECT_EQ(tui.mouse.present, -1);
+  EXPECT_EQ(g_tui.mouse.present, -1);
   pc::script::click(1, 1);
   kbd_peek();
   TextWindow w;
@@ -147,7 +147,7 @@ TEST_F(InputTest, FirstDelayCalibratesLaterOnesWait) {
   const uint64_t first = pc::script::now_ms() - t0;
   EXPECT_GE(first, 3 * 54u);  // three ticks at least, whatever was asked
   EXPECT_LE(first, 4 * 55u + 1);
-  EXPECT_NE(tui.kbd.loopsPerMs, 0u);
+  EXPECT_NE(g_tui.kbd.loopsPerMs, 0u);
   const uint64_t t1 = pc::script::now_ms();
   delay_ms(100);
   EXPECT_EQ(pc::script::now_ms() - t1, 100u);

@@ -71,13 +71,13 @@ TEST_F(LineEditTest, EditingKeys) {
        "abcdefghijklmnopqrt"},
   };
   for (const Case& k : cases) {
-    tui.edit.overwriteMode = 0;
+    g_tui.edit.overwriteMode = 0;
     strcpy(buf, k.initial);
     for (uint16_t key : k.keys) pc::script::keys({key});
     pc::script::keys({KEY_ESC});  // ends an edit that should have ended already
     EXPECT_EQ(edit(k.size, "\x1B", k.exitScans), k.result) << k.initial << "/" << k.keys.size();
     EXPECT_STREQ(buf, k.text) << k.initial << "/" << k.keys.size();
-    EXPECT_EQ(tui.edit.overwriteMode, 0);
+    EXPECT_EQ(g_tui.edit.overwriteMode, 0);
     drain();
   }
 }
@@ -87,7 +87,7 @@ TEST_F(LineEditTest, OverwriteModeToggledByInsAndKept) {
   pc::script::keys({KEY_INS, 'x', KEY_RIGHT, 'y', KEY_END, 'z', KEY_ENTER});
   EXPECT_EQ(edit(8), 5);
   EXPECT_STREQ(buf, "x2y4z");
-  EXPECT_EQ(tui.edit.overwriteMode, 1);
+  EXPECT_EQ(g_tui.edit.overwriteMode, 1);
   EXPECT_TRUE(pc::script::cursor_visible());
   strcpy(buf, "1234");  // full in overwrite mode: existing characters can still be replaced
   pc::script::keys({KEY_RIGHT, 'a', 'b', 'c'});
@@ -195,7 +195,7 @@ TEST_F(LineEditTest, Clicks) {
     for (uint16_t key : k.keys) pc::script::keys({key});
     EXPECT_EQ(edit(8, k.exitChars), k.result) << k.clicks[0].first << "," << k.clicks[0].second;
     EXPECT_STREQ(buf, k.text);
-    EXPECT_EQ(tui.mouse.clickPending != 0, k.stillPending);
+    EXPECT_EQ(g_tui.mouse.clickPending != 0, k.stillPending);
     mouse_control(MOUSE_FORGET_CLICK);
   }
 }

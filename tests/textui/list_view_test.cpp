@@ -116,7 +116,7 @@ class InstructionsTest : public TextUiTest {
     pc::platform_config_set(cfg);
     dos::dos_reset();
     dos::dos_set_drive(2);
-    strcpy(tui.programDir, "C:\\");
+    strcpy(g_tui.programDir, "C:\\");
     fill_pattern();
     before = snapshot();
     g_shot.clear();
@@ -158,10 +158,10 @@ class InstructionsTest : public TextUiTest {
 std::vector<uint16_t> InstructionsTest::g_shot;
 
 TEST_F(InstructionsTest, WindowAndShortFile) {
-  tui.helpText = "help";
+  g_tui.helpText = "help";
   write_file(lines(3));
   open({KEY_DOWN, KEY_PGDN, KEY_END});
-  EXPECT_EQ(tui.helpText, nullptr);
+  EXPECT_EQ(g_tui.helpText, nullptr);
   EXPECT_EQ(g_shot[0], 0x1FDA);
   EXPECT_EQ(g_shot[24 * 80 + 79], 0x1FD9);
   EXPECT_NE(shot_text(0, 0, 80).find(" Инструкция оператору "_cp), std::string::npos);
@@ -193,14 +193,14 @@ TEST_F(InstructionsTest, PartialLastLineCtrlZAndLongLines) {
 TEST_F(InstructionsTest, ReopensAtTheLineLeft) {
   write_file(lines(100));
   open({KEY_PGDN, KEY_PGDN, KEY_DOWN, KEY_DOWN});  // 22 + 22 + 2
-  EXPECT_EQ(tui.instructionsTop, 46);
+  EXPECT_EQ(g_tui.instructionsTop, 46);
   open({});
   EXPECT_EQ(shot_text(1, 1, 13), "text line 46 ");
   EXPECT_EQ(shot_text(24, 80 - 16, 2), "\x18\x19");
   write_file(lines(30));  // shorter now: the last page
   open({});
   EXPECT_EQ(shot_text(1, 1, 12), "text line 7 ");
-  EXPECT_EQ(tui.instructionsTop, 7);
+  EXPECT_EQ(g_tui.instructionsTop, 7);
 }
 
 TEST_F(InstructionsTest, ClickOnTheFrameCloses) {
@@ -211,7 +211,7 @@ TEST_F(InstructionsTest, ClickOnTheFrameCloses) {
   pc::script::wait_ms(5);
   instructions_window();
   EXPECT_EQ(snapshot(), before);
-  EXPECT_EQ(tui.instructionsTop, 22);
+  EXPECT_EQ(g_tui.instructionsTop, 22);
   mouse_control(MOUSE_FORGET_CLICK);
 }
 

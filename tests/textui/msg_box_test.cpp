@@ -124,7 +124,7 @@ TEST_F(MsgBoxTest, QuietForAScopeAndBackToTheModeFound) {
 }
 
 TEST_F(MsgBoxTest, SuppressedBoxAnswersZeroSilently) {
-  tui.msgBoxMode = MSG_BOXES_QUIET;
+  g_tui.msgBoxMode = MSG_BOXES_QUIET;
   EXPECT_EQ(msg_box(MSG_RETRY_CANCEL, "disk %c:", 'A'), MSG_ANSWER_LEFT);
   EXPECT_EQ(pc::script::bell_count(), 0);
   EXPECT_EQ(snapshot(), before);

@@ -24,16 +24,16 @@ class TextUiTest : public ::testing::Test {
 
   // A screen where every cell differs from its neighbours.
   static void fill_pattern() {
-    for (int r = 0; r < tui.screen.rows; ++r)
-      for (int c = 0; c < tui.screen.columns; ++c)
+    for (int r = 0; r < g_tui.screen.rows; ++r)
+      for (int c = 0; c < g_tui.screen.columns; ++c)
         scr_put_cell(static_cast<uint8_t>('A' + (r * 7 + c) % 26), static_cast<uint8_t>(1 + (r + c) % 14),
                      r, c);
   }
 
   static std::vector<uint16_t> snapshot() {
     std::vector<uint16_t> cells;
-    for (int r = 0; r < tui.screen.rows; ++r)
-      for (int c = 0; c < tui.screen.columns; ++c) cells.push_back(pc::script::cell(r, c));
+    for (int r = 0; r < g_tui.screen.rows; ++r)
+      for (int c = 0; c < g_tui.screen.columns; ++c) cells.push_back(pc::script::cell(r, c));
     return cells;
   }
 

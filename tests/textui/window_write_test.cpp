@@ -112,8 +112,8 @@ TEST(MonochromeRule, AttributeTable) {
   textui_reset();
   pc::script::set_monochrome(true);
   scr_init();
-  ASSERT_TRUE(tui.screen.monochrome);
-  EXPECT_EQ(tui.screen.videoSegment, 0xB000);
+  ASSERT_TRUE(g_tui.screen.monochrome);
+  EXPECT_EQ(g_tui.screen.videoSegment, 0xB000);
   struct Case {
     uint8_t in, out;
   } cases[] = {{0x17, 0x0F}, {0x70, 0x70}, {0x78, 0x7F}, {0x00, 0x00}, {0x74, 0x70},
@@ -135,8 +135,8 @@ TEST(MonochromeRule, ColourScreenKeepsAttributes) {
   pc::machine_start_scripted();
   textui_reset();
   scr_init();
-  EXPECT_FALSE(tui.screen.monochrome);
-  EXPECT_EQ(tui.screen.adapterClass, 2);
+  EXPECT_FALSE(g_tui.screen.monochrome);
+  EXPECT_EQ(g_tui.screen.adapterClass, 2);
   EXPECT_EQ(scr_mono_attr(0x17), 0x17);
 }
 
@@ -144,10 +144,10 @@ TEST(ScreenInit, RowsAndColumnsFromTheBios) {
   pc::machine_start_scripted(50, 132);
   textui_reset();
   scr_init();
-  EXPECT_EQ(tui.screen.rows, 50);
-  EXPECT_EQ(tui.screen.lastRow, 49);
-  EXPECT_EQ(tui.screen.columns, 132);
-  EXPECT_EQ(tui.screen.bytesPerRow, 264);
+  EXPECT_EQ(g_tui.screen.rows, 50);
+  EXPECT_EQ(g_tui.screen.lastRow, 49);
+  EXPECT_EQ(g_tui.screen.columns, 132);
+  EXPECT_EQ(g_tui.screen.bytesPerRow, 264);
   scr_put_cell('Z', 0x1F, 49, 131);
   scr_put_cell('Q', 0x1F, 50, 0);   // beyond the last row: ignored
   scr_put_cell('Q', 0x1F, -1, 3);   // negative: ignored
@@ -161,10 +161,10 @@ TEST(ScreenCursor, ShapesAndTheRememberedMode) {
   scr_init();
   scr_cursor_shape(CURSOR_BLOCK, CURSOR_REMEMBERED);
   EXPECT_TRUE(pc::script::cursor_visible());
-  EXPECT_EQ(tui.screen.cursorMode, CURSOR_BLOCK);
+  EXPECT_EQ(g_tui.screen.cursorMode, CURSOR_BLOCK);
   scr_cursor_shape(CURSOR_HIDDEN, CURSOR_TEMPORARY);  // temporary: not remembered
   EXPECT_FALSE(pc::script::cursor_visible());
-  EXPECT_EQ(tui.screen.cursorMode, CURSOR_BLOCK);
+  EXPECT_EQ(g_tui.screen.cursorMode, CURSOR_BLOCK);
   scr_cursor_shape(CURSOR_AGAIN, CURSOR_REMEMBERED);
   EXPECT_TRUE(pc::script::cursor_visible());
   scr_cursor_shape(CURSOR_HIDDEN, CURSOR_REMEMBERED);
