@@ -15,6 +15,7 @@ namespace {
 constexpr int MAX_FIELD = 133;
 constexpr uint8_t MARK_LEFT = 0x11, MARK_RIGHT = 0x10;
 constexpr int NO_RESULT = INT_MIN;  // keep editing
+constexpr int FIELD_SPOT = 0;      // the field is the only hotspot of the wait
 
 class LineEditor {
  public:
@@ -132,7 +133,7 @@ void LineEditor::draw_final() {
 
 int LineEditor::on_click(int hit) {
   blank_marks();
-  if (hit == 0) {
+  if (hit == FIELD_SPOT) {
     const int delta = g_tui.mouse.clickInnerCol - col_;
     col_ = g_tui.mouse.clickInnerCol;
     pos_ += delta;
