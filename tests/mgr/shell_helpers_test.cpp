@@ -103,7 +103,7 @@ TEST_F(CritHandler, ShowsTheErrorInABox) {
 TEST_F(CritHandler, FailsSilentlyWhileBoxesAreOff) {
   block_device_error();
   std::string before = pc::script::screen_dump();
-  g_tui.msgBoxMode = MSG_BOXES_QUIET;
+  msg_box_set_mode(MSG_BOXES_QUIET);
   EXPECT_EQ(crit_error_handler(crit(2, FAIL_OK | RETRY_OK)), dos::CRIT_FAIL);
   EXPECT_EQ(crit_error_handler(crit(2, RETRY_OK)), dos::CRIT_ABORT);
   EXPECT_EQ(pc::script::screen_dump(), before);
@@ -111,13 +111,13 @@ TEST_F(CritHandler, FailsSilentlyWhileBoxesAreOff) {
 }
 
 TEST_F(CritHandler, ErrorHandlingOnAndOff) {
-  g_tui.msgBoxMode = MSG_BOXES_QUIET;
+  msg_box_set_mode(MSG_BOXES_QUIET);
   error_handling_on();
-  EXPECT_EQ(g_tui.msgBoxMode, MSG_BOXES_SHOWN);
+  EXPECT_EQ(msg_box_mode(), MSG_BOXES_SHOWN);
   EXPECT_EQ(dos::dos_crit_handler(), &crit_error_handler);
   EXPECT_EQ(g_tui.critHandler, &crit_error_handler);
   error_handling_off();
-  EXPECT_EQ(g_tui.msgBoxMode, MSG_BOXES_QUIET);
+  EXPECT_EQ(msg_box_mode(), MSG_BOXES_QUIET);
 }
 
 class Deadlines : public MgrTest {};

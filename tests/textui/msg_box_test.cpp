@@ -124,7 +124,7 @@ TEST_F(MsgBoxTest, QuietForAScopeAndBackToTheModeFound) {
 }
 
 TEST_F(MsgBoxTest, SuppressedBoxAnswersZeroSilently) {
-  g_tui.msgBoxMode = MSG_BOXES_QUIET;
+  msg_box_set_mode(MSG_BOXES_QUIET);
   EXPECT_EQ(msg_box(MSG_RETRY_CANCEL, "disk %c:", 'A'), MSG_ANSWER_LEFT);
   EXPECT_EQ(pc::script::bell_count(), 0);
   EXPECT_EQ(snapshot(), before);
