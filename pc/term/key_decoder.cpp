@@ -237,8 +237,36 @@ void KeyDecoder::feed(const char* bytes, size_t n) {
   }
 }
 
-void KeyDecoder::push(const char* bytes, size_t n, uint64_t nowMs) {
-  if (!tk_ || n == 0) return;
+// libtermkey reads the C1 controls 80h..9Fh, raw or as U+0080..U+009F, as Ctrl+Alt keys,
+// which come out as an Esc and a control key (9Ah: Esc and suspend). No terminal sends one
+// for a key; they come from pasted junk, such as a continuation byte of broken UTF-8.
+void KeyDecoder::drop_c1(const char* bytes, size_t n) {
+  constexpr uint8_t kLeadC2 = 0xC2, kLastC1 = 0x9F;
+  kept_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = static_cast<uint8_t>(bytes[i]);
+    if (leadC2Held_) {
+      leadC2Held_ = false;
+      if (b >= 0x80 && b <= kLastC1) continue;
+      kept_ += static_cast<char>(kLeadC2);
+      utf8Left_ = 1;
+    }
+    if ((b & 0xC0) == 0x80) {  // a continuation byte: kept inside a character only
+      if (utf8Left_ > 0) --utf8Left_, kept_ += static_cast<char>(b);
+      continue;
+    }
+    utf8Left_ = b >= 0xF8 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    if (b == kLeadC2) leadC2Held_ = true;
+    else kept_ += static_cast<char>(b);
+  }
+}
+
+void KeyDecoder::push(const char* raw, size_t rawLen, uint64_t nowMs) {
+  if (!tk_) return;
+  drop_c1(raw, rawLen);
+  const char* bytes = kept_.data();
+  const size_t n = kept_.size();
+  if (n == 0) return;
   // An Esc right before another Esc is a key of its own: the second one may start a
   // sequence, and libtermkey would read the pair as Alt+Esc or Alt+key and lose the Esc.
   size_t start = 0;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 typedef struct TermKey TermKey;
@@ -37,6 +38,8 @@ class KeyDecoder {
   bool ok() const { return tk_ != nullptr; }
 
  private:
+  // The bytes without the C1 controls a terminal never sends for a key, into kept_.
+  void drop_c1(const char* bytes, size_t n);
   void feed(const char* bytes, size_t n);
   // Every key held, a waiting prefix included, into out.
   void drain(std::vector<InputEvent>* out);
@@ -44,6 +47,9 @@ class KeyDecoder {
   TermKey* tk_ = nullptr;
   std::vector<InputEvent> ready_;  // decoded early (before a lone Esc was settled), not yet handed out
   bool lastByteEsc_ = false;
+  std::string kept_;
+  int utf8Left_ = 0;     // continuation bytes the UTF-8 character under way still has
+  bool leadC2Held_ = false;  // C2h waits: before 80h..9Fh it makes a C1 control
   int waitMs_;
   uint64_t lastPushMs_ = 0;
   bool prefixWaiting_ = false;

@@ -194,6 +194,19 @@ TEST(KeyDecoder, SgrMouseReports) {
   }
 }
 
+// A character may come in two reads, its continuation bytes in the C1 range or not.
+TEST(KeyDecoder, ACharacterSplitBetweenReadsIsOneKey) {
+  const KeyCase cases[] = {{"я", 0x2CEF}, {"°", 0x00F8}, {"€я", 0x2CEF}};
+  for (const KeyCase& c : cases) {
+    KeyDecoder d("xterm");
+    std::vector<InputEvent> ev;
+    for (const char* p = c.bytes; *p; ++p) d.push(p, 1, 0);
+    d.decode(1000, &ev);
+    ASSERT_EQ(ev.size(), 1u) << c.bytes;
+    EXPECT_EQ(ev[0].word, c.word) << c.bytes;
+  }
+}
+
 TEST(KeyDecoder, JunkIsIgnoredAndTheKeysAroundItSurvive) {
   const std::string cases[] = {
       std::string("a\x1b[?1;2cb"),              // device attributes answer
@@ -202,13 +215,12 @@ TEST(KeyDecoder, JunkIsIgnoredAndTheKeysAroundItSurvive) {
       std::string("a\x1bP1$r0m\x1b\\b"),        // DCS answer
       std::string("a\xe2\x82\xac" "b"),            // € is not in code page 866
       std::string("a\x1b[200~\x1b[201~b"),      // empty bracketed paste
+      std::string("a\x9a" "b"),                // C1 controls, which read as Esc and a control key
+      std::string("a\xc2\x9a" "b"),
+      std::string("a\x9b" "b"),
   };
-  for (const auto& s : cases) {
-    auto w = words(s);
-    ASSERT_GE(w.size(), 2u) << testing::PrintToString(s);
-    EXPECT_EQ(w.front(), 0x1E61) << testing::PrintToString(s);
-    EXPECT_EQ(w.back(), 0x3062) << testing::PrintToString(s);
-  }
+  const std::vector<uint16_t> aThenB = {0x1E61, 0x3062};
+  for (const auto& s : cases) EXPECT_EQ(words(s), aThenB) << testing::PrintToString(s);
   // A long binary paste neither crashes nor loses what follows.
   std::string blob;
   for (int i = 0; i < 20000; ++i) blob += char((i * 7919) & 0xFF);
@@ -219,8 +231,9 @@ TEST(KeyDecoder, JunkIsIgnoredAndTheKeysAroundItSurvive) {
   ev.clear();
   d.push("b", 1, 2000);
   d.decode(3000, &ev);
-  ASSERT_FALSE(ev.empty());
-  EXPECT_EQ(ev.back().word, 0x3062);
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_EQ(ev[0].kind, InputEvent::Key);
+  EXPECT_EQ(ev[0].word, 0x3062);
 }
 
 }  // namespace
