@@ -69,10 +69,15 @@ class DbfConvertTest : public ::testing::Test {
     dir_ = tmpl;
     oldCwd_ = fs::current_path();
     savedConfig_ = pc::platform_config();
+    const char* lcAll = getenv("LC_ALL");
+    hadLcAll_ = lcAll != nullptr;
+    if (hadLcAll_) oldLcAll_ = lcAll;
     setenv("LC_ALL", "C.UTF-8", 1);  // messages come back as UTF-8
     dos::dos_reset();
   }
   void TearDown() override {
+    if (hadLcAll_) setenv("LC_ALL", oldLcAll_.c_str(), 1);
+    else unsetenv("LC_ALL");
     fs::current_path(oldCwd_);
     pc::platform_config_set(savedConfig_);
     dos::dos_reset();
@@ -125,6 +130,8 @@ class DbfConvertTest : public ::testing::Test {
 
   fs::path dir_, oldCwd_;
   pc::PlatformConfig savedConfig_;
+  bool hadLcAll_ = false;
+  std::string oldLcAll_;
   std::string console_;
 };
 
