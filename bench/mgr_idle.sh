@@ -9,6 +9,7 @@ demo=$(mktemp -d /tmp/mgridleXXXXXX)
 sock=mgridle$$
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"  # an ended server leaves its socket file
   "$demo/tirvatsr" --dir "$demo" --stop --pidfile "$demo/p.pid" >/dev/null 2>&1 || true
   rm -rf "$demo"
 }

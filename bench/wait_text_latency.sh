@@ -11,7 +11,7 @@ records=$(( ${2:-30} * 1000000 ))
 work=$(mktemp -d /tmp/waitbenchXXXXXX)
 sock=wait_bench_$$
 T() { tmux -L "$sock" "$@"; }
-trap 'T kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'T kill-server 2>/dev/null; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"; rm -rf "$work"' EXIT
 
 cp "$bin/tirvamgr" "$work/"
 mkdir "$work/D"

@@ -12,7 +12,7 @@ work=$(mktemp -d /tmp/tvlogXXXXXX)
 sock=logview_e2e_$$
 . "$(dirname "$0")/lib/tmux_screen.sh"
 cleanup() {
-  T kill-server 2>/dev/null
+  tmux_end
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -80,12 +80,7 @@ with open(f"{work}/prn.expected", "wb") as f:
 PY
 times() { sed -n "$(($1 + 1)),$(($1 + $2))p" "$work/times.txt" | tr '\n' ' ' | sed 's/ $//'; }
 
-T -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX bash --norc -i" || exit 1
-T set -s escape-time 25
-T set -g status off
-sleep 0.3
-T send-keys "PS1='$ '; cd $work; clear" Enter
-sleep 0.2
+pane_shell "$work" || exit 1
 T send-keys "clear; ./tirvamgr; echo EXIT=\$?" Enter
 
 wait_for "TIRVATSR.COM" || exit 1

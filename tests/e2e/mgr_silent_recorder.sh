@@ -16,7 +16,7 @@ cleanup() {
     kill -CONT "$(cat "$work/tsr.pid")" 2>/dev/null
     "$work/tirvatsr" --dir "$work" --stop --pidfile "$work/tsr.pid" >/dev/null 2>&1
   fi
-  T kill-server 2>/dev/null
+  tmux_end
   rm -rf "$work"
 }
 trap cleanup EXIT

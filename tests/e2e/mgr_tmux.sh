@@ -13,7 +13,7 @@ sock=mgr_e2e_$$
 recorder=0
 cleanup() {
   [ "$recorder" = 1 ] && "$work/tirvatsr" --dir "$work" --stop --pidfile "$work/tsr.pid" >/dev/null 2>&1
-  T kill-server 2>/dev/null
+  tmux_end
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,12 +33,7 @@ if [ -x "$bin/tirvatsr" ]; then
 fi
 echo "recorder stand-in: $recorder"
 
-T -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX bash --norc -i" || exit 1
-T set -s escape-time 25
-T set -g status off
-sleep 0.3
-T send-keys "PS1='$ '; cd $work; clear" Enter
-sleep 0.2
+pane_shell "$work" || exit 1
 T send-keys "clear; stty -a > before.stty; ./tirvamgr; echo EXIT=\$?; stty -a > after.stty" Enter
 
 if [ "$recorder" = 1 ]; then

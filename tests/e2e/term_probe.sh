@@ -3,7 +3,7 @@
 # mouse on), resize, suspend, and the terminal given back exactly as it was after a
 # normal end, SIGTERM and a crash. Usage: term_probe.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
-bin=${1:?bin dir}
+bin=$(cd "${1:?bin dir}" && pwd)
 probe=$bin/term_probe
 if [ ! -x "$probe" ]; then echo "missing $probe (built with the tests)"; exit 1; fi
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
@@ -11,39 +11,19 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 work=$(mktemp -d)
 sock=term_e2e_$$
 inner=term_e2e_in_$$
-T() { tmux -L "$sock" "$@"; }
+. "$(dirname "$0")/lib/tmux_screen.sh"
 TI() { tmux -L "$inner" "$@"; }
-sockdir=${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)
 cleanup() {
-  TI kill-server 2>/dev/null; T kill-server 2>/dev/null
-  rm -rf "$work"; rm -f "$sockdir/$sock" "$sockdir/$inner"
+  tmux_end "$inner"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
-fail=0
-check() {  # name, expected, actual
-  if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2] got [$3]"; fail=1; fi
-}
-screen() { T capture-pane -p; }
-row() { screen | sed -n "$(($1 + 1))p" | sed 's/ *$//'; }
-wait_for() {  # pattern [tries of 20 ms; 30 s unless told, for a loaded first run]
-  local n=${2:-1500}
-  while [ "$n" -gt 0 ]; do
-    screen | grep -q -- "$1" && return 0
-    sleep 0.02; n=$((n - 1))
-  done
-  echo "timed out waiting for [$1]"; screen | sed 's/^/    | /'; return 1
-}
 modes() { T display -p '#{alternate_on} #{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag} #{keypad_flag}#{keypad_cursor_flag} #{cursor_flag}'; }
 probe_pid() { ps -o pid= --ppid "$(T display -p '#{pane_pid}')" | tr -d ' ' | head -1; }
 
 # A shell in a 100 x 30 pane; every run records the terminal settings before and after.
-T -f /dev/null new-session -d -x 100 -y 30 "env -u TMUX bash --norc -i" || exit 1
-T set -s escape-time 25
-T set -g status off
-sleep 0.3
-T send-keys "PS1='$ '; clear" Enter
-sleep 0.2
+pane_shell "$work" 100 30 || exit 1
 run() {  # arguments for the probe
   T send-keys "clear; stty -a > $work/before; $probe $*; echo EXIT=\$?; stty -a > $work/after" Enter
 }

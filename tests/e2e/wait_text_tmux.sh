@@ -12,7 +12,7 @@ work=$(mktemp -d /tmp/tvwaitXXXXXX)
 sock=wait_e2e_$$
 . "$(dirname "$0")/lib/tmux_screen.sh"
 cleanup() {
-  T kill-server 2>/dev/null
+  tmux_end
   rm -rf "$work"
 }
 trap cleanup EXIT

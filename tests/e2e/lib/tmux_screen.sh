@@ -1,6 +1,14 @@
 # Shared by the scripts that drive a program in a tmux pane: set `sock` (the tmux server
-# name) before sourcing. check() records a failure in $fail; screen/row read the pane.
+# name) before sourcing. check() records a failure in $fail; screen/row read the pane;
+# tmux_end in the script's cleanup ends the server.
 T() { tmux -L "$sock" "$@"; }
+tmux_end() {  # [more server names]: $sock's server and those named ended, their socket files gone
+  local s
+  for s in "$sock" "$@"; do
+    tmux -L "$s" kill-server 2>/dev/null
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$s"  # an ended server leaves it behind
+  done
+}
 fail=0
 check() {  # name, expected, actual
   if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2] got [$3]"; fail=1; fi
@@ -15,8 +23,8 @@ wait_for() {  # extended regex [tries of 20 ms; 30 s unless told, for a loaded f
   done
   echo "timed out waiting for [$1]"; screen | sed 's/^/    | /'; return 1
 }
-pane_shell() {  # folder: a plain bash in a fresh 80 × 25 pane, standing in that folder
-  T -f /dev/null new-session -d -x 80 -y 25 "env -u TMUX bash --norc -i" || return 1
+pane_shell() {  # folder [columns rows]: a plain bash in a fresh pane (80 × 25), standing in that folder
+  T -f /dev/null new-session -d -x "${2:-80}" -y "${3:-25}" "env -u TMUX bash --norc -i" || return 1
   T set -s escape-time 25
   T set -g status off
   sleep 0.3
