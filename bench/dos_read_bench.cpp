@@ -16,16 +16,16 @@
 
 namespace {
 
-constexpr uint32_t kRecords = 4'320'000;
+constexpr uint32_t RECORDS = 4'320'000;
 
 struct DenseDay {
   std::string dir;
   DenseDay() {
     char tmpl[] = "/tmp/dosbenchXXXXXX";
     dir = mkdtemp(tmpl);
-    std::vector<char> data(size_t(kRecords) * 6);
-    for (uint32_t i = 0; i < kRecords; ++i) {
-      uint32_t ticks = uint32_t(uint64_t(i) * 1573040 / kRecords);
+    std::vector<char> data(size_t(RECORDS) * 6);
+    for (uint32_t i = 0; i < RECORDS; ++i) {
+      uint32_t ticks = uint32_t(uint64_t(i) * 1573040 / RECORDS);
       uint16_t period = uint16_t(19900 + i % 200);
       std::memcpy(&data[size_t(i) * 6], &ticks, 4);
       std::memcpy(&data[size_t(i) * 6 + 4], &period, 2);

@@ -38,13 +38,13 @@ struct Score {
 
 enum Transient { NONE, STEP, TURNS };
 
-constexpr double kStepAt = 15.0, kStepHz = 0.2, kStepSettle = 0.2;
-constexpr double kTurnSec = 0.15;
+constexpr double STEP_AT = 15.0, STEP_HZ = 0.2, STEP_SETTLE = 0.2;
+constexpr double TURN_SEC = 0.15;
 
 // Readings this close to a step or to a turn of the ramp are scored apart.
 bool in_transient(Transient tr, double t) {
-  if (tr == STEP) return std::fabs(t - kStepAt) < kStepSettle;
-  if (tr == TURNS) return std::fabs(t - std::floor(t) - 0.5) < kTurnSec;
+  if (tr == STEP) return std::fabs(t - STEP_AT) < STEP_SETTLE;
+  if (tr == TURNS) return std::fabs(t - std::floor(t) - 0.5) < TURN_SEC;
   return false;
 }
 
@@ -65,7 +65,7 @@ Score score(const std::vector<Reading>& rs, const bench::Signal& sig, Transient 
     }
     double truth = (*it - *(it - 1)) * 1e6;
     double err = r.periodUs - truth;
-    if (step && *it > kStepAt && *it < kStepAt + 1.0 && std::fabs(err) > 0.1 * kStepHz / 50.0 / 50.0 * 1e6)
+    if (step && *it > STEP_AT && *it < STEP_AT + 1.0 && std::fabs(err) > 0.1 * STEP_HZ / 50.0 / 50.0 * 1e6)
       lastBad = *it;
     if (in_transient(tr, *it)) {
       sc.transientMaxUs = std::max(sc.transientMaxUs, std::fabs(err));
@@ -82,7 +82,7 @@ Score score(const std::vector<Reading>& rs, const bench::Signal& sig, Transient 
   for (size_t s = 1; s + 1 < count.size(); ++s)  // whole seconds, after the start
     if (count[s] > 10)
       sc.worstMeanMhz = std::max(sc.worstMeanMhz, std::fabs(estSum[s] - trueSum[s]) / count[s] * 1000.0);
-  if (step) sc.settleSec = lastBad < 0 ? 0 : lastBad - kStepAt;
+  if (step) sc.settleSec = lastBad < 0 ? 0 : lastBad - STEP_AT;
   return sc;
 }
 
@@ -131,7 +131,7 @@ struct Scenario {
 };
 
 double drift(double t) { return 50 + 0.03 * std::sin(2 * M_PI * t / 23) + 0.015 * std::sin(2 * M_PI * t / 7.1); }
-double step(double t) { return t < kStepAt ? 49.95 : 49.95 + kStepHz; }
+double step(double t) { return t < STEP_AT ? 49.95 : 49.95 + STEP_HZ; }
 // Up and down between about 49.5 and 50.5 Hz at 1 Hz/s, the turns rounded over 0.2 s.
 double ramp(double t) {
   const double r = 0.1;
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
   }
   std::printf("\nstep followed (every reading within 10 %% of the step from then on), target <= 0.2 s:\n%s",
               settle.c_str());
-  std::printf("\nat the ramp's turns (10 Hz/s², within %.2f s of them, not in the rows above):\n%s", kTurnSec,
+  std::printf("\nat the ramp's turns (10 Hz/s², within %.2f s of them, not in the rows above):\n%s", TURN_SEC,
               turns.c_str());
   double speed = audio / busy;
   std::printf("\nprocessing: %.0f x real time on one core (target >= 200) %s\n", speed, speed >= 200 ? "met" : "MISSED");

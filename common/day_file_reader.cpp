@@ -66,12 +66,12 @@ int day_reader_next_refill(DayFileReader* r, FreqRecord* rec) {
 }
 
 int day_file_seek(int handle, uint64_t offset) {
-  constexpr uint64_t kStep = 0x40000000;  // 1 GiB: fits the DOS call's signed offset
-  if (offset < kStep) return dos::dos_seek(handle, int32_t(offset), dos::SEEK_FROM_START) < 0 ? -1 : 0;
+  constexpr uint64_t STEP = 0x40000000;  // 1 GiB: fits the DOS call's signed offset
+  if (offset < STEP) return dos::dos_seek(handle, int32_t(offset), dos::SEEK_FROM_START) < 0 ? -1 : 0;
   // Past that, step there from the start.
   if (dos::dos_seek(handle, 0, dos::SEEK_FROM_START) < 0) return -1;
   while (offset > 0) {
-    const int32_t step = int32_t(offset > kStep ? kStep : offset);
+    const int32_t step = int32_t(offset > STEP ? STEP : offset);
     if (dos::dos_seek(handle, step, dos::SEEK_FROM_CURRENT) < 0) return -1;
     offset -= uint64_t(step);
   }

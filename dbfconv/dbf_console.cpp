@@ -12,13 +12,13 @@ struct MessageText {
   DbfMessage id;
   const char* format;  // one %s: the path
 };
-const MessageText kMessages[] = {
+const MessageText MESSAGES[] = {
     {DbfMessage::CannotOpen, "Не могу открыть файл %s.\n"_cp},
     {DbfMessage::CannotCreate, "Не могу создать файл %s.\n"_cp},
     {DbfMessage::WriteError, "Ошибка записи в файл %s.\n"_cp},
 };
 
-const char* const kUsage =
+const char* const USAGE =
     "Программа преобразования .FRQ файлов регистрации частоты\nв файлы формата DBase (.DBF).\n"
     "Запуск:\n TIRVAEXP.EXE  [имя .FRQ файла [имя выходного каталога]].\n"
     "Имя файла можно задавать с помощью шаблона (* или ?).\n"
@@ -43,7 +43,7 @@ bool valid_utf8(std::string_view s) {
 void dbf_message(DbfMessage m, const std::string& path) {
   // Host paths carry host (UTF-8) names; the console takes code page 866.
   std::string shown = path.starts_with('/') ? cp866::from_utf8(path) : path;
-  for (const MessageText& t : kMessages) {
+  for (const MessageText& t : MESSAGES) {
     if (t.id != m) continue;
     std::string_view f(t.format);
     size_t at = f.find("%s");
@@ -54,7 +54,7 @@ void dbf_message(DbfMessage m, const std::string& path) {
   }
 }
 
-void dbf_usage() { console(kUsage); }
+void dbf_usage() { console(USAGE); }
 
 bool dbf_arg_to_path(const char* arg, std::string* out) {
   std::string_view a(arg);

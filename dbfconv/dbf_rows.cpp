@@ -19,7 +19,7 @@ struct DigitPairs {
     }
   }
 };
-constexpr DigitPairs kPairs;
+constexpr DigitPairs PAIRS;
 
 // Copies the first `width` bytes of text, 0-padded, as the fixed-width fields want.
 void put_field(const char* text, size_t len, char* out, size_t width) {
@@ -40,11 +40,11 @@ void dbf_time_text(uint32_t ticks, char out[8]) {
   uint32_t s = dbf_ticks_to_seconds(ticks);
   uint32_t h = s / 3600, m = s % 3600 / 60, sec = s % 60;
   if (h < 100) {
-    std::memcpy(out, kPairs.pair[h], 2);
+    std::memcpy(out, PAIRS.pair[h], 2);
     out[2] = ':';
-    std::memcpy(out + 3, kPairs.pair[m], 2);
+    std::memcpy(out + 3, PAIRS.pair[m], 2);
     out[5] = ':';
-    std::memcpy(out + 6, kPairs.pair[sec], 2);
+    std::memcpy(out + 6, PAIRS.pair[sec], 2);
     return;
   }
   // Ticks far past the end of a day (a damaged file): three or more hour digits,

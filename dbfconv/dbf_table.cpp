@@ -13,7 +13,7 @@ struct FieldDescriptor {
   uint8_t length, decimals;
 };
 
-const FieldDescriptor kFields[] = {
+const FieldDescriptor FIELDS[] = {
     {"Время"_cpv, 'C', DBF_TIME_OFFSET, 8, 0},
     {"Частота"_cpv, 'F', DBF_FREQ_OFFSET, 6, 3},
 };
@@ -51,7 +51,7 @@ void dbf_header(uint8_t out[DBF_HEADER_SIZE], DbfDate date, uint32_t recordCount
   put_u16(out + 8, DBF_HEADER_SIZE);
   put_u16(out + 10, DBF_RECORD_SIZE);
   uint8_t* d = out + 32;
-  for (const FieldDescriptor& f : kFields) {
+  for (const FieldDescriptor& f : FIELDS) {
     std::memcpy(d, f.name.data(), f.name.size());
     d[11] = uint8_t(f.type);
     put_u32(d + 12, f.offset);

@@ -67,7 +67,7 @@ struct KeyCommand {
 };
 
 // Extended keys by scan code.
-constexpr KeyCommand kScanCommands[] = {
+constexpr KeyCommand SCAN_COMMANDS[] = {
     {0x4B, column_left},      {0x4D, column_right},    {0x73, column_jump_left},
     {0x74, column_jump_right}, {0x48, row_up},          {0x50, row_down},
     {0x8D, row_jump_up},      {0x91, row_jump_down},   {0x9D, time_later},
@@ -78,7 +78,7 @@ constexpr KeyCommand kScanCommands[] = {
 };
 
 // Other keys by their character in upper case.
-constexpr KeyCommand kCharCommands[] = {
+constexpr KeyCommand CHAR_COMMANDS[] = {
     {0x15, row_jump_up},  {0x04, row_jump_down}, {'+', time_finer},   {'-', time_coarser},
     {0x10, frequency_in}, {0x0D, frequency_out}, {'P', print_screen}, {'T', write_dip_report},
 };
@@ -116,12 +116,12 @@ void draw_first_view() {
 bool handle_key() {
   uint8_t c = gfx_read_key();
   if (c == 0 || c == 0xE0) {
-    dispatch(kScanCommands, std::size(kScanCommands), gfx_read_key());
+    dispatch(SCAN_COMMANDS, std::size(SCAN_COMMANDS), gfx_read_key());
     return true;
   }
   if (c == CHAR_ESC) return false;
   if (c < 0x80) c = uint8_t(std::toupper(c));
-  dispatch(kCharCommands, std::size(kCharCommands), c);
+  dispatch(CHAR_COMMANDS, std::size(CHAR_COMMANDS), c);
   return true;
 }
 

@@ -23,7 +23,7 @@ struct FrequencyTable {
       hz[p] = p == 0 || p == PERIOD_NO_VOLTAGE ? 0.0f : float(1000000.0 / double(p));
   }
 };
-const FrequencyTable kFrequencies;
+const FrequencyTable FREQUENCIES;
 
 void clear_columns() {
   for (ColumnSummary& c : g_graph.columns) c = ColumnSummary{};
@@ -36,8 +36,8 @@ void service_window() { gfx_service(); }
 
 }  // namespace
 
-float period_frequency(uint16_t periodUs) { return kFrequencies.hz[periodUs]; }
-const float* period_frequencies() { return kFrequencies.hz; }
+float period_frequency(uint16_t periodUs) { return FREQUENCIES.hz[periodUs]; }
+const float* period_frequencies() { return FREQUENCIES.hz; }
 
 void day_file_path(char* out, int size, const char* dataDir, const DateTime& date) {
   std::snprintf(out, size_t(size), "%s\\%04d%02d%02d.FRQ", dataDir, date.year, date.month, date.day);

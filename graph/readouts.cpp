@@ -12,7 +12,7 @@ enum ScaleGroup { GROUP_QUARTER, GROUP_MONTH, GROUP_SECONDS, GROUP_MINUTE };
 
 // Formats by scale group and case. The missing slashes before the year are the
 // program's own and stay as they are.
-const char* const kFormats[4][6] = {
+const char* const FORMATS[4][6] = {
     {"t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.)"_cp,
      "t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.) Нет Uвх"_cp,
      "t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.) F = %05.02f"_cp,
@@ -57,7 +57,7 @@ void format_case(char* out, int size, int column, ReadoutCase which, float fmax,
   ColumnSlice s = column_slice(column);
   const DateTime &a = s.t1, &b = s.t2;
   ScaleGroup g = group_of(g_graph.view.scale);
-  const char* f = kFormats[g][which];
+  const char* f = FORMATS[g][which];
   double hi = fmax, lo = fmin;
   // SINGLE shows one value; MAX_NO_MIN only the maximum.
   switch (g) {

@@ -14,12 +14,12 @@ struct ScaleRule {
 };
 
 // The first rule that holds picks the scale; a range of 93 days or more matches none.
-constexpr ScaleRule kRules[] = {
+constexpr ScaleRule RULES[] = {
     {SCALE_MINUTE, 6000, 1},     {SCALE_TEN_MINUTES, 60000, 1}, {SCALE_HOUR, 360000, 1},
     {SCALE_DAY, CS_PER_DAY, 1},  {SCALE_MONTH, CS_PER_DAY, 31}, {SCALE_QUARTER, CS_PER_DAY, 92},
 };
 
-const char* const kTitles[] = {
+const char* const TITLES[] = {
     "",
     "Квартальный график изменения частоты с %02d/%02d/%04d"_cp,
     "Месячный график изменения частоты с %02d/%02d/%04d"_cp,
@@ -48,7 +48,7 @@ int choose_scale(const DateTime& start, const DateTime& end) {
   // 64 bits: a range of more than 497 days must not wrap into a short one.
   int64_t s = int64_t(ne - ns) * CS_PER_DAY + int64_t(time_of_day_cs(end)) - int64_t(time_of_day_cs(start));
   if (s < 0) return -1;
-  for (const ScaleRule& r : kRules) {
+  for (const ScaleRule& r : RULES) {
     if (uint64_t(s) / r.unit <= r.limit) {
       g_graph.view.scale = r.scale;
       g_graph.view.start = start;
@@ -136,7 +136,7 @@ void format_scale_title(char* out, int size) {
   const GraphView& v = g_graph.view;
   const DateTime& t = v.start;
   int s = v.scale >= SCALE_QUARTER && v.scale <= SCALE_MINUTE ? int(v.scale) : int(SCALE_DAY);
-  const char* f = kTitles[s];
+  const char* f = TITLES[s];
   if (s <= SCALE_MONTH)
     std::snprintf(out, size_t(size), f, t.day, t.month, t.year);
   else if (s < SCALE_MINUTE)

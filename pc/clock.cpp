@@ -13,7 +13,7 @@ struct ClockState {
 };
 ClockState g_clock;
 
-constexpr uint32_t kMsPerDay = 24u * 3600u * 1000u;
+constexpr uint32_t MS_PER_DAY = 24u * 3600u * 1000u;
 
 int days_in_month(int y, int m) {
   static const int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -81,7 +81,7 @@ uint64_t clock_host_ms() {
 }
 
 void clock_use_virtual(uint16_t year, uint8_t month, uint8_t day, uint32_t msOfDay) {
-  g_clock = ClockState{true, year, month, day, msOfDay % kMsPerDay};
+  g_clock = ClockState{true, year, month, day, msOfDay % MS_PER_DAY};
 }
 
 void clock_use_real() { g_clock = ClockState{}; }
@@ -90,8 +90,8 @@ bool clock_is_virtual() { return g_clock.isVirtual; }
 void clock_advance_ms(uint64_t ms) {
   if (!g_clock.isVirtual) return;
   uint64_t t = uint64_t(g_clock.msOfDay) + ms;
-  while (t >= kMsPerDay) {
-    t -= kMsPerDay;
+  while (t >= MS_PER_DAY) {
+    t -= MS_PER_DAY;
     if (++g_clock.day > days_in_month(g_clock.year, g_clock.month)) {
       g_clock.day = 1;
       if (++g_clock.month > 12) {
@@ -103,7 +103,7 @@ void clock_advance_ms(uint64_t ms) {
   g_clock.msOfDay = uint32_t(t);
 }
 
-void clock_set_time_of_day(uint32_t msOfDay) { g_clock.msOfDay = msOfDay % kMsPerDay; }
+void clock_set_time_of_day(uint32_t msOfDay) { g_clock.msOfDay = msOfDay % MS_PER_DAY; }
 
 void clock_set_date(uint16_t year, uint8_t month, uint8_t day) {
   g_clock.year = year;

@@ -2,11 +2,11 @@
 
 namespace cp866 {
 
-char32_t to_unicode(uint8_t b) { return b < 0x80 ? char32_t(b) : kHigh[b - 0x80]; }
+char32_t to_unicode(uint8_t b) { return b < 0x80 ? char32_t(b) : HIGH[b - 0x80]; }
 
 char32_t glyph_unicode(uint8_t b) {
-  if (b < 0x20) return kLowGlyphs[b];
-  if (b == 0x7F) return kGlyph7F;
+  if (b < 0x20) return LOW_GLYPHS[b];
+  if (b == 0x7F) return GLYPH7F;
   return to_unicode(b);
 }
 
@@ -14,10 +14,10 @@ int from_unicode(char32_t cp) {
   if (cp < 0x80) return int(cp);
   // Small linear tables; callers convert short texts (keys, command lines).
   for (int i = 0; i < 128; ++i)
-    if (kHigh[i] == cp) return 0x80 + i;
+    if (HIGH[i] == cp) return 0x80 + i;
   for (int i = 1; i < 32; ++i)
-    if (kLowGlyphs[i] == cp) return i;
-  if (cp == kGlyph7F) return 0x7F;
+    if (LOW_GLYPHS[i] == cp) return i;
+  if (cp == GLYPH7F) return 0x7F;
   return -1;
 }
 

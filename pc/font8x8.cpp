@@ -72,7 +72,7 @@ void read_psf2_table(const uint8_t* p, size_t n, int glyphs, UnicodeMap* map) {
 struct FontState {
   bool tried = false;
   bool ok = false;
-  uint8_t table[kFont8x8Bytes] = {};
+  uint8_t table[FONT8X8_BYTES] = {};
   std::string error;
 };
 
@@ -83,7 +83,7 @@ FontState& font_state() {
 
 }  // namespace
 
-int font8x8_parse_psf(const uint8_t* d, size_t n, uint8_t out[kFont8x8Bytes]) {
+int font8x8_parse_psf(const uint8_t* d, size_t n, uint8_t out[FONT8X8_BYTES]) {
   int glyphs = 0, height = 0, width = 0;
   size_t glyphBytes = 0, offset = 0;
   bool hasTable = false, psf2 = false;
@@ -126,7 +126,7 @@ int font8x8_parse_psf(const uint8_t* d, size_t n, uint8_t out[kFont8x8Bytes]) {
   return FONT_OK;
 }
 
-int font8x8_load_file(const std::string& path, uint8_t out[kFont8x8Bytes]) {
+int font8x8_load_file(const std::string& path, uint8_t out[FONT8X8_BYTES]) {
   // gzread passes files that are not compressed through unchanged.
   gzFile f = gzopen(path.c_str(), "rb");
   if (!f) return FONT_UNREADABLE;

@@ -11,7 +11,7 @@
 
 namespace pc {
 
-constexpr size_t kFont8x8Bytes = 256 * 8;
+constexpr size_t FONT8X8_BYTES = 256 * 8;
 
 enum Font8x8Result : int {
   FONT_OK = 0,
@@ -24,9 +24,9 @@ enum Font8x8Result : int {
 // Fills out with the glyph of every code page 866 byte. With a Unicode table in the
 // font, each byte's screen character (cp866::glyph_unicode) picks its glyph; bytes the
 // table lacks, and fonts without a table, take the glyph at their own position.
-int font8x8_parse_psf(const uint8_t* data, size_t size, uint8_t out[kFont8x8Bytes]);
+int font8x8_parse_psf(const uint8_t* data, size_t size, uint8_t out[FONT8X8_BYTES]);
 // Reads a PSF file, gunzipping it when needed, and parses it.
-int font8x8_load_file(const std::string& path, uint8_t out[kFont8x8Bytes]);
+int font8x8_load_file(const std::string& path, uint8_t out[FONT8X8_BYTES]);
 
 // The table, loaded once from platform_config().fontPath; null when that failed.
 const uint8_t* font8x8();

@@ -7,7 +7,7 @@ namespace {
 
 // In PhysKey order. Values as the AT BIOS returns them from INT 16h AH=00h;
 // combinations it has no word for are 0.
-constexpr KeyWords kTable[] = {
+constexpr KeyWords TABLE[] = {
     {0, 0, 0, 0},                               // None
     {0x011B, 0x011B, 0x011B, 0},                // Esc
     {0x0231, 0x0221, 0, 0x7800},                // 1 !
@@ -101,7 +101,7 @@ constexpr KeyWords kTable[] = {
     {0x352F, 0x352F, 0x9500, 0xA400},           // KpDivide
     {0x1C0D, 0x1C0D, 0x1C0A, 0xA600},           // KpEnter
 };
-static_assert(sizeof(kTable) / sizeof(kTable[0]) == static_cast<size_t>(PhysKey::Count));
+static_assert(sizeof(TABLE) / sizeof(TABLE[0]) == static_cast<size_t>(PhysKey::Count));
 
 // Characters 20h..7Eh: the key that types them and whether Shift is held.
 struct CharKey {
@@ -109,7 +109,7 @@ struct CharKey {
   bool shift;
 };
 
-constexpr CharKey kPrintable[] = {
+constexpr CharKey PRINTABLE[] = {
     {PhysKey::Space, false},      {PhysKey::Digit1, true},      {PhysKey::Apostrophe, true},
     {PhysKey::Digit3, true},      {PhysKey::Digit4, true},      {PhysKey::Digit5, true},
     {PhysKey::Digit7, true},      {PhysKey::Apostrophe, false}, {PhysKey::Digit9, true},
@@ -123,21 +123,21 @@ constexpr CharKey kPrintable[] = {
     {PhysKey::Period, true},      {PhysKey::Slash, true},       {PhysKey::Digit2, true},
 };  // 20h..40h; letters, brackets and the rest follow in code
 
-constexpr PhysKey kLetters[26] = {
+constexpr PhysKey LETTERS[26] = {
     PhysKey::A, PhysKey::B, PhysKey::C, PhysKey::D, PhysKey::E, PhysKey::F, PhysKey::G,
     PhysKey::H, PhysKey::I, PhysKey::J, PhysKey::K, PhysKey::L, PhysKey::M, PhysKey::N,
     PhysKey::O, PhysKey::P, PhysKey::Q, PhysKey::R, PhysKey::S, PhysKey::T, PhysKey::U,
     PhysKey::V, PhysKey::W, PhysKey::X, PhysKey::Y, PhysKey::Z};
 
 // 5Bh..60h and 7Bh..7Eh.
-constexpr CharKey kPunct5B[] = {{PhysKey::LeftBracket, false}, {PhysKey::Backslash, false},
+constexpr CharKey PUNCT5B[] = {{PhysKey::LeftBracket, false}, {PhysKey::Backslash, false},
                                 {PhysKey::RightBracket, false}, {PhysKey::Digit6, true},
                                 {PhysKey::Minus, true},        {PhysKey::Grave, false}};
-constexpr CharKey kPunct7B[] = {{PhysKey::LeftBracket, true}, {PhysKey::Backslash, true},
+constexpr CharKey PUNCT7B[] = {{PhysKey::LeftBracket, true}, {PhysKey::Backslash, true},
                                 {PhysKey::RightBracket, true}, {PhysKey::Grave, true}};
 
 // ЙЦУКЕН: the Latin key under each Cyrillic capital А..Я (code page 866 80h..9Fh).
-constexpr PhysKey kRussian[32] = {
+constexpr PhysKey RUSSIAN[32] = {
     PhysKey::F,         PhysKey::Comma,      PhysKey::D,          PhysKey::U,      // А Б В Г
     PhysKey::L,         PhysKey::T,          PhysKey::Semicolon,  PhysKey::P,      // Д Е Ж З
     PhysKey::B,         PhysKey::Q,          PhysKey::R,          PhysKey::K,      // И Й К Л
@@ -152,7 +152,7 @@ constexpr PhysKey kRussian[32] = {
 const KeyWords& key_words(PhysKey key) {
   auto i = static_cast<size_t>(key);
   if (i >= static_cast<size_t>(PhysKey::Count)) i = 0;
-  return kTable[i];
+  return TABLE[i];
 }
 
 uint16_t key_word(PhysKey key, unsigned mods) {
@@ -168,15 +168,15 @@ uint8_t key_scan(PhysKey key) { return static_cast<uint8_t>(key_words(key).norma
 PhysKey key_for_ascii(uint8_t c, bool* shifted) {
   CharKey k{PhysKey::None, false};
   if (c >= 0x20 && c <= 0x40) {
-    k = kPrintable[c - 0x20];
+    k = PRINTABLE[c - 0x20];
   } else if (c >= 'A' && c <= 'Z') {
-    k = {kLetters[c - 'A'], true};
+    k = {LETTERS[c - 'A'], true};
   } else if (c >= 'a' && c <= 'z') {
-    k = {kLetters[c - 'a'], false};
+    k = {LETTERS[c - 'a'], false};
   } else if (c >= 0x5B && c <= 0x60) {
-    k = kPunct5B[c - 0x5B];
+    k = PUNCT5B[c - 0x5B];
   } else if (c >= 0x7B && c <= 0x7E) {
-    k = kPunct7B[c - 0x7B];
+    k = PUNCT7B[c - 0x7B];
   } else if (c == 0x08) {
     k = {PhysKey::Backspace, false};
   } else if (c == 0x09) {
@@ -194,12 +194,12 @@ PhysKey key_for_cyrillic(uint8_t b, bool* shifted) {
   PhysKey key = PhysKey::None;
   bool shift = false;
   if (b >= 0x80 && b <= 0x9F) {  // А..Я
-    key = kRussian[b - 0x80];
+    key = RUSSIAN[b - 0x80];
     shift = true;
   } else if (b >= 0xA0 && b <= 0xAF) {  // а..п
-    key = kRussian[b - 0xA0];
+    key = RUSSIAN[b - 0xA0];
   } else if (b >= 0xE0 && b <= 0xEF) {  // р..я
-    key = kRussian[b - 0xE0 + 16];
+    key = RUSSIAN[b - 0xE0 + 16];
   } else if (b == 0xF0 || b == 0xF1) {  // Ё ё
     key = PhysKey::Grave;
     shift = b == 0xF0;
@@ -210,7 +210,7 @@ PhysKey key_for_cyrillic(uint8_t b, bool* shifted) {
 
 uint16_t char_key_word(uint8_t c) {
   PhysKey key = c < 0x80 ? key_for_ascii(c, nullptr) : key_for_cyrillic(c, nullptr);
-  if (key == PhysKey::None && c >= 0x01 && c <= 0x1A) key = kLetters[c - 1];  // Ctrl+letter
+  if (key == PhysKey::None && c >= 0x01 && c <= 0x1A) key = LETTERS[c - 1];  // Ctrl+letter
   return static_cast<uint16_t>(key_scan(key) << 8 | c);
 }
 

@@ -2,7 +2,7 @@
 // A call reaches the recorder stand-in over a local socket in the installation
 // folder; an absent or dead recorder looks like an unanswered interrupt (AL unchanged).
 //
-// The link: an AF_UNIX stream socket kSocketName in the installation folder, readable
+// The link: an AF_UNIX stream socket SOCKET_NAME in the installation folder, readable
 // and writable by the recorder's user and group only. Each call is one exchange of two
 // fixed 8-byte frames, little-endian:
 //
@@ -12,9 +12,9 @@
 // The request carries the registers as the caller set them; the reply carries them as
 // the interrupt leaves them (a function the recorder does not know comes back as it
 // went). seq is echoed so that a reply always belongs to its request. Any other byte
-// pattern ends the connection. A reply must come within kReplyTimeoutMs; otherwise the
+// pattern ends the connection. A reply must come within REPLY_TIMEOUT_MS; otherwise the
 // call counts as unanswered and the link drops the connection. While the recorder is
-// absent the link tries to connect again at most every kReconnectMs, so an idle loop
+// absent the link tries to connect again at most every RECONNECT_MS, so an idle loop
 // calling it all the time costs next to nothing.
 #pragma once
 
@@ -34,14 +34,14 @@ void int2f_d8(Regs& r);
 // Where the recorder's socket lies: the program folder (host path) unless set here.
 void set_socket_dir(const char* hostDir);
 // Name of the socket file inside that folder.
-constexpr const char* kSocketName = ".tirvatsr.sock";
+constexpr const char* SOCKET_NAME = ".tirvatsr.sock";
 
-constexpr int kFrameSize = 8;
-constexpr uint8_t kFrameMagic = 0xD8;
-constexpr uint8_t kFrameRequest = 'Q';
-constexpr uint8_t kFrameReply = 'R';
-constexpr int kReplyTimeoutMs = 100;
-constexpr int kReconnectMs = 500;
+constexpr int FRAME_SIZE = 8;
+constexpr uint8_t FRAME_MAGIC = 0xD8;
+constexpr uint8_t FRAME_REQUEST = 'Q';
+constexpr uint8_t FRAME_REPLY = 'R';
+constexpr int REPLY_TIMEOUT_MS = 100;
+constexpr int RECONNECT_MS = 500;
 
 // Answers calls in this process instead of over the socket (tests; nullptr ends it).
 using LocalHandler = void (*)(void* ctx, Regs& r);

@@ -30,7 +30,7 @@ struct KeyRule {
   ValueKind kind;
   const char* expected;
 };
-constexpr KeyRule kKeys[] = {
+constexpr KeyRule KEYS[] = {
     {"drive.?", ValueKind::Folder, "an absolute host folder"},
     {"drive.?.removable", ValueKind::Flag, "1 or 0"},
     {"drive.?.remote", ValueKind::Flag, "1 or 0"},
@@ -44,7 +44,7 @@ struct FlagWord {
   const char* word;
   bool value;
 };
-constexpr FlagWord kFlagWords[] = {{"1", true},    {"yes", true}, {"true", true},   {"on", true},
+constexpr FlagWord FLAG_WORDS[] = {{"1", true},    {"yes", true}, {"true", true},   {"on", true},
                                    {"0", false},   {"no", false}, {"false", false}, {"off", false}};
 
 std::string trim(const std::string& s) {
@@ -88,7 +88,7 @@ const KeyRule* rule_of(const std::string& written, std::string* key) {
     pattern[6] = '?';
     k[6] = char(std::toupper(static_cast<unsigned char>(k[6])));
   }
-  for (const KeyRule& r : kKeys) {
+  for (const KeyRule& r : KEYS) {
     if (pattern != r.key) continue;
     *key = k;
     return &r;
@@ -105,7 +105,7 @@ bool usable_value(ValueKind kind, const std::string& value, std::string* stored)
       *stored = strip_slash(value);
       return !value.empty() && value[0] == '/';
     case ValueKind::Flag:
-      for (const FlagWord& f : kFlagWords)
+      for (const FlagWord& f : FLAG_WORDS)
         if (word == f.word) {
           *stored = f.value ? "1" : "0";
           return true;
@@ -154,7 +154,7 @@ void read_file_lines(const std::string& text, const std::string& fileName, Value
 }
 
 void apply_environment(const ConfigEnvironment& env, Values* values, std::vector<std::string>* problems) {
-  for (const KeyRule& r : kKeys) {
+  for (const KeyRule& r : KEYS) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
       std::string key = r.key;
       const size_t wild = key.find('?');

@@ -49,12 +49,12 @@ bool parse_printer_target(std::string_view setting, PrinterTarget* out) {
     std::string_view word;
     PrinterTarget::Kind kind;
   };
-  static constexpr Form kForms[] = {{"lp:", PrinterTarget::Kind::Lp},
+  static constexpr Form FORMS[] = {{"lp:", PrinterTarget::Kind::Lp},
                                     {"file:", PrinterTarget::Kind::File},
                                     {"device:", PrinterTarget::Kind::Device},
                                     {"command:", PrinterTarget::Kind::Command}};
   if (setting.empty() || (setting.size() == 2 && starts_with_word(setting, "lp"))) return true;
-  for (const Form& f : kForms) {
+  for (const Form& f : FORMS) {
     if (!starts_with_word(setting, f.word)) continue;
     std::string_view rest = setting.substr(f.word.size());
     out->kind = f.kind;

@@ -45,13 +45,13 @@ void delay_ms(uint32_t n) {
     bios::sleep_ms(n);
     return;
   }
-  constexpr uint32_t kPassLimit = 100000;  // a tick counter that never moves stops the count
+  constexpr uint32_t PASS_LIMIT = 100000;  // a tick counter that never moves stops the count
   uint32_t seen = bios::ticks();
-  for (uint32_t i = 0; i < kPassLimit && bios::ticks() == seen; ++i) bios::sleep_ms(1);
+  for (uint32_t i = 0; i < PASS_LIMIT && bios::ticks() == seen; ++i) bios::sleep_ms(1);
   uint32_t sum = 0;
   for (int tick = 0; tick < 3; ++tick) {
     seen = bios::ticks();
-    for (uint32_t i = 0; i < kPassLimit && bios::ticks() == seen; ++i) {
+    for (uint32_t i = 0; i < PASS_LIMIT && bios::ticks() == seen; ++i) {
       bios::sleep_ms(1);
       ++sum;
     }

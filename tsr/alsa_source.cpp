@@ -9,19 +9,19 @@
 namespace tsr {
 namespace {
 
-constexpr unsigned kWantedRate = 48000;
-constexpr unsigned kBufferUs = 1000000;  // a second of slack for a busy machine
-constexpr unsigned kPeriodUs = 10000;
-constexpr snd_pcm_uframes_t kChunkFrames = 4096;
-constexpr double kRetrySec = 1.0;
-constexpr double kStallSec = 2.0;         // a paced device that delivers nothing is gone
-constexpr double kSettleSec = 3.0;        // the clock is measured this long before recording
+constexpr unsigned WANTED_RATE = 48000;
+constexpr unsigned BUFFER_US = 1000000;  // a second of slack for a busy machine
+constexpr unsigned PERIOD_US = 10000;
+constexpr snd_pcm_uframes_t CHUNK_FRAMES = 4096;
+constexpr double RETRY_SEC = 1.0;
+constexpr double STALL_SEC = 2.0;         // a paced device that delivers nothing is gone
+constexpr double SETTLE_SEC = 3.0;        // the clock is measured this long before recording
 // A paced device delivers at its rate, a pointer period or two at a time, after at most
 // a start-up burst; one that is not paced hands out what is asked for, at once.
-constexpr double kFirstReadSec = 0.25;   // read at first: what a card can have by then
-constexpr double kPacedGrowth = 3.0;     // between polls a paced device grows no faster ...
-constexpr double kPacedSlackSec = 0.05;  // ... than this, plus a few pointer periods
-constexpr double kMaxCorrectionPpm = 1000;  // beyond this it is no clock error
+constexpr double FIRST_READ_SEC = 0.25;   // read at first: what a card can have by then
+constexpr double PACED_GROWTH = 3.0;     // between polls a paced device grows no faster ...
+constexpr double PACED_SLACK_SEC = 0.05;  // ... than this, plus a few pointer periods
+constexpr double MAX_CORRECTION_PPM = 1000;  // beyond this it is no clock error
 
 void quiet(const char*, int, const char*, int, const char*, ...) {}
 
@@ -33,7 +33,7 @@ void silence_alsa_lib() {
 }
 
 bool correcting(const AlsaState& a) {
-  return !a.unpaced && clock_measured(a.clock) && std::fabs(clock_ppm(a.clock)) <= kMaxCorrectionPpm;
+  return !a.unpaced && clock_measured(a.clock) && std::fabs(clock_ppm(a.clock)) <= MAX_CORRECTION_PPM;
 }
 
 // The moment a frame of the current stream was captured.
@@ -82,7 +82,7 @@ bool set_up(AlsaState& a) {
     a.s32 = snd_pcm_hw_params_test_format(a.pcm, hw, SND_PCM_FORMAT_S16_LE) < 0;
     e = snd_pcm_hw_params_set_format(a.pcm, hw, a.s32 ? SND_PCM_FORMAT_S32_LE : SND_PCM_FORMAT_S16_LE);
   }
-  unsigned ch = 0, rate = kWantedRate, buffer = kBufferUs, period = kPeriodUs;
+  unsigned ch = 0, rate = WANTED_RATE, buffer = BUFFER_US, period = PERIOD_US;
   int dir = 0;
   if (e >= 0) e = snd_pcm_hw_params_set_channels_first(a.pcm, hw, &ch);
   if (e >= 0) e = snd_pcm_hw_params_set_rate_resample(a.pcm, hw, 0);
@@ -121,7 +121,7 @@ void start_stream(AlsaState& a, double now) {
 }
 
 bool try_open(AlsaState& a, double now, void (*say)(const std::string&)) {
-  a.nextOpen = now + kRetrySec;
+  a.nextOpen = now + RETRY_SEC;
   int e = snd_pcm_open(&a.pcm, a.device.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
   if (e < 0) {
     a.pcm = nullptr;
@@ -149,7 +149,7 @@ void lose_device(AlsaState& a, double now, const std::string& why, std::vector<S
   hand_on(a, now, out, stats);
   close_pcm(a);
   a.lastError = why;
-  a.nextOpen = now + kRetrySec;
+  a.nextOpen = now + RETRY_SEC;
   if (say) say("alsa:" + a.device + " is gone (" + why + "); no-input readings until it is back");
 }
 
@@ -200,12 +200,12 @@ snd_pcm_sframes_t budget(AlsaState& a, snd_pcm_sframes_t avail, double stamp, do
   double captured = double(a.framesRead) + double(avail);
   if (!a.unpaced) {
     bool first = a.prevPoll < 0;
-    bool paced = first || captured - a.prevCaptured <= a.rate * (kPacedGrowth * (now - a.prevPoll) + kPacedSlackSec);
+    bool paced = first || captured - a.prevCaptured <= a.rate * (PACED_GROWTH * (now - a.prevPoll) + PACED_SLACK_SEC);
     a.prevPoll = now;
     a.prevCaptured = captured;
     if (paced) {
       clock_observe(a.clock, stamp, captured);
-      double firstMax = a.rate * (now - a.streamStart + kFirstReadSec);
+      double firstMax = a.rate * (now - a.streamStart + FIRST_READ_SEC);
       return first && double(avail) > firstMax ? snd_pcm_sframes_t(firstMax) : avail;
     }
     a.unpaced = true;
@@ -236,9 +236,9 @@ void read_device(AlsaState& a, double now, std::vector<SourceCycle>& out, Source
   if (!(stamp > now - 1.0 && stamp <= now)) stamp = now;
   snd_pcm_sframes_t left = budget(a, avail, stamp, now);
   size_t frameBytes = (a.s32 ? 4u : 2u) * a.channels;
-  a.raw.resize(kChunkFrames * frameBytes);
+  a.raw.resize(CHUNK_FRAMES * frameBytes);
   while (left > 0) {
-    snd_pcm_uframes_t want = left < snd_pcm_sframes_t(kChunkFrames) ? snd_pcm_uframes_t(left) : kChunkFrames;
+    snd_pcm_uframes_t want = left < snd_pcm_sframes_t(CHUNK_FRAMES) ? snd_pcm_uframes_t(left) : CHUNK_FRAMES;
     std::memset(a.raw.data(), 0, want * frameBytes);  // a plugin at the end of its file leaves it as it was
     snd_pcm_sframes_t got = snd_pcm_readi(a.pcm, a.raw.data(), want);
     if (got < 0) {
@@ -252,7 +252,7 @@ void read_device(AlsaState& a, double now, std::vector<SourceCycle>& out, Source
     a.lastData = now;
     left -= got;
   }
-  if (!a.unpaced && now - a.lastData > kStallSec) {
+  if (!a.unpaced && now - a.lastData > STALL_SEC) {
     lose_device(a, now, "no more sound from it", out, stats, say);
     return;
   }
@@ -273,7 +273,7 @@ int alsa_open(AlsaState& a, const std::string& device, double nominalHz, double 
   silence_alsa_lib();
   a.device = device;
   a.nominalHz = nominalHz;
-  clock_init(a.clock, kWantedRate);
+  clock_init(a.clock, WANTED_RATE);
   if (!try_open(a, now, nullptr)) a.nextOpen = now;
   return 0;
 }
@@ -292,7 +292,7 @@ void alsa_take(AlsaState& a, double now, std::vector<SourceCycle>& out, SourceSt
 }
 
 bool alsa_settling(const AlsaState& a, double now) {
-  return a.pcm && !a.unpaced && !clock_measured(a.clock) && now - a.streamStart < kSettleSec;
+  return a.pcm && !a.unpaced && !clock_measured(a.clock) && now - a.streamStart < SETTLE_SEC;
 }
 
 std::string alsa_describe(const AlsaState& a) {
@@ -307,7 +307,7 @@ std::string alsa_describe(const AlsaState& a) {
   if (!clock_measured(a.clock)) return what + "capture clock not measured yet";
   double ppm = clock_ppm(a.clock);
   std::snprintf(b, sizeof b, "capture clock %+.1f ppm against the system clock (over %.1f s, measured on while "
-                "recording)%s", ppm, clock_span(a.clock), std::fabs(ppm) > kMaxCorrectionPpm ? ", too far off to be corrected" : "");
+                "recording)%s", ppm, clock_span(a.clock), std::fabs(ppm) > MAX_CORRECTION_PPM ? ", too far off to be corrected" : "");
   return what + b;
 }
 

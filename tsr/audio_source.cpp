@@ -6,7 +6,7 @@
 namespace tsr {
 namespace {
 
-constexpr double kStretchSec = 5.0;  // read and measured at a time
+constexpr double STRETCH_SEC = 5.0;  // read and measured at a time
 
 }  // namespace
 
@@ -48,7 +48,7 @@ int audio_open(AudioState& a, const std::string& path, double startEpoch, double
 void audio_take(AudioState& a, std::vector<SourceCycle>& out, SourceStats& stats) {
   if (a.ended || !a.file) return;
   stats.inputOpen = true;
-  size_t want = size_t(kStretchSec * a.rate);
+  size_t want = size_t(STRETCH_SEC * a.rate);
   a.frameBuf.resize(want * size_t(a.channels));
   a.mono.resize(want);
   sf_count_t got = sf_readf_float(a.file, a.frameBuf.data(), sf_count_t(want));

@@ -5,10 +5,10 @@ namespace {
 
 void close_window(CaptureClock& c) {
   c.windows.push_back(c.current);
-  if (c.windows.size() > kClockMaxWindows) c.windows.pop_front();
+  if (c.windows.size() > CLOCK_MAX_WINDOWS) c.windows.pop_front();
   c.open = false;
   size_t n = c.windows.size();
-  if (n < kClockMinWindows) {
+  if (n < CLOCK_MIN_WINDOWS) {
     // The earliest-looking pair so far, no slope yet.
     c.slope = 0;
     c.intercept = c.windows.front().offset;
@@ -47,7 +47,7 @@ void clock_restart(CaptureClock& c) {
 
 void clock_observe(CaptureClock& c, double t, double frames) {
   double offset = t - frames / c.nominalRate;
-  if (c.open && t - c.windowStart >= kClockWindowSec) close_window(c);
+  if (c.open && t - c.windowStart >= CLOCK_WINDOW_SEC) close_window(c);
   if (!c.open) {
     c.open = true;
     c.windowStart = t;
@@ -58,7 +58,7 @@ void clock_observe(CaptureClock& c, double t, double frames) {
   if (!c.fitted) c.intercept = c.current.offset;
 }
 
-bool clock_measured(const CaptureClock& c) { return c.windows.size() >= kClockMinWindows; }
+bool clock_measured(const CaptureClock& c) { return c.windows.size() >= CLOCK_MIN_WINDOWS; }
 
 double clock_ppm(const CaptureClock& c) { return clock_measured(c) ? -c.slope * 1e6 : c.lastPpm; }
 

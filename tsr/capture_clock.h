@@ -14,9 +14,9 @@
 
 namespace tsr {
 
-constexpr double kClockWindowSec = 0.5;
-constexpr size_t kClockMaxWindows = 1200;  // ten minutes
-constexpr size_t kClockMinWindows = 4;     // two seconds before the rate counts as measured
+constexpr double CLOCK_WINDOW_SEC = 0.5;
+constexpr size_t CLOCK_MAX_WINDOWS = 1200;  // ten minutes
+constexpr size_t CLOCK_MIN_WINDOWS = 4;     // two seconds before the rate counts as measured
 
 struct ClockWindow {
   double t = 0, offset = 0;  // the earliest-looking pair of a window

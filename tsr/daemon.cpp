@@ -15,7 +15,7 @@
 namespace tsr {
 namespace {
 
-constexpr int kStopWaitMs = 5000;
+constexpr int STOP_WAIT_MS = 5000;
 
 std::string read_small_file(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -134,7 +134,7 @@ int stop_recorder(const std::string& dir, const std::string& pidfile, std::strin
     *msg = "cannot stop pid " + std::to_string(pid) + ": " + std::strerror(errno);
     return 2;
   }
-  for (int waited = 0; waited < kStopWaitMs; waited += 20) {
+  for (int waited = 0; waited < STOP_WAIT_MS; waited += 20) {
     if (process_ended(pid)) {
       *msg = "recorder stopped (pid " + std::to_string(pid) + ")";
       return 0;

@@ -11,7 +11,7 @@
 namespace tsr {
 namespace {
 
-constexpr size_t kRec = sizeof(FreqRecord);
+constexpr size_t REC = sizeof(FreqRecord);
 
 // Regular files only, and never waiting in open for a FIFO's reader.
 int open_in(const std::string& dDir, const std::string& path, int flags) {
@@ -33,7 +33,7 @@ int open_in(const std::string& dDir, const std::string& path, int flags) {
 off_t whole_records_length(int fd) {
   struct stat st{};
   if (fstat(fd, &st) != 0) return -1;
-  off_t whole = st.st_size - st.st_size % off_t(kRec);
+  off_t whole = st.st_size - st.st_size % off_t(REC);
   if (whole != st.st_size && ftruncate(fd, whole) != 0) return -1;
   return whole;
 }
@@ -47,7 +47,7 @@ std::string day_file_path(const std::string& dDir, DateKey date) {
 }
 
 void encode_records(const FreqRecord* recs, size_t n, uint8_t* out) {
-  for (size_t i = 0; i < n; ++i, out += kRec) {
+  for (size_t i = 0; i < n; ++i, out += REC) {
     uint32_t t = recs[i].ticks;
     out[0] = uint8_t(t);
     out[1] = uint8_t(t >> 8);
@@ -66,7 +66,7 @@ long day_file_append(const std::string& dDir, DateKey date, const FreqRecord* re
     close(fd);
     return 0;
   }
-  std::vector<uint8_t> bytes(n * kRec);
+  std::vector<uint8_t> bytes(n * REC);
   encode_records(recs, n, bytes.data());
   size_t done = 0;  // bytes of whole records on disk
   while (done < bytes.size()) {
@@ -75,15 +75,15 @@ long day_file_append(const std::string& dDir, DateKey date, const FreqRecord* re
     if (w <= 0) break;
     size_t before = done;
     done += size_t(w);
-    if (done % kRec) {
+    if (done % REC) {
       // A short write stopped inside a record: take the piece back, try the rest again
       // as long as whole records still go in.
-      done -= done % kRec;
+      done -= done % REC;
       if (ftruncate(fd, length + off_t(done)) != 0 || done == before) break;
     }
   }
   close(fd);
-  return long(done / kRec);
+  return long(done / REC);
 }
 
 int day_file_replace(const std::string& dDir, DateKey date, const FreqRecord* recs, size_t n) {
@@ -91,7 +91,7 @@ int day_file_replace(const std::string& dDir, DateKey date, const FreqRecord* re
   std::string tmp = path + ".tmp";
   int fd = open_in(dDir, tmp, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return -1;
-  std::vector<uint8_t> bytes(n * kRec);
+  std::vector<uint8_t> bytes(n * REC);
   encode_records(recs, n, bytes.data());
   size_t done = 0;
   while (done < bytes.size()) {

@@ -21,7 +21,7 @@ struct Function {
   uint8_t code;
   void (*run)(Recorder&, mux::Regs&);
 };
-constexpr Function kFunctions[] = {
+constexpr Function FUNCTIONS[] = {
     {RES_INSTALLED, install_check},        {RES_READING_CALIBRATED, live_reading},
     {RES_READING_BUFFERED, last_buffered}, {RES_FLUSH, flush},
     {RES_RECORDING_OFF, recording_off},    {RES_RECORDING_ON, recording_on},
@@ -31,7 +31,7 @@ constexpr Function kFunctions[] = {
 }  // namespace
 
 void recorder_answer(Recorder& r, mux::Regs& regs) {
-  for (const Function& f : kFunctions)
+  for (const Function& f : FUNCTIONS)
     if (f.code == regs.al) {
       f.run(r, regs);
       regs.al = RES_ANSWERED;

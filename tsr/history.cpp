@@ -9,7 +9,7 @@
 namespace tsr {
 namespace {
 
-constexpr uint32_t kCyclesPerDay = 24u * 3600u * 50u;
+constexpr uint32_t CYCLES_PER_DAY = 24u * 3600u * 50u;
 
 // Days since 1970-01-01 and back (proleptic Gregorian calendar).
 int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
@@ -40,8 +40,8 @@ CivilDate date_add_days(CivilDate d, int n) { return civil_from_days(days_from_c
 
 int history_make(const std::string& dDir, int days, CivilDate today, SimProfile profile, uint64_t seed,
                  const ResidentParams& params, std::string* err) {
-  if (days < 1 || days > kMaxHistoryDays) {
-    *err = "the number of days must be 1 to " + std::to_string(kMaxHistoryDays);
+  if (days < 1 || days > MAX_HISTORY_DAYS) {
+    *err = "the number of days must be 1 to " + std::to_string(MAX_HISTORY_DAYS);
     return -1;
   }
   SimState sim;
@@ -51,7 +51,7 @@ int history_make(const std::string& dDir, int days, CivilDate today, SimProfile 
     CivilDate d = date_add_days(today, k);
     RuleState rules;  // each day file starts with a reading at midnight
     recs.clear();
-    for (uint32_t c = 0; c < kCyclesPerDay; ++c) {
+    for (uint32_t c = 0; c < CYCLES_PER_DAY; ++c) {
       uint16_t period;
       Sample in = sim_next(sim, c * 20u);
       if (!rules_cycle(rules, params, in, &period)) continue;

@@ -11,7 +11,7 @@
 
 namespace tsr {
 
-constexpr int kMaxHistoryDays = 3660;
+constexpr int MAX_HISTORY_DAYS = 3660;
 
 struct CivilDate {
   uint16_t year;

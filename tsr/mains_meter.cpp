@@ -6,13 +6,13 @@
 namespace tsr {
 namespace {
 
-constexpr int kPointsPerCycle = 16;
-constexpr double kCrossingTurn = 0.75;  // cos(2 pi turns) rises through zero at 3/4 turn
-constexpr double kLevelRiseSec = 0.1;
-constexpr double kLevelFallSec = 2.0;
-constexpr double kLossDecaySec = 10.0;  // the recent level forgets during a loss
-constexpr int kStartupCycles = 5;       // without voltage this long, no-input cycles begin
-constexpr int kMinFitPoints = 8;
+constexpr int POINTS_PER_CYCLE = 16;
+constexpr double CROSSING_TURN = 0.75;  // cos(2 pi turns) rises through zero at 3/4 turn
+constexpr double LEVEL_RISE_SEC = 0.1;
+constexpr double LEVEL_FALL_SEC = 2.0;
+constexpr double LOSS_DECAY_SEC = 10.0;  // the recent level forgets during a loss
+constexpr int STARTUP_CYCLES = 5;       // without voltage this long, no-input cycles begin
+constexpr int MIN_FIT_POINTS = 8;
 
 double nominal_cycle(const MainsMeter& m) { return m.sampleRate / m.nominalHz; }
 
@@ -61,7 +61,7 @@ void fill_until(MainsMeter& m, std::vector<MeterCycle>& out, double until, bool 
 double fit_period_us(const MainsMeter& m, const MeterPending& c) {
   double mid = 0.5 * (c.start + c.end);
   double cyc = double(m.boxLen);
-  double half = 0.5 * kFitCycles * cyc;
+  double half = 0.5 * FIT_CYCLES * cyc;
   double s[5] = {0, 0, 0, 0, 0}, t[3] = {0, 0, 0};
   double ref = 0;
   bool haveRef = false;
@@ -77,7 +77,7 @@ double fit_period_us(const MainsMeter& m, const MeterPending& c) {
     ++used;
   }
   double crossingPeriod = (c.end - c.start) / m.rateForUs * 1e6;
-  if (used < kMinFitPoints) return crossingPeriod;
+  if (used < MIN_FIT_POINTS) return crossingPeriod;
   // Cramer's rule for the linear coefficient of [s0 s1 s2; s1 s2 s3; s2 s3 s4] c = t.
   auto det3 = [](double a, double b, double cc, double d, double e, double f, double g, double h, double i) {
     return a * (e * i - f * h) - b * (d * i - f * g) + cc * (d * h - e * g);
@@ -90,7 +90,7 @@ double fit_period_us(const MainsMeter& m, const MeterPending& c) {
 }
 
 void emit_ready(MainsMeter& m, std::vector<MeterCycle>& out, bool final) {
-  double half = 0.5 * kFitCycles * m.boxLen;
+  double half = 0.5 * FIT_CYCLES * m.boxLen;
   while (!m.pending.empty()) {
     const MeterPending& c = m.pending.front();
     double mid = 0.5 * (c.start + c.end);
@@ -114,9 +114,9 @@ void run_end(MainsMeter& m, std::vector<MeterCycle>& out) {
 void run_add(MainsMeter& m, const MeterPoint& p, std::vector<MeterCycle>& out) {
   if (!m.run.empty()) {
     const MeterPoint& q = m.run.back();
-    double k0 = std::floor(q.turns - kCrossingTurn), k1 = std::floor(p.turns - kCrossingTurn);
+    double k0 = std::floor(q.turns - CROSSING_TURN), k1 = std::floor(p.turns - CROSSING_TURN);
     for (double k = k0 + 1; k <= k1; k += 1) {
-      double c = q.tau + (k + kCrossingTurn - q.turns) / (p.turns - q.turns) * (p.tau - q.tau);
+      double c = q.tau + (k + CROSSING_TURN - q.turns) / (p.turns - q.turns) * (p.tau - q.tau);
       if (m.haveCrossing) m.pending.push_back({m.lastCrossing, c});
       m.lastCrossing = c;
       m.haveCrossing = true;
@@ -125,7 +125,7 @@ void run_add(MainsMeter& m, const MeterPoint& p, std::vector<MeterCycle>& out) {
   m.run.push_back(p);
   emit_ready(m, out, false);
   // Keep what the oldest waiting cycle's window still needs.
-  double keepFrom = (m.pending.empty() ? m.lastCrossing : m.pending.front().start) - 0.5 * kFitCycles * m.boxLen;
+  double keepFrom = (m.pending.empty() ? m.lastCrossing : m.pending.front().start) - 0.5 * FIT_CYCLES * m.boxLen;
   size_t drop = 0;
   while (drop < m.run.size() && m.run[drop].tau < keepFrom - m.boxLen) ++drop;
   if (drop > m.run.size() / 2 && drop > 64) m.run.erase(m.run.begin(), m.run.begin() + long(drop));
@@ -134,7 +134,7 @@ void run_add(MainsMeter& m, const MeterPoint& p, std::vector<MeterCycle>& out) {
 void gap_point(MainsMeter& m, const MeterPoint& p, std::vector<MeterCycle>& out) {
   if (p.loss) m.gapIsLoss = true;
   if (!m.timelineStarted) {
-    double startupEnd = kStartupCycles * nominal_cycle(m);
+    double startupEnd = STARTUP_CYCLES * nominal_cycle(m);
     if (p.tau < startupEnd) return;
     m.timelineStarted = true;
     m.lastEnd = p.tau - startupEnd;
@@ -155,7 +155,7 @@ void confirm(MainsMeter& m, const MeterPoint& p, std::vector<MeterCycle>& out) {
 void track_voltage(MainsMeter& m, double a1) {
   double dt = m.pointStep / m.sampleRate;
   if (m.voltage) {
-    if (a1 < kLossFraction * m.level || a1 < kMinLevel) {
+    if (a1 < LOSS_FRACTION * m.level || a1 < MIN_LEVEL) {
       m.voltage = false;
       // The last cycle's samples may already be part of the loss.
       uint64_t from = m.n > uint64_t(m.boxLen) ? m.n - uint64_t(m.boxLen) : 0;
@@ -164,13 +164,13 @@ void track_voltage(MainsMeter& m, double a1) {
       m.lastBad = m.n;
       return;
     }
-    double tau = a1 > m.level ? kLevelRiseSec : kLevelFallSec;
+    double tau = a1 > m.level ? LEVEL_RISE_SEC : LEVEL_FALL_SEC;
     m.level += (a1 - m.level) * std::min(1.0, dt / tau);
     return;
   }
-  m.level = std::max(a1, m.level * std::exp(-dt / kLossDecaySec));
+  m.level = std::max(a1, m.level * std::exp(-dt / LOSS_DECAY_SEC));
   m.lastBad = m.n;
-  if (a1 >= kRecoverFraction * m.level && a1 >= kMinLevel) {
+  if (a1 >= RECOVER_FRACTION * m.level && a1 >= MIN_LEVEL) {
     m.voltage = true;
     m.everVoltage = true;
   }
@@ -228,7 +228,7 @@ void meter_init(MainsMeter& m, double sampleRate, double nominalHz) {
   m.rateForUs = sampleRate;
   m.nominalHz = nominalHz;
   m.boxLen = std::max(8, int(std::lround(sampleRate / nominalHz)));
-  m.pointStep = std::max(1, m.boxLen / kPointsPerCycle);
+  m.pointStep = std::max(1, m.boxLen / POINTS_PER_CYCLE);
   m.turnsPerSample = nominalHz / sampleRate;
   double a = -2.0 * M_PI * m.turnsPerSample;
   m.stepRe = std::cos(a);
@@ -292,6 +292,6 @@ void meter_finish(MainsMeter& m, std::vector<MeterCycle>& out) {
   run_end(m, out);
 }
 
-double meter_span_samples(const MainsMeter& m) { return double(kFitCycles + 2) * m.boxLen; }
+double meter_span_samples(const MainsMeter& m) { return double(FIT_CYCLES + 2) * m.boxLen; }
 
 }  // namespace tsr

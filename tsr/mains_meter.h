@@ -6,13 +6,13 @@
 // every harmonic, so what is left is the fundamental's phase, delayed by a known number
 // of samples, and its amplitude. A cycle ends where that phase passes the fundamental's
 // upward zero crossing (interpolated between phase points, so sub-sample); its period
-// comes from a least-squares parabola through the phase over kFitCycles cycles centred
+// comes from a least-squares parabola through the phase over FIT_CYCLES cycles centred
 // on the cycle, which follows ramps without lag and averages the noise.
 //
 // Voltage loss: the fundamental's amplitude over the last cycle falls below
-// kLossFraction of its recent level, or below kMinLevel of full scale. It is seen within
+// LOSS_FRACTION of its recent level, or below MIN_LEVEL of full scale. It is seen within
 // a cycle; the cycles from then on are no-input cycles of the nominal length. The
-// voltage is back when the amplitude rises above kRecoverFraction of the recent level
+// voltage is back when the amplitude rises above RECOVER_FRACTION of the recent level
 // (which decays during a loss, so a supply that returns lower is accepted too); the
 // first reading follows about three cycles later.
 //
@@ -27,10 +27,10 @@
 
 namespace tsr {
 
-constexpr double kLossFraction = 0.3;
-constexpr double kRecoverFraction = 0.5;
-constexpr double kMinLevel = 0.001;  // of full scale, -60 dBFS
-constexpr int kFitCycles = 6;
+constexpr double LOSS_FRACTION = 0.3;
+constexpr double RECOVER_FRACTION = 0.5;
+constexpr double MIN_LEVEL = 0.001;  // of full scale, -60 dBFS
+constexpr int FIT_CYCLES = 6;
 
 struct MeterCycle {
   double endSample = 0;  // where the cycle ended, in samples of the stream (fractional)

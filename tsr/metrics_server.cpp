@@ -13,11 +13,11 @@
 namespace tsr {
 namespace {
 
-constexpr unsigned kMaxConnections = 64;
-constexpr unsigned kMaxConnectionsPerAddress = 32;  // one flooding peer leaves room for others
-constexpr unsigned kIdleTimeoutSec = 10;
-constexpr size_t kConnectionMemory = 32 * 1024;
-constexpr const char* kContentType = "text/plain; version=0.0.4; charset=utf-8";
+constexpr unsigned MAX_CONNECTIONS = 64;
+constexpr unsigned MAX_CONNECTIONS_PER_ADDRESS = 32;  // one flooding peer leaves room for others
+constexpr unsigned IDLE_TIMEOUT_SEC = 10;
+constexpr size_t CONNECTION_MEMORY = 32 * 1024;
+constexpr const char* CONTENT_TYPE = "text/plain; version=0.0.4; charset=utf-8";
 
 bool parse_port(const std::string& t, uint16_t& port) {
   if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -30,7 +30,7 @@ bool parse_port(const std::string& t, uint16_t& port) {
 MHD_Result send_text(MHD_Connection* c, unsigned status, const std::string& body, const char* allow) {
   MHD_Response* r = MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
   if (!r) return MHD_NO;
-  MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, status == MHD_HTTP_OK ? kContentType : "text/plain");
+  MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, status == MHD_HTTP_OK ? CONTENT_TYPE : "text/plain");
   if (allow) MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, allow);
   MHD_Result q = MHD_queue_response(c, status, r);
   MHD_destroy_response(r);
@@ -56,7 +56,7 @@ int64_t file_bytes(const std::string& path) {
 int metrics_parse_address(const std::string& text, MetricsAddress& out) {
   out = MetricsAddress{};
   size_t colon = text.rfind(':');
-  std::string host = colon == std::string::npos ? kMetricsDefaultHost : text.substr(0, colon);
+  std::string host = colon == std::string::npos ? METRICS_DEFAULT_HOST : text.substr(0, colon);
   uint16_t port;
   if (!parse_port(colon == std::string::npos ? text : text.substr(colon + 1), port)) return -1;
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
@@ -87,10 +87,10 @@ int metrics_start(MetricsServer& m, const MetricsAddress& a, const std::string& 
   pthread_sigmask(SIG_BLOCK, &stops, &old);
   m.daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &answer, &m,
                               MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&a.addr),
-                              MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
-                              MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerAddress,
-                              MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSec,
-                              MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
+                              MHD_OPTION_CONNECTION_LIMIT, MAX_CONNECTIONS,
+                              MHD_OPTION_PER_IP_CONNECTION_LIMIT, MAX_CONNECTIONS_PER_ADDRESS,
+                              MHD_OPTION_CONNECTION_TIMEOUT, IDLE_TIMEOUT_SEC,
+                              MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY,
                               MHD_OPTION_END);
   int saved = errno;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);

@@ -14,7 +14,7 @@ struct MHD_Daemon;
 
 namespace tsr {
 
-constexpr const char* kMetricsDefaultHost = "127.0.0.1";
+constexpr const char* METRICS_DEFAULT_HOST = "127.0.0.1";
 
 struct MetricsAddress {
   sockaddr_storage addr{};

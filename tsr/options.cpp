@@ -73,7 +73,7 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
       o.nominalHz = std::atof(value), ++i;
     } else if (a == "--rate-ppm") {
       if (!need("the clock error in ppm")) return -1;
-      if (!parse_real(value, -kMaxRatePpm, kMaxRatePpm, o.ratePpm)) {
+      if (!parse_real(value, -MAX_RATE_PPM, MAX_RATE_PPM, o.ratePpm)) {
         *err = "--rate-ppm takes -10000 to 10000 (ppm, + when the clock ran fast)";
         return -1;
       }
@@ -91,8 +91,8 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
       o.metrics = value, ++i;
     } else if (a == "--flush-ms") {
       if (!need("milliseconds")) return -1;
-      if (!parse_number(value, kMinFlushMs, kMaxFlushMs, 10, n)) {
-        *err = "--flush-ms takes " + std::to_string(kMinFlushMs) + " to " + std::to_string(kMaxFlushMs);
+      if (!parse_number(value, MIN_FLUSH_MS, MAX_FLUSH_MS, 10, n)) {
+        *err = "--flush-ms takes " + std::to_string(MIN_FLUSH_MS) + " to " + std::to_string(MAX_FLUSH_MS);
         return -1;
       }
       o.flushMs = int(n), ++i;
@@ -102,8 +102,8 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
       o.mode = Options::STOP, ++modes;
     } else if (a == "--make-history") {
       if (!need("a number of days")) return -1;
-      if (!parse_number(value, 1, kMaxHistoryDays, 10, n)) {
-        *err = "--make-history takes 1 to " + std::to_string(kMaxHistoryDays) + " days";
+      if (!parse_number(value, 1, MAX_HISTORY_DAYS, 10, n)) {
+        *err = "--make-history takes 1 to " + std::to_string(MAX_HISTORY_DAYS) + " days";
         return -1;
       }
       o.mode = Options::MAKE_HISTORY, o.historyDays = int(n), ++modes, ++i;

@@ -27,9 +27,9 @@ struct Options {
   bool iniParamsGiven = false;
 };
 
-constexpr double kMaxRatePpm = 10000;
-constexpr int kMinFlushMs = 20;
-constexpr int kMaxFlushMs = 60000;
+constexpr double MAX_RATE_PPM = 10000;
+constexpr int MIN_FLUSH_MS = 20;
+constexpr int MAX_FLUSH_MS = 60000;
 
 // 0 and the options, or -1 with a message for a command line that does not parse.
 int options_parse(int argc, const char* const* argv, Options& o, std::string* err);

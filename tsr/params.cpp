@@ -11,18 +11,18 @@
 namespace tsr {
 namespace {
 
-constexpr const char* kIniName = "TIRVA_.INI";
+constexpr const char* INI_NAME = "TIRVA_.INI";
 
 std::string find_ini(const std::string& dir) {
   std::string folder = dir.empty() ? "." : dir;
-  std::string exact = folder + "/" + kIniName;
+  std::string exact = folder + "/" + INI_NAME;
   if (access(exact.c_str(), F_OK) == 0) return exact;
   // DOS names know no case: tirvamgr's file may have come over in another spelling.
   DIR* d = opendir(folder.c_str());
   if (!d) return "";
   std::string found;
   while (dirent* e = readdir(d))
-    if (strcasecmp(e->d_name, kIniName) == 0) {
+    if (strcasecmp(e->d_name, INI_NAME) == 0) {
       found = folder + "/" + e->d_name;
       break;
     }

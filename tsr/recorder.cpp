@@ -30,8 +30,8 @@ bool recorder_cycle(Recorder& r, const Sample& in, Stamp stamp) {
   // Within a file ticks never decrease, also when the clock is set back a little.
   uint32_t ticks = stamp.ticks < r.lastRecordTicks ? r.lastRecordTicks : stamp.ticks;
   r.lastRecordTicks = ticks;
-  if (r.buffer.size() >= kMaxBufferedRecords) {
-    size_t drop = kMaxBufferedRecords / 8;
+  if (r.buffer.size() >= MAX_BUFFERED_RECORDS) {
+    size_t drop = MAX_BUFFERED_RECORDS / 8;
     r.buffer.erase(r.buffer.begin(), r.buffer.begin() + long(drop));
     r.recordsDropped += drop;
   }
@@ -64,7 +64,7 @@ int recorder_flush(Recorder& r) {
   return failed ? -1 : 0;
 }
 
-bool recorder_wants_flush(const Recorder& r) { return r.buffer.size() >= kFlushAtRecords; }
+bool recorder_wants_flush(const Recorder& r) { return r.buffer.size() >= FLUSH_AT_RECORDS; }
 
 void recorder_set_recording(Recorder& r, bool on) {
   if (on == !r.recordingOff) return;

@@ -3,8 +3,8 @@
 namespace tsr {
 namespace {
 
-constexpr int64_t kMsPerDay = 86400000;
-constexpr int kSetBackSpeedDivisor = 2;  // how much slower the clock runs while the host catches up
+constexpr int64_t MS_PER_DAY = 86400000;
+constexpr int SET_BACK_SPEED_DIVISOR = 2;  // how much slower the clock runs while the host catches up
 
 // Days since 1970-01-01 of a civil date and back (proleptic Gregorian calendar).
 int64_t days_from_civil(int y, unsigned m, unsigned d) {
@@ -37,12 +37,12 @@ pc::LocalTime civil_from_days(int64_t z, uint32_t msOfDay) {
 }  // namespace
 
 int64_t clock_ms_of(const pc::LocalTime& t) {
-  return days_from_civil(t.year, t.month, t.day) * kMsPerDay + t.msOfDay;
+  return days_from_civil(t.year, t.month, t.day) * MS_PER_DAY + t.msOfDay;
 }
 
 Stamp stamp_at(int64_t ms) {
-  int64_t days = ms >= 0 ? ms / kMsPerDay : (ms - kMsPerDay + 1) / kMsPerDay;
-  return stamp_of(civil_from_days(days, uint32_t(ms - days * kMsPerDay)));
+  int64_t days = ms >= 0 ? ms / MS_PER_DAY : (ms - MS_PER_DAY + 1) / MS_PER_DAY;
+  return stamp_of(civil_from_days(days, uint32_t(ms - days * MS_PER_DAY)));
 }
 
 int64_t recorder_clock_follow(RecorderClock& c, int64_t hostMs) {
@@ -54,7 +54,7 @@ int64_t recorder_clock_follow(RecorderClock& c, int64_t hostMs) {
   if (!c.behind && hostMs < c.ms) c.behind = true, c.fromMs = c.ms, c.fromHostMs = hostMs;
   if (c.behind && hostMs < c.fromHostMs) c.fromMs = c.ms, c.fromHostMs = hostMs;  // set back again
   if (c.behind) {
-    int64_t slow = c.fromMs + (hostMs - c.fromHostMs) / kSetBackSpeedDivisor;
+    int64_t slow = c.fromMs + (hostMs - c.fromHostMs) / SET_BACK_SPEED_DIVISOR;
     if (hostMs < slow) {
       c.ms = slow;
       return c.ms;

@@ -10,9 +10,9 @@
 namespace tsr {
 namespace {
 
-constexpr double kCycleMs = 20.0;
-constexpr off_t kMaxFileBytes = 64 << 20;  // a day at every cycle is about 26 MB
-constexpr double kHoldLastMs = 1000.0;     // the last reading lasts a second before the restart
+constexpr double CYCLE_MS = 20.0;
+constexpr off_t MAX_FILE_BYTES = 64 << 20;  // a day at every cycle is about 26 MB
+constexpr double HOLD_LAST_MS = 1000.0;     // the last reading lasts a second before the restart
 
 double ms_of(uint32_t ticks) { return double(ticks) * 65536000.0 / 1193180.0; }
 
@@ -48,7 +48,7 @@ int replay_open(ReplayState& s, const std::string& path, double speed, std::stri
     *err = path + ": not a day file";
     return -1;
   }
-  if (st.st_size > kMaxFileBytes) {
+  if (st.st_size > MAX_FILE_BYTES) {
     close(fd);
     *err = path + ": too large for a day file";
     return -1;
@@ -72,9 +72,9 @@ int replay_open(ReplayState& s, const std::string& path, double speed, std::stri
 }
 
 Sample replay_next(ReplayState& s) {
-  s.fileMs += kCycleMs * s.speed;
+  s.fileMs += CYCLE_MS * s.speed;
   while (s.index + 1 < s.recs.size() && ms_of(s.recs[s.index + 1].ticks) <= s.fileMs) ++s.index;
-  if (s.index + 1 == s.recs.size() && s.fileMs > ms_of(s.recs[s.index].ticks) + kHoldLastMs * s.speed) {
+  if (s.index + 1 == s.recs.size() && s.fileMs > ms_of(s.recs[s.index].ticks) + HOLD_LAST_MS * s.speed) {
     s.index = 0;
     s.fileMs = ms_of(s.recs[0].ticks);
   }

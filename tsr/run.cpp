@@ -28,10 +28,10 @@
 namespace tsr {
 namespace {
 
-constexpr uint64_t kCycleMs = 20;
-constexpr int kMaxCatchUpCycles = 50;  // after a longer stall the missed cycles are skipped
-constexpr int kPollMs = 20;            // how often a live measuring source is read
-constexpr uint64_t kFirstReadingMs = 3000;  // a live source's first cycle, or no input
+constexpr uint64_t CYCLE_MS = 20;
+constexpr int MAX_CATCH_UP_CYCLES = 50;  // after a longer stall the missed cycles are skipped
+constexpr int POLL_MS = 20;            // how often a live measuring source is read
+constexpr uint64_t FIRST_READING_MS = 3000;  // a live source's first cycle, or no input
 
 volatile sig_atomic_t g_stopSignal = 0;
 void on_stop_signal(int sig) { g_stopSignal = sig; }
@@ -118,11 +118,11 @@ void record_first(Recorder& rec, Source& src, RecorderClock& clock) {
     return;
   }
   std::vector<SourceCycle> cycles;
-  uint64_t until = pc::clock_host_ms() + kFirstReadingMs;
+  uint64_t until = pc::clock_host_ms() + FIRST_READING_MS;
   size_t got = 0;
   while ((got == 0 || source_settling(src)) && !source_done(src) && pc::clock_host_ms() < until && !g_stopSignal) {
     got += record_measured(rec, src, clock, cycles);
-    if (!source_busy(src)) usleep(kPollMs * 1000);
+    if (!source_busy(src)) usleep(POLL_MS * 1000);
   }
   if (rec.liveNoInput == 0xFFFF) {
     SourceCycle none;
@@ -141,13 +141,13 @@ void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& 
   while (!g_stopSignal) {
     uint64_t now = pc::clock_host_ms();
     if (source_paced(src.choice)) {
-      for (int n = 0; nextCycle <= now && n < kMaxCatchUpCycles; ++n, nextCycle += kCycleMs)
+      for (int n = 0; nextCycle <= now && n < MAX_CATCH_UP_CYCLES; ++n, nextCycle += CYCLE_MS)
         measure_cycle(rec, src, clock);
       if (nextCycle + 1000 < now) nextCycle = now;
     } else {
       record_measured(rec, src, clock, cycles);
       if (source_done(src)) break;
-      nextCycle = source_busy(src) ? now : now + kPollMs;
+      nextCycle = source_busy(src) ? now : now + POLL_MS;
     }
     if (recorder_wants_flush(rec) || now >= nextFlush) {
       flush_and_report(rec);

@@ -8,7 +8,7 @@
 namespace tsr {
 namespace {
 
-constexpr double kMinPeriodUs = 10000, kMaxPeriodUs = 40000;  // 100 and 25 Hz
+constexpr double MIN_PERIOD_US = 10000, MAX_PERIOD_US = 40000;  // 100 and 25 Hz
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -39,7 +39,7 @@ SerialLine parse_serial_line(const char* text, size_t n) {
   if (unit.empty() || unit == "us" || unit == "\xC2\xB5s") period = v;
   else if (same_ignoring_case(unit, "hz")) period = 1e6 / v;
   else return out;
-  if (period < kMinPeriodUs || period > kMaxPeriodUs) return out;
+  if (period < MIN_PERIOD_US || period > MAX_PERIOD_US) return out;
   out.kind = SerialLine::READING;
   out.periodUs = period;
   return out;

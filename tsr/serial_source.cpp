@@ -15,21 +15,21 @@
 namespace tsr {
 namespace {
 
-constexpr double kRetrySec = 1.0;
-constexpr size_t kMaxLine = 64;
-constexpr double kMaxCyclesPerLine = 5 * 60;  // five seconds of 60 Hz
-constexpr size_t kShownGarbage = 40;
+constexpr double RETRY_SEC = 1.0;
+constexpr size_t MAX_LINE = 64;
+constexpr double MAX_CYCLES_PER_LINE = 5 * 60;  // five seconds of 60 Hz
+constexpr size_t SHOWN_GARBAGE = 40;
 
 struct BaudCode {
   int baud;
   speed_t code;
 };
-constexpr BaudCode kBauds[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
+constexpr BaudCode BAUDS[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
                                {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
                                {230400, B230400}, {460800, B460800}, {921600, B921600}};
 
 speed_t baud_code(int baud) {
-  for (const BaudCode& b : kBauds)
+  for (const BaudCode& b : BAUDS)
     if (b.baud == baud) return b.code;
   return B0;
 }
@@ -49,7 +49,7 @@ void set_line(int fd, int baud) {
 }
 
 bool try_open(SerialState& s, double now, void (*say)(const std::string&)) {
-  s.nextOpen = now + kRetrySec;
+  s.nextOpen = now + RETRY_SEC;
   int fd = open(s.device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     s.lastError = std::strerror(errno);
@@ -86,10 +86,10 @@ void no_input_until(SerialState& s, double until, double now, std::vector<Source
 // The cycles one line stands for, spread over the time since the line before.
 void take_line(SerialState& s, const SerialLine& l, double now, std::vector<SourceCycle>& out, SourceStats& stats) {
   double period = l.kind == SerialLine::READING ? l.periodUs * 1e-6 : 1.0 / s.nominalHz;
-  double from = s.lastLine < 0 || now - s.lastLine > kSerialSilentSec ? now - period : s.lastLine;
+  double from = s.lastLine < 0 || now - s.lastLine > SERIAL_SILENT_SEC ? now - period : s.lastLine;
   s.owed += (now - from) / period;
   if (s.owed < -1) s.owed = -1;  // lines faster than cycles (a burst) do not pile up a debt
-  double n = std::max(1.0, std::min(std::round(s.owed), kMaxCyclesPerLine));
+  double n = std::max(1.0, std::min(std::round(s.owed), MAX_CYCLES_PER_LINE));
   s.owed -= n;
   Sample sample = sample_of_period(l.kind == SerialLine::READING, l.periodUs);
   for (double i = 1; i <= n; ++i) emit(s, out, stats, sample, from + (now - from) * i / n, now);
@@ -98,7 +98,7 @@ void take_line(SerialState& s, const SerialLine& l, double now, std::vector<Sour
 
 std::string printable(const std::string& line) {
   std::string out;
-  for (char c : line.substr(0, kShownGarbage)) {
+  for (char c : line.substr(0, SHOWN_GARBAGE)) {
     if (c >= 0x20 && c < 0x7F) {
       out += c;
     } else {
@@ -107,7 +107,7 @@ std::string printable(const std::string& line) {
       out += b;
     }
   }
-  return line.size() > kShownGarbage ? out + "..." : out;
+  return line.size() > SHOWN_GARBAGE ? out + "..." : out;
 }
 
 void end_of_line(SerialState& s, double now, std::vector<SourceCycle>& out, SourceStats& stats,
@@ -130,7 +130,7 @@ void lose_device(SerialState& s, double now, const std::string& why, void (*say)
   close(s.fd);
   s.fd = -1;
   s.lastError = why;
-  s.nextOpen = now + kRetrySec;
+  s.nextOpen = now + RETRY_SEC;
   if (say) say("serial:" + s.device + " is gone (" + why + "); no-input readings until it is back");
 }
 
@@ -148,7 +148,7 @@ void read_device(SerialState& s, double now, std::vector<SourceCycle>& out, Sour
     for (ssize_t i = 0; i < got; ++i) {
       if (buf[i] == '\n') {
         end_of_line(s, now, out, stats, say);
-      } else if (s.line.size() < kMaxLine) {
+      } else if (s.line.size() < MAX_LINE) {
         s.line += buf[i];
       } else {
         s.overlong = true;
@@ -181,7 +181,7 @@ void serial_take(SerialState& s, double now, std::vector<SourceCycle>& out, Sour
   if (s.fd < 0 && now >= s.nextOpen) try_open(s, now, say);
   if (s.fd >= 0) read_device(s, now, out, stats, say);
   // A line that stays silent counts as no input too, from its last reading on.
-  bool silent = now - (s.lastLine >= 0 ? s.lastLine : s.openedAt) > kSerialSilentSec;
+  bool silent = now - (s.lastLine >= 0 ? s.lastLine : s.openedAt) > SERIAL_SILENT_SEC;
   if (s.fd < 0 || silent) no_input_until(s, now, now, out, stats);
   stats.inputOpen = s.fd >= 0;
 }

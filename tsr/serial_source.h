@@ -4,7 +4,7 @@
 // A line stands for the mains cycles since the line before (at least one), so a sensor
 // may send every cycle or a mean once a second; the cycles of a line share its reading
 // and are spread over the time it covers. Lines that are no reading are skipped and
-// counted. Without a line for kSerialSilentSec, and while the device is gone (it is
+// counted. Without a line for SERIAL_SILENT_SEC, and while the device is gone (it is
 // tried again every second), there are no-input cycles of the nominal length.
 #pragma once
 
@@ -16,12 +16,12 @@
 
 namespace tsr {
 
-constexpr int kDefaultBaud = 9600;
-constexpr double kSerialSilentSec = 3.0;
+constexpr int DEFAULT_BAUD = 9600;
+constexpr double SERIAL_SILENT_SEC = 3.0;
 
 struct SerialState {
   std::string device;
-  int baud = kDefaultBaud;
+  int baud = DEFAULT_BAUD;
   double nominalHz = 50;
   int fd = -1;
   std::string line;

@@ -20,7 +20,7 @@ struct Word {
   size_t offset;
   bool isSigned;
 };
-constexpr Word kWords[] = {
+constexpr Word WORDS[] = {
     {"deviationUs", offsetof(Settings, deviationUs), false},
     {"upperThrPeriod", offsetof(Settings, upperThrPeriod), false},
     {"lowerThrPeriod", offsetof(Settings, lowerThrPeriod), false},
@@ -40,10 +40,10 @@ constexpr Word kWords[] = {
     {"lanSupport", offsetof(Settings, lanSupport), false},
     {"netPollTicks", offsetof(Settings, netPollTicks), false},
 };
-static_assert(sizeof kWords / sizeof kWords[0] == sizeof(Settings) / 2);
+static_assert(sizeof WORDS / sizeof WORDS[0] == sizeof(Settings) / 2);
 
 const Word* word_named(const std::string& name) {
-  for (const Word& w : kWords)
+  for (const Word& w : WORDS)
     if (name == w.name) return &w;
   return nullptr;
 }
@@ -107,7 +107,7 @@ int settings_write(const std::string& path, const Settings& s, std::string* err)
 
 std::string settings_word_names() {
   std::string names;
-  for (const Word& w : kWords) names += std::string(names.empty() ? "" : ", ") + w.name;
+  for (const Word& w : WORDS) names += std::string(names.empty() ? "" : ", ") + w.name;
   return names;
 }
 

@@ -8,12 +8,12 @@
 namespace tsr {
 namespace {
 
-constexpr double kCycleSec = 0.02;
-constexpr double kNominalHz = 50.0;
-constexpr double kSecPerDay = 86400.0;
-constexpr double kSecPerWeek = 7 * kSecPerDay;
-constexpr double kTripOverHz = 0.0005;  // a trip ends once less than this is left
-constexpr double kScheduleReachSec = 20 * 60.0;  // older schedule changes have settled
+constexpr double CYCLE_SEC = 0.02;
+constexpr double NOMINAL_HZ = 50.0;
+constexpr double SEC_PER_DAY = 86400.0;
+constexpr double SEC_PER_WEEK = 7 * SEC_PER_DAY;
+constexpr double TRIP_OVER_HZ = 0.0005;  // a trip ends once less than this is left
+constexpr double SCHEDULE_REACH_SEC = 20 * 60.0;  // older schedule changes have settled
 
 struct GridModel {
   double slowTauSec, slowSdHz, fastTauSec, fastSdHz;
@@ -35,7 +35,7 @@ struct GridModel {
 
 // Continental Europe: ±20 mHz primary-control dead band, the normal band 49.8-50.2 Hz
 // hardly ever left; the largest schedule deviations in the morning and evening ramps.
-constexpr GridModel kContinental = {
+constexpr GridModel CONTINENTAL = {
     600, 0.014, 40, 0.009,
     0.0015,
     3600, 4, 0.3, 75,
@@ -50,7 +50,7 @@ constexpr GridModel kContinental = {
 
 // Great Britain: less inertia and a smaller system, so wider and faster swings,
 // deviations at each half-hourly settlement period and deeper trips.
-constexpr GridModel kBritain = {
+constexpr GridModel BRITAIN = {
     300, 0.045, 20, 0.038,
     0.0015,
     1800, 1, 1, 45,
@@ -63,7 +63,7 @@ constexpr GridModel kBritain = {
     1, 1, 180,
 };
 
-const GridModel& model_of(SimProfile p) { return p == GRID_GB ? kBritain : kContinental; }
+const GridModel& model_of(SimProfile p) { return p == GRID_GB ? BRITAIN : CONTINENTAL; }
 
 // One second of an Ornstein-Uhlenbeck process: drawn once a second, which is finer than
 // anything its time constant lets through and keeps a simulated day quick.
@@ -91,12 +91,12 @@ void trip_start(SimRandom& r, Trip& t, const GridModel& m) {
 // The trip's part of the frequency (negative), one cycle further on.
 double trip_step(Trip& t, const GridModel& m) {
   if (!t.active) return 0;
-  t.ageSec += kCycleSec;
+  t.ageSec += CYCLE_SEC;
   if (t.ageSec < t.fallSec) return -t.depthHz * t.ageSec / t.fallSec;
   double x = t.ageSec - t.fallSec;
   double left = t.depthHz * (m.primaryShare * std::exp(-x / t.primaryTauSec) +
                              (1 - m.primaryShare) * std::exp(-x / t.secondaryTauSec));
-  if (left < kTripOverHz) t.active = false;
+  if (left < TRIP_OVER_HZ) t.active = false;
   return -left;
 }
 
@@ -106,9 +106,9 @@ double grid_schedule_hz(SimProfile profile, double secOfDay) {
   const GridModel& m = model_of(profile);
   double subSec = m.stepSec / m.subSteps;
   double hz = 0;
-  for (double at = std::floor(secOfDay / subSec) * subSec; at > secOfDay - kScheduleReachSec; at -= subSec) {
+  for (double at = std::floor(secOfDay / subSec) * subSec; at > secOfDay - SCHEDULE_REACH_SEC; at -= subSec) {
     double x = (secOfDay - at) / m.riseSec;
-    double inDay = at < 0 ? at + kSecPerDay : at;
+    double inDay = at < 0 ? at + SEC_PER_DAY : at;
     double amp = m.hourHz[int(inDay / 3600) % 24];
     if (std::fmod(inDay, m.stepSec) != 0) amp *= m.subShare;
     hz += amp * x * std::exp(1 - x);
@@ -133,9 +133,9 @@ void grid_second(SimRandom& r, GridState& g, const GridModel& m, SimProfile prof
   ou_second(r, g.slowHz, m.slowTauSec, m.slowSdHz);
   ou_second(r, g.fastHz, m.fastTauSec, m.fastSdHz);
   g.scheduleHz = g.dayFactor * grid_schedule_hz(profile, sec);
-  if (!g.trip.active && sim_uniform(r) < m.tripsPerDay / kSecPerDay) trip_start(r, g.trip, m);
-  if (g.lossCycles == 0 && sim_uniform(r) < m.lossesPerWeek / kSecPerWeek)
-    g.lossCycles = uint32_t(sim_uniform(r, m.lossLoSec, m.lossHiSec) / kCycleSec);
+  if (!g.trip.active && sim_uniform(r) < m.tripsPerDay / SEC_PER_DAY) trip_start(r, g.trip, m);
+  if (g.lossCycles == 0 && sim_uniform(r) < m.lossesPerWeek / SEC_PER_WEEK)
+    g.lossCycles = uint32_t(sim_uniform(r, m.lossLoSec, m.lossHiSec) / CYCLE_SEC);
 }
 
 }  // namespace
@@ -150,7 +150,7 @@ Sample grid_next(SimState& s, uint32_t msOfDay) {
     --g.lossCycles;
     return {false, 0};
   }
-  double hz = kNominalHz + g.correctionHz + g.slowHz + g.fastHz + g.scheduleHz + tripHz + m.noiseSdHz * sim_normal(s.rng);
+  double hz = NOMINAL_HZ + g.correctionHz + g.slowHz + g.fastHz + g.scheduleHz + tripHz + m.noiseSdHz * sim_normal(s.rng);
   return {true, uint16_t(std::lround(1000000.0 / hz))};
 }
 

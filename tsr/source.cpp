@@ -11,7 +11,7 @@
 namespace tsr {
 namespace {
 
-constexpr size_t kMomentLen = 19;  // YYYY-MM-DDTHH:MM:SS
+constexpr size_t MOMENT_LEN = 19;  // YYYY-MM-DDTHH:MM:SS
 
 bool parse_seed(const std::string& t, uint64_t& out) {
   if (t.empty() || t.size() > 20) return false;
@@ -28,7 +28,7 @@ bool parse_speed(const std::string& t, double& out) {
   if (t.empty()) return false;
   char* end = nullptr;
   double v = std::strtod(t.c_str(), &end);
-  if (*end || !(v > 0) || v > kMaxReplaySpeed) return false;
+  if (*end || !(v > 0) || v > MAX_REPLAY_SPEED) return false;
   out = v;
   return true;
 }
@@ -39,7 +39,7 @@ struct ProfileName {
   const char* described;
 };
 // The default profile has no name of its own: "sim" and "sim:SEED".
-constexpr ProfileName kProfiles[] = {
+constexpr ProfileName PROFILES[] = {
     {"", GRID_CE, "Continental European"},
     {"gb", GRID_GB, "British"},
     {"stress", STRESS, "stress (dips below 49.2 Hz)"},
@@ -49,7 +49,7 @@ constexpr ProfileName kProfiles[] = {
 bool parse_sim(const std::string& t, SourceChoice& choice) {
   size_t colon = t.find(':');
   std::string name = t.substr(0, colon);
-  for (const ProfileName& p : kProfiles) {
+  for (const ProfileName& p : PROFILES) {
     if (!*p.name || name != p.name) continue;
     choice.profile = p.profile;
     return colon == std::string::npos || parse_seed(t.substr(colon + 1), choice.seed);
@@ -61,9 +61,9 @@ bool parse_sim(const std::string& t, SourceChoice& choice) {
 int parse_audio(const std::string& rest, SourceChoice& choice) {
   choice.kind = SourceChoice::AUDIO;
   choice.file = rest;
-  if (rest.size() > kMomentLen + 1 && rest[rest.size() - kMomentLen - 1] == ':' &&
-      parse_local_moment(rest.substr(rest.size() - kMomentLen), &choice.startEpoch))
-    choice.file.resize(rest.size() - kMomentLen - 1);
+  if (rest.size() > MOMENT_LEN + 1 && rest[rest.size() - MOMENT_LEN - 1] == ':' &&
+      parse_local_moment(rest.substr(rest.size() - MOMENT_LEN), &choice.startEpoch))
+    choice.file.resize(rest.size() - MOMENT_LEN - 1);
   return choice.file.empty() ? -1 : 0;
 }
 
@@ -163,7 +163,7 @@ std::string source_describe(const Source& s) {
   switch (choice.kind) {
     case SourceChoice::SIM: {
       const char* name = "";
-      for (const ProfileName& p : kProfiles)
+      for (const ProfileName& p : PROFILES)
         if (p.profile == choice.profile) name = p.described;
       std::snprintf(buf, sizeof buf, "simulated %s mains (seed %llu)", name, static_cast<unsigned long long>(choice.seed));
       return buf;

@@ -17,21 +17,21 @@
 
 namespace tsr {
 
-constexpr uint64_t kDefaultSeed = 1;
+constexpr uint64_t DEFAULT_SEED = 1;
 
 struct SourceChoice {
   enum Kind { SIM, REPLAY, AUDIO, ALSA, SERIAL } kind = SIM;
   SimProfile profile = GRID_CE;
-  uint64_t seed = kDefaultSeed;
+  uint64_t seed = DEFAULT_SEED;
   std::string file;  // replay, audio: the file; alsa: the PCM name; serial: the device
-  int baud = kDefaultBaud;
-  double speed = 1.0;  // replay: 1 is real time, up to kMaxReplaySpeed
+  int baud = DEFAULT_BAUD;
+  double speed = 1.0;  // replay: 1 is real time, up to MAX_REPLAY_SPEED
   double startEpoch = -1;  // audio: moment of the first sample; < 0 from the file
   // Set from the command line after parsing.
   double nominalHz = 50;
   double ratePpm = 0;
 };
-constexpr double kMaxReplaySpeed = 100000.0;
+constexpr double MAX_REPLAY_SPEED = 100000.0;
 
 // Parses "sim[:PROFILE][:SEED]" (PROFILE stress or gb), "replay:FILE[:SPEED]" or
 // "audio:FILE[:START]", "alsa:DEVICE" or "serial:DEVICE[:BAUD]" into choice: 0, or -1 for text that is not a source.

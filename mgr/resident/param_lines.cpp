@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr double kUsPerSecond = 1000000.0;
-constexpr double kMsPerCycle = 20.0;
-constexpr double kMsPerSecond = 1000.0;
-constexpr double kNominalPeriod = 20000.0;
-constexpr double kNominalHz = 50.0;
-constexpr double kLowestThreshold = 25.0, kHighestThreshold = 100.0;
-constexpr double kCalibrationLimit = 0.5;
+constexpr double US_PER_SECOND = 1000000.0;
+constexpr double MS_PER_CYCLE = 20.0;
+constexpr double MS_PER_SECOND = 1000.0;
+constexpr double NOMINAL_PERIOD = 20000.0;
+constexpr double NOMINAL_HZ = 50.0;
+constexpr double LOWEST_THRESHOLD = 25.0, HIGHEST_THRESHOLD = 100.0;
+constexpr double CALIBRATION_LIMIT = 0.5;
 
 enum Kind { THRESHOLD, RATE, DEVIATION, NOISE_CUT, CALIBRATION, LIVE, COUNT, YES_NO };
 
@@ -27,7 +27,7 @@ struct LineDef {
   size_t offset;  // of the stored word in Settings
 };
 
-const LineDef kLines[PARAM_LINE_COUNT] = {
+const LineDef LINES[PARAM_LINE_COUNT] = {
     {{2, 7, "Верхняя пороговая частота.............. < 100.0 Гц:"_cp}, THRESHOLD, offsetof(Settings, upperThrPeriod)},
     {{3, 7, "Нижняя пороговая частота............... >  25.0 Гц:"_cp}, THRESHOLD, offsetof(Settings, lowerThrPeriod)},
     {{5, 6, "Темп записи в диапазоне частот......  0.02-999 сек:"_cp}, RATE, offsetof(Settings, rateInCycles)},
@@ -54,13 +54,13 @@ void set_word(Settings* s, size_t offset, uint16_t v) {
 }
 
 // Hz below nominal of a period deviation p, as the recorder's deviation and cut-off read.
-double deviation_hz(uint16_t p) { return kNominalHz - kUsPerSecond / (p + kNominalPeriod); }
-uint16_t deviation_word(double hz) { return truncate_word(kNominalPeriod - std::trunc(kUsPerSecond / (kNominalHz + hz))); }
+double deviation_hz(uint16_t p) { return NOMINAL_HZ - US_PER_SECOND / (p + NOMINAL_PERIOD); }
+uint16_t deviation_word(double hz) { return truncate_word(NOMINAL_PERIOD - std::trunc(US_PER_SECOND / (NOMINAL_HZ + hz))); }
 
 // The calibration word is signed: a positive correction lowers the frequency.
 double calibration_hz(uint16_t word) {
   int p = int16_t(word);
-  double v = kNominalHz - kUsPerSecond / (std::abs(p) + kNominalPeriod);
+  double v = NOMINAL_HZ - US_PER_SECOND / (std::abs(p) + NOMINAL_PERIOD);
   return p > 0 ? -v : v;
 }
 
@@ -73,8 +73,8 @@ struct Shown {
 
 Shown shown_number(Kind kind, uint16_t p) {
   switch (kind) {
-    case THRESHOLD: return {kUsPerSecond / p, 3, 2, "     "};
-    case RATE: return {p * kMsPerCycle / kMsPerSecond, 3, 2, "     "};
+    case THRESHOLD: return {US_PER_SECOND / p, 3, 2, "     "};
+    case RATE: return {p * MS_PER_CYCLE / MS_PER_SECOND, 3, 2, "     "};
     case DEVIATION: return {deviation_hz(p), 3, 3, "    "};
     case NOISE_CUT: return {deviation_hz(p), 4, 4, "    "};
     case CALIBRATION: return {calibration_hz(p), 4, 4, "    "};
@@ -85,7 +85,7 @@ Shown shown_number(Kind kind, uint16_t p) {
 const char* yes_no_word(uint16_t p) { return p != 0 ? "Да"_cp : "Нет"_cp; }
 
 void write_text(int line, const Settings& s, char* out, int size, bool shown) {
-  const LineDef& d = kLines[line];
+  const LineDef& d = LINES[line];
   uint16_t p = word_at(s, d.offset);
   switch (d.kind) {
     case LIVE: out[0] = '\0'; return;
@@ -101,24 +101,24 @@ void write_text(int line, const Settings& s, char* out, int size, bool shown) {
 
 }  // namespace
 
-const ParamLine& param_line(int line) { return kLines[line].line; }
+const ParamLine& param_line(int line) { return LINES[line].line; }
 
 void param_shown_text(int line, const Settings& s, char* out, int size) { write_text(line, s, out, size, true); }
 
 void param_edit_text(int line, const Settings& s, char* out, int size) { write_text(line, s, out, size, false); }
 
 void param_store(int line, Settings* s, const char* edited, const char* started, bool escaped) {
-  const LineDef& d = kLines[line];
+  const LineDef& d = LINES[line];
   switch (d.kind) {
     case THRESHOLD: {
       double x = parse_decimal(edited);
-      if (!(x >= kLowestThreshold)) x = kLowestThreshold;  // no number at all is 0, too low as well
-      if (x > kHighestThreshold) x = kHighestThreshold;
-      set_word(s, d.offset, truncate_word(kUsPerSecond / x));
+      if (!(x >= LOWEST_THRESHOLD)) x = LOWEST_THRESHOLD;  // no number at all is 0, too low as well
+      if (x > HIGHEST_THRESHOLD) x = HIGHEST_THRESHOLD;
+      set_word(s, d.offset, truncate_word(US_PER_SECOND / x));
       return;
     }
     case RATE:
-      set_word(s, d.offset, truncate_word(parse_decimal(edited) * kMsPerSecond / kMsPerCycle));
+      set_word(s, d.offset, truncate_word(parse_decimal(edited) * MS_PER_SECOND / MS_PER_CYCLE));
       return;
     case DEVIATION:
     case NOISE_CUT:
@@ -128,7 +128,7 @@ void param_store(int line, Settings* s, const char* edited, const char* started,
     case CALIBRATION: {
       if (escaped) return;
       double x = parse_decimal(edited);
-      if (std::fabs(x) > kCalibrationLimit) x = std::copysign(kCalibrationLimit, x);
+      if (std::fabs(x) > CALIBRATION_LIMIT) x = std::copysign(CALIBRATION_LIMIT, x);
       uint16_t n = deviation_word(std::fabs(x));
       set_word(s, d.offset, x > 0 ? uint16_t(0u - n) : n);
       return;

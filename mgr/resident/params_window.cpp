@@ -17,18 +17,18 @@
 
 namespace {
 
-constexpr int kClose = PARAM_LINE_COUNT;  // "line 13": the window closes
-constexpr uint8_t kWindowAttr = 0x3F, kFrameAttr = 0x1F, kEditAttr = 0x5E, kLiveAttr = 0x0E;
-constexpr int kLabelCol = 3;
-constexpr int kPrintHeadingRow = 16;
+constexpr int CLOSE = PARAM_LINE_COUNT;  // "line 13": the window closes
+constexpr uint8_t WINDOW_ATTR = 0x3F, FRAME_ATTR = 0x1F, EDIT_ATTR = 0x5E, LIVE_ATTR = 0x0E;
+constexpr int LABEL_COL = 3;
+constexpr int PRINT_HEADING_ROW = 16;
 // The live reading goes through the main area, one row up and one column right of the
 // window's inner area, so that the main area's background shows through.
-constexpr int kLiveRow = 12, kLiveCol = 57, kLiveBlanks = 22;
-constexpr uint32_t kLivePollMs = 50;
-constexpr uint16_t kSmallestPeriod = 10, kNoValue = 0xFFFF;
+constexpr int LIVE_ROW = 12, LIVE_COL = 57, LIVE_BLANKS = 22;
+constexpr uint32_t LIVE_POLL_MS = 50;
+constexpr uint16_t SMALLEST_PERIOD = 10, NO_VALUE = 0xFFFF;
 
-const char kExitChars[] = "\x1B\t";
-const char kExitScans[] = {char(SCAN_LEFT), char(SCAN_RIGHT), char(SCAN_UP), char(SCAN_DOWN),
+const char EXIT_CHARS[] = "\x1B\t";
+const char EXIT_SCANS[] = {char(SCAN_LEFT), char(SCAN_RIGHT), char(SCAN_UP), char(SCAN_DOWN),
                            char(SCAN_SHIFT_TAB), '\0'};
 enum : int {
   EDIT_ESC = exit_char_result(0), EDIT_TAB = exit_char_result(1),
@@ -47,10 +47,10 @@ int preceding(int line) { return line == 0 ? PARAM_LINE_COUNT - 1 : line - 1; }
 void draw_labels(ParamsWindow& pw) {
   for (int i = 0; i < PARAM_LINE_COUNT; ++i) {
     const ParamLine& l = param_line(i);
-    win_write_at(&pw.w, l.row, kLabelCol, l.label, kWindowAttr);
+    win_write_at(&pw.w, l.row, LABEL_COL, l.label, WINDOW_ATTR);
     pw.spots[i] = Hotspot{uint16_t(l.row), uint16_t(PARAM_VALUE_COL), 1, uint16_t(l.width)};
   }
-  win_write_at(&pw.w, kPrintHeadingRow, kLabelCol, "ПАРАМЕТРЫ ПЕЧАТИ:"_cp, kWindowAttr);
+  win_write_at(&pw.w, PRINT_HEADING_ROW, LABEL_COL, "ПАРАМЕТРЫ ПЕЧАТИ:"_cp, WINDOW_ATTR);
 }
 
 void draw_values(ParamsWindow& pw) {
@@ -58,7 +58,7 @@ void draw_values(ParamsWindow& pw) {
   for (int i = 0; i < PARAM_LINE_COUNT; ++i) {
     if (i == PARAM_LIVE_LINE) continue;
     param_shown_text(i, g_mgr.settings, text, sizeof text);
-    win_write_at(&pw.w, param_line(i).row, PARAM_VALUE_COL, text, kWindowAttr);
+    win_write_at(&pw.w, param_line(i).row, PARAM_VALUE_COL, text, WINDOW_ATTR);
   }
 }
 
@@ -79,12 +79,12 @@ int edit_line(ParamsWindow& pw, int line) {
   // exactly that, which must still count as unchanged.
   if (std::strlen(started) >= size_t(l.width)) started[l.width - 1] = '\0';
   int r = line_edit(&pw.w, l.row, PARAM_VALUE_COL, PARAM_VALUE_COL + l.width - 1, buffer, l.width, '\r',
-                    kEditAttr, started, kExitChars, kExitScans, EDIT_ATTR_AUTO);
+                    EDIT_ATTR, started, EXIT_CHARS, EXIT_SCANS, EDIT_ATTR_AUTO);
   param_store(line, &g_mgr.settings, buffer, started, r == EDIT_ESC);
   if (r >= 0 || r == EDIT_DOWN) return following(line);
   if (r == EDIT_UP) return preceding(line);
   if (r == EDIT_LEFT || r == EDIT_RIGHT || r == EDIT_TAB || r == EDIT_SHIFT_TAB) return line;
-  return kClose;  // Esc, or a click that the next pass resolves
+  return CLOSE;  // Esc, or a click that the next pass resolves
 }
 
 // One look at the recorder's calibrated reading. False: the line gives way to line 6.
@@ -92,20 +92,20 @@ bool show_live_reading() {
   mux::Regs r;
   r.al = RES_READING_CALIBRATED;
   res_call(r);
-  char blanks[kLiveBlanks + 1];
-  std::memset(blanks, ' ', kLiveBlanks);
-  blanks[kLiveBlanks] = '\0';
-  win_write_at(&g_mgr.mainArea, kLiveRow, kLiveCol, blanks, kWindowAttr);
+  char blanks[LIVE_BLANKS + 1];
+  std::memset(blanks, ' ', LIVE_BLANKS);
+  blanks[LIVE_BLANKS] = '\0';
+  win_write_at(&g_mgr.mainArea, LIVE_ROW, LIVE_COL, blanks, WINDOW_ATTR);
   char text[32];
   if (r.al != RES_ANSWERED) std::snprintf(text, sizeof text, "%s", "Не загружен TIRVATSR"_cp);
-  else if (r.bx < kSmallestPeriod) return true;
+  else if (r.bx < SMALLEST_PERIOD) return true;
   else if (r.cx != 0) std::snprintf(text, sizeof text, "%s", "Нет Uвх "_cp);
-  else if (r.bx == kNoValue) return false;
+  else if (r.bx == NO_VALUE) return false;
   else {
     text[0] = ' ';
     format_fixed(text + 1, sizeof text - 1, 1000000.0 / r.bx, 3, " ");
   }
-  win_write_at(&g_mgr.mainArea, kLiveRow, kLiveCol, text, kLiveAttr);
+  win_write_at(&g_mgr.mainArea, LIVE_ROW, LIVE_COL, text, LIVE_ATTR);
   return true;
 }
 
@@ -114,7 +114,7 @@ int live_line(ParamsWindow& pw) {
   for (;;) {
     if (kbd_peek()) {
       uint16_t key = kbd_read();
-      if ((key & 0xFF) == 0x1B) return kClose;
+      if ((key & 0xFF) == 0x1B) return CLOSE;
       if (key >> 8 == SCAN_UP) return PARAM_LIVE_LINE - 1;
       if (key >> 8 == SCAN_DOWN || (key & 0xFF) == '\r') return PARAM_LIVE_LINE + 1;
       return PARAM_LIVE_LINE;
@@ -122,9 +122,9 @@ int live_line(ParamsWindow& pw) {
     int hit = mouse_hit(HIT_TEST_FORGET, &pw.w, pw.spots, PARAM_LINE_COUNT);
     if (hit < 0 && hit != HIT_FRAME) hit = mouse_hit(HIT_POLL_FORGET, &pw.w, pw.spots, PARAM_LINE_COUNT);
     if (hit >= 0) return hit;
-    if (hit == HIT_FRAME) return kClose;
+    if (hit == HIT_FRAME) return CLOSE;
     if (!show_live_reading()) return PARAM_LIVE_LINE - 1;
-    delay_ms(kLivePollMs);
+    delay_ms(LIVE_POLL_MS);
   }
 }
 
@@ -141,10 +141,10 @@ void run(ParamsWindow& pw) {
     int hit = mouse_hit(HIT_TEST_FORGET, &pw.w, pw.spots, PARAM_LINE_COUNT);
     if (hit >= 0) line = hit;
     else if (hit == HIT_NO_CLICK) line = next;
-    else if (hit == HIT_FRAME) line = kClose;
+    else if (hit == HIT_FRAME) line = CLOSE;
     else line = last;
     last = line;
-    if (line >= kClose) return;
+    if (line >= CLOSE) return;
     next = line == PARAM_LIVE_LINE ? live_line(pw) : edit_line(pw, line);
   }
 }
@@ -156,9 +156,9 @@ void params_window() {
   res_read_params();
   ParamsWindow pw;
   scr_init();
-  if (win_init(&pw.w, 1, g_tui.screen.rows, g_tui.screen.columns, kWindowAttr, FRAME_SINGLE, kFrameAttr,
-               " Изменение параметров резидента регистратора частоты "_cp, kFrameAttr,
-               "<F1 - справка, Esc - выход>"_cp, kFrameAttr) != 0)
+  if (win_init(&pw.w, 1, g_tui.screen.rows, g_tui.screen.columns, WINDOW_ATTR, FRAME_SINGLE, FRAME_ATTR,
+               " Изменение параметров резидента регистратора частоты "_cp, FRAME_ATTR,
+               "<F1 - справка, Esc - выход>"_cp, FRAME_ATTR) != 0)
     return;
   win_open(&pw.w, 0, 0);
   help_set_page(PARAMS_HELP_PAGE);

@@ -8,17 +8,17 @@
 
 namespace {
 
-const char* const kItems[] = {"  Включить регистратор"_cp, "  Отключить регистратор"_cp};
+const char* const ITEMS[] = {"  Включить регистратор"_cp, "  Отключить регистратор"_cp};
 // The start-up title ends in a bell: the recorder is off and the operator should hear it.
-const char* const kTitles[] = {" Внимание! При выходе: "_cp, " Регистратор отключен !\x07 "_cp};
+const char* const TITLES[] = {" Внимание! При выходе: "_cp, " Регистратор отключен !\x07 "_cp};
 
-void item_text(char* buf, int index, void*) { std::snprintf(buf, ITEM_TEXT_SIZE, "%s", kItems[index]); }
+void item_text(char* buf, int index, void*) { std::snprintf(buf, ITEM_TEXT_SIZE, "%s", ITEMS[index]); }
 
 }  // namespace
 
 int recorder_prompt(int variant) {
   TextWindow w;
-  if (win_init(&w, 1, 4, 40, 0x5F, FRAME_DOUBLE, 0x5F, kTitles[variant ? 1 : 0], 0x5F, "<Esc - отменить>"_cp,
+  if (win_init(&w, 1, 4, 40, 0x5F, FRAME_DOUBLE, 0x5F, TITLES[variant ? 1 : 0], 0x5F, "<Esc - отменить>"_cp,
                0x70) != 0)
     return 0;
   win_open(&w, 5, 20);

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kErrorTexts[] = {
+const char* const ERROR_TEXTS[] = {
     "Попытка записи на защищенный диск"_cp,
     "Неизвестное устройство"_cp,
     "Устройство не готово"_cp,
@@ -24,7 +24,7 @@ const char* const kErrorTexts[] = {
     "Ошибка считывания"_cp,
     "Общая ошибка (доступ запрещен)"_cp,
 };
-constexpr int kLastCode = int(sizeof kErrorTexts / sizeof kErrorTexts[0]) - 1;
+constexpr int LAST_CODE = int(sizeof ERROR_TEXTS / sizeof ERROR_TEXTS[0]) - 1;
 
 enum : uint8_t { FLAG_WRITE = 0x01, FLAG_FAIL_OK = 0x08, FLAG_RETRY_OK = 0x10 };
 
@@ -34,7 +34,7 @@ int refuse(const dos::CritError& e) { return (e.flags & FLAG_FAIL_OK) ? dos::CRI
 
 int crit_error_text(const dos::CritError& e, uint8_t locus, char* out, int size) {
   const char* op = (e.flags & FLAG_WRITE) ? "Запись: "_cp : "Считывание: "_cp;
-  const char* err = kErrorTexts[e.code > kLastCode ? kLastCode : e.code];
+  const char* err = ERROR_TEXTS[e.code > LAST_CODE ? LAST_CODE : e.code];
   switch (locus) {
     case dos::LOCUS_BLOCK:
       return std::snprintf(out, size_t(size), "%s%s%c\n%s", op, "диск "_cp, 'A' + e.drive, err);

@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr int kReadingRow = 12, kReadingRows = 8;
-constexpr int kClockRow = 9, kClockCol = 24;
-constexpr uint8_t kReadingAttr = 0x0E;
-constexpr uint8_t kNoInputFirstByte = 0x8D;  // "Н" of "Нет Uвх "
+constexpr int READING_ROW = 12, READING_ROWS = 8;
+constexpr int CLOCK_ROW = 9, CLOCK_COL = 24;
+constexpr uint8_t READING_ATTR = 0x0E;
+constexpr uint8_t NO_INPUT_FIRST_BYTE = 0x8D;  // "Н" of "Нет Uвх "
 // A recorder silent for this long (about 2 s) has no current reading: a stall of a few
 // of the link's reply times is not yet one.
-constexpr uint32_t kSilentTicks = 36;
+constexpr uint32_t SILENT_TICKS = 36;
 
 // This computer's recorder and clock. False: no reading to show.
 bool read_resident() {
@@ -44,7 +44,7 @@ bool read_resident() {
   if (r.al != RES_ANSWERED) {
     // The last reading is not shown as if it were current (the clock line keeps its time).
     const uint32_t silent = (now + TICKS_PER_DAY - g_mgr.lastAnswerTicks) % TICKS_PER_DAY;
-    if (silent > kSilentTicks && g_mgr.lastReading[0] != '\0') live_clear();
+    if (silent > SILENT_TICKS && g_mgr.lastReading[0] != '\0') live_clear();
     return false;
   }
   g_mgr.lastAnswerTicks = now;
@@ -71,8 +71,8 @@ void live_pass() {
   if (!reading_text(g_mgr.net, text, sizeof text, &col)) return;
   bool changed = false;
   if (std::strcmp(text, g_mgr.lastReading) != 0) {
-    if (static_cast<uint8_t>(g_mgr.lastReading[0]) == kNoInputFirstByte) live_clear();
-    big_text(kReadingRow, col, text, g_mgr.lastReading, kReadingAttr);
+    if (static_cast<uint8_t>(g_mgr.lastReading[0]) == NO_INPUT_FIRST_BYTE) live_clear();
+    big_text(READING_ROW, col, text, g_mgr.lastReading, READING_ATTR);
     std::snprintf(g_mgr.lastReading, sizeof g_mgr.lastReading, "%s", text);
     changed = true;
   }
@@ -81,7 +81,7 @@ void live_pass() {
   std::snprintf(clock, sizeof clock, "%2d:%02d:%02d         %2d-%02d-%04d\n", g_mgr.net.hour,
                 g_mgr.net.minute, g_mgr.net.second, g_mgr.net.day, g_mgr.net.month, g_mgr.net.year);
   if (std::strcmp(clock, g_mgr.lastClock) != 0) {
-    win_write_at(&g_mgr.mainArea, kClockRow, kClockCol, clock, kReadingAttr);
+    win_write_at(&g_mgr.mainArea, CLOCK_ROW, CLOCK_COL, clock, READING_ATTR);
     std::snprintf(g_mgr.lastClock, sizeof g_mgr.lastClock, "%s", clock);
   }
 
@@ -96,6 +96,6 @@ void live_update() {
 }
 
 void live_clear() {
-  for (int r = 0; r < kReadingRows; ++r) win_shift_row(&g_mgr.mainArea, kReadingRow + r, 0);
+  for (int r = 0; r < READING_ROWS; ++r) win_shift_row(&g_mgr.mainArea, READING_ROW + r, 0);
   g_mgr.lastReading[0] = '\0';
 }

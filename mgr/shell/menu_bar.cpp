@@ -7,17 +7,17 @@
 
 namespace {
 
-const char* const kCaptions[MENU_ITEMS] = {
+const char* const CAPTIONS[MENU_ITEMS] = {
     " Настройка  "_cp, "   Выбор    "_cp, "    Анализ    "_cp, "    Инструкция   "_cp};
-constexpr int kFirstCol = 2;
+constexpr int FIRST_COL = 2;
 
 // Keys that act by their character, then those that act by their scan code.
 struct KeyRule {
   uint8_t code;
   MenuKey action;
 };
-constexpr KeyRule kCharKeys[] = {{'\r', MENU_KEY_RUN}, {0x1B, MENU_KEY_EXIT}};
-constexpr KeyRule kScanKeys[] = {
+constexpr KeyRule CHAR_KEYS[] = {{'\r', MENU_KEY_RUN}, {0x1B, MENU_KEY_EXIT}};
+constexpr KeyRule SCAN_KEYS[] = {
     {0x48, MENU_KEY_RUN},  {0x50, MENU_KEY_RUN},   {0x4B, MENU_KEY_PREV}, {0x4D, MENU_KEY_NEXT},
     {0x47, MENU_KEY_FIRST}, {0x4F, MENU_KEY_LAST}, {0x2D, MENU_KEY_EXIT},  // Alt+X
 };
@@ -25,9 +25,9 @@ constexpr KeyRule kScanKeys[] = {
 }  // namespace
 
 void menu_layout() {
-  int col = kFirstCol;
+  int col = FIRST_COL;
   for (int i = 0; i < MENU_ITEMS; ++i) {
-    int width = int(std::strlen(kCaptions[i])) + 3;
+    int width = int(std::strlen(CAPTIONS[i])) + 3;
     g_mgr.menuItems[i] = Hotspot{0, uint16_t(col), 1, uint16_t(width)};
     col += width;
   }
@@ -35,7 +35,7 @@ void menu_layout() {
 
 
 void menu_draw_item(int item, uint8_t attr) {
-  win_write_at(&g_mgr.menuBar, 0, g_mgr.menuItems[item].col, kCaptions[item], attr);
+  win_write_at(&g_mgr.menuBar, 0, g_mgr.menuItems[item].col, CAPTIONS[item], attr);
 }
 
 void menu_select(int item) {
@@ -47,11 +47,11 @@ void menu_select(int item) {
 MenuKey menu_key(uint16_t key) {
   uint8_t ch = key & 0xFF, scan = key >> 8;
   if (ch != 0 && ch != 0xE0) {
-    for (const KeyRule& r : kCharKeys)
+    for (const KeyRule& r : CHAR_KEYS)
       if (r.code == ch) return r.action;
     return MENU_KEY_IGNORED;
   }
-  for (const KeyRule& r : kScanKeys)
+  for (const KeyRule& r : SCAN_KEYS)
     if (r.code == scan) return r.action;
   return MENU_KEY_IGNORED;
 }

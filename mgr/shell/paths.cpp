@@ -4,18 +4,18 @@
 
 namespace {
 
-constexpr size_t kMaxPath = 81;
-constexpr size_t kMaxName = 12;
+constexpr size_t MAX_PATH = 81;
+constexpr size_t MAX_NAME = 12;
 
 }  // namespace
 
 int path_split(const char* path, char* dir, char* name) {
   size_t len = std::strlen(path);
-  if (len > kMaxPath) return -1;
+  if (len > MAX_PATH) return -1;
   const char* sep = std::strrchr(path, '\\');
   if (!sep) sep = std::strchr(path, ':');
   const char* base = sep ? sep + 1 : path;
-  if (std::strlen(base) > kMaxName) return -1;
+  if (std::strlen(base) > MAX_NAME) return -1;
   if (name) std::strcpy(name, base);
   if (!sep) {
     if (dir) dir[0] = '\0';

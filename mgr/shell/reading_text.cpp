@@ -8,26 +8,26 @@
 
 namespace {
 
-constexpr uint16_t kNoValue = 0xFFFF;
-constexpr uint16_t kSmallestPeriod = 10;  // µs: anything shorter is no reading
-constexpr int kNumberCol = 20, kNoInputCol = 12;
+constexpr uint16_t NO_VALUE = 0xFFFF;
+constexpr uint16_t SMALLEST_PERIOD = 10;  // µs: anything shorter is no reading
+constexpr int NUMBER_COL = 20, NO_INPUT_COL = 12;
 
 }  // namespace
 
 bool reading_text(const NetStatus& n, char* text, int size, int* col) {
   if (n.status & RES_STATUS_RECORDING_OFF) {
     std::snprintf(text, size_t(size), "%s", "Откл. "_cp);
-    *col = kNumberCol;
+    *col = NUMBER_COL;
     return true;
   }
-  if (n.period < kSmallestPeriod) return false;
+  if (n.period < SMALLEST_PERIOD) return false;
   if (n.noInput != 0) {
     std::snprintf(text, size_t(size), "%s", "Нет Uвх "_cp);
-    *col = kNoInputCol;
+    *col = NO_INPUT_COL;
     return true;
   }
-  if (n.period == kNoValue) return false;
+  if (n.period == NO_VALUE) return false;
   format_fixed(text, size, 1000000.0 / n.period, 2, " ");
-  *col = kNumberCol;
+  *col = NUMBER_COL;
   return true;
 }

@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr uint8_t kAreaAttr = 0x1F, kBarAttr = 0x70;
-constexpr int kStatusTextCol = 50;
-constexpr uint32_t kExitPauseMs = 100;
+constexpr uint8_t AREA_ATTR = 0x1F, BAR_ATTR = 0x70;
+constexpr int STATUS_TEXT_COL = 50;
+constexpr uint32_t EXIT_PAUSE_MS = 100;
 
-void (*const kItemActions[MENU_ITEMS])() = {params_window, choose_day_file, run_log_viewer,
+void (*const ITEM_ACTIONS[MENU_ITEMS])() = {params_window, choose_day_file, run_log_viewer,
                                              instructions_window};
 
 void print_stdout(const char* text) { dos::dos_write(1, text, uint32_t(std::strlen(text))); }
@@ -44,10 +44,10 @@ bool shell_init_areas() {
     int height;
     uint8_t attr;
   };
-  const Area areas[] = {{&g_mgr.background, rows, kAreaAttr},
-                        {&g_mgr.menuBar, 1, kBarAttr},
-                        {&g_mgr.mainArea, rows - 2, kAreaAttr},
-                        {&g_mgr.statusLine, 1, kBarAttr}};
+  const Area areas[] = {{&g_mgr.background, rows, AREA_ATTR},
+                        {&g_mgr.menuBar, 1, BAR_ATTR},
+                        {&g_mgr.mainArea, rows - 2, AREA_ATTR},
+                        {&g_mgr.statusLine, 1, BAR_ATTR}};
   for (size_t i = 0; i < sizeof areas / sizeof areas[0]; ++i) {
     if (win_init(areas[i].w, 1, areas[i].height, cols, areas[i].attr, FRAME_NONE, 0, nullptr, 0,
                  nullptr, 0) != 0) {
@@ -63,7 +63,7 @@ void shell_open_areas() {
   win_open(&g_mgr.menuBar, 0, 0);
   win_open(&g_mgr.mainArea, 1, 0);
   win_open(&g_mgr.statusLine, g_tui.screen.lastRow, 0);
-  win_write_at(&g_mgr.statusLine, 0, kStatusTextCol, "F1 - Справка, Esc - Выход"_cp, kBarAttr);
+  win_write_at(&g_mgr.statusLine, 0, STATUS_TEXT_COL, "F1 - Справка, Esc - Выход"_cp, BAR_ATTR);
   for (int i = 0; i < MENU_ITEMS; ++i) menu_draw_item(i, MENU_ATTR);
   menu_draw_item(g_mgr.currentItem, MENU_CURRENT_ATTR);
 }
@@ -80,7 +80,7 @@ namespace {
 // From the flush on: everything the program leaves behind is put in order.
 void finish() {
   res_flush();
-  delay_ms(kExitPauseMs);
+  delay_ms(EXIT_PAUSE_MS);
   mouse_control(MOUSE_OFF);
   shell_close_areas();
   scr_cursor_shape(CURSOR_UNDERLINE, CURSOR_REMEMBERED);
@@ -126,7 +126,7 @@ void main_loop() {
     if (g_mgr.active) {
       live_clear();  // the action covers the reading: draw it afresh afterwards
       mouse_control(MOUSE_FORGET_CLICK);
-      kItemActions[g_mgr.currentItem]();
+      ITEM_ACTIONS[g_mgr.currentItem]();
       g_mgr.active = 0;
       continue;
     }

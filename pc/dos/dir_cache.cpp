@@ -17,13 +17,13 @@ namespace {
 
 // An unwatched folder changed within this many seconds may change again inside the same
 // time-stamp tick, so its listing is read again.
-constexpr int64_t kSettleNs = 2'000'000'000;
-constexpr size_t kMaxCachedDirs = 256;
-constexpr uint32_t kWatchMask =
+constexpr int64_t SETTLE_NS = 2'000'000'000;
+constexpr size_t MAX_CACHED_DIRS = 256;
+constexpr uint32_t WATCH_MASK =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // File systems that other machines change too: no local event reports their changes.
-constexpr unsigned long kSharedFsTypes[] = {
+constexpr unsigned long SHARED_FS_TYPES[] = {
     0x6969,      // NFS
     0x517B,      // SMB
     0xFF534D42,  // CIFS
@@ -50,7 +50,7 @@ int64_t mtime_ns(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1'
 bool events_report_all_changes(const std::string& hostDir) {
   struct statfs fs;
   if (statfs(hostDir.c_str(), &fs) != 0) return false;
-  for (unsigned long t : kSharedFsTypes)
+  for (unsigned long t : SHARED_FS_TYPES)
     if ((unsigned long)(fs.f_type) == t) return false;
   return true;
 }
@@ -93,7 +93,7 @@ int add_watch(DirCache& c, const std::string& hostDir) {
   if (!events_report_all_changes(hostDir)) return -1;
   int fd = events_fd(c);
   if (fd < 0) return -1;
-  int wd = inotify_add_watch(fd, hostDir.c_str(), kWatchMask);
+  int wd = inotify_add_watch(fd, hostDir.c_str(), WATCH_MASK);
   if (wd >= 0) c.watchedPaths[wd].push_back(hostDir);
   return wd;
 }
@@ -157,8 +157,8 @@ void apply_event(DirCache& c, const inotify_event& ev) {
 // a stamp settled reads the folder once to confirm.
 bool unwatched_trusted(const CachedDir& d, int64_t mtimeNs, bool exact, int64_t now) {
   if (exact || d.mtimeNs != mtimeNs) return false;
-  if (d.unconfirmed) return now - mtimeNs <= kSettleNs;
-  return d.readAtNs - mtimeNs > kSettleNs;
+  if (d.unconfirmed) return now - mtimeNs <= SETTLE_NS;
+  return d.readAtNs - mtimeNs > SETTLE_NS;
 }
 
 void drain_events(DirCache& c) {
@@ -203,7 +203,7 @@ const DirListing* list_host_dir(const std::string& hostDir, bool exact, bool* cu
     it = c.dirs.end();
   }
   if (it == c.dirs.end()) {
-    if (c.dirs.size() >= kMaxCachedDirs) forget_all(c);
+    if (c.dirs.size() >= MAX_CACHED_DIRS) forget_all(c);
     it = c.dirs.try_emplace(hostDir).first;
     CachedDir& d = it->second;
     d.dev = st.st_dev;

@@ -91,9 +91,9 @@ DeviceName device_of_name(std::string_view name) {
   std::string base = cp866_upper(name.substr(0, name.find('.')));
   if (!base.empty() && base.back() == ':') base.pop_back();
   struct Entry { const char* name; DeviceName dev; };
-  static constexpr Entry kDevices[] = {
+  static constexpr Entry DEVICES[] = {
       {"PRN", DeviceName::Prn}, {"LPT1", DeviceName::Lpt1}, {"NUL", DeviceName::Nul}, {"CON", DeviceName::Con}};
-  for (const Entry& e : kDevices)
+  for (const Entry& e : DEVICES)
     if (base == e.name) return e.dev;
   return DeviceName::None;
 }

@@ -19,7 +19,7 @@
 namespace dos {
 namespace {
 
-constexpr size_t kMaxCwdLength = 63;  // 47h's 64-byte buffer with its NUL
+constexpr size_t MAX_CWD_LENGTH = 63;  // 47h's 64-byte buffer with its NUL
 
 size_t cwd_length(const std::vector<std::string>& parts) {
   size_t n = 0;
@@ -38,7 +38,7 @@ std::vector<std::string> host_cwd_parts(const std::string& hostDir, const std::v
     const DirEntry* e = list ? list->find(name, true) : nullptr;
     if (!e || !e->isDir) break;
     cwd.push_back(longNames ? list->stable_name(*e) : e->dosName);
-    if (cwd_length(cwd) > kMaxCwdLength) {
+    if (cwd_length(cwd) > MAX_CWD_LENGTH) {
       cwd.pop_back();
       break;
     }

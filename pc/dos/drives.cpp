@@ -14,11 +14,11 @@
 namespace dos {
 namespace {
 
-constexpr size_t kMaxCwdLength = 63;
+constexpr size_t MAX_CWD_LENGTH = 63;
 constexpr uint16_t DX_REMOTE = 0x1000;
 
 // Network and user-space file systems answer as remote drives.
-constexpr long kRemoteFsTypes[] = {0x6969 /* NFS */,       0x517B /* SMB */,     long(0xFF534D42) /* CIFS */,
+constexpr long REMOTE_FS_TYPES[] = {0x6969 /* NFS */,       0x517B /* SMB */,     long(0xFF534D42) /* CIFS */,
                                    long(0xFE534D42) /* SMB2 */, 0x65735546 /* FUSE */, 0x01021997 /* 9P */,
                                    0x5346414F /* AFS */,   0x00C36400 /* Ceph */, 0x73757245 /* Coda */,
                                    0x564C /* NCP */};
@@ -47,7 +47,7 @@ bool host_says_removable(const std::string& dir) {
 bool host_says_remote(const std::string& dir) {
   struct statfs sf;
   if (statfs(dir.c_str(), &sf) != 0) return false;
-  for (long t : kRemoteFsTypes)
+  for (long t : REMOTE_FS_TYPES)
     if (long(sf.f_type) == t) return true;
   return false;
 }
@@ -81,7 +81,7 @@ int dos_get_cwd(int drive, char* buf) {
     if (!s.empty()) s += '\\';
     s += p;
   }
-  s.resize(std::min(s.size(), kMaxCwdLength));
+  s.resize(std::min(s.size(), MAX_CWD_LENGTH));
   std::memcpy(buf, s.c_str(), s.size() + 1);
   return 0;
 }
@@ -89,7 +89,7 @@ int dos_get_cwd(int drive, char* buf) {
 int dos_chdir(const char* path) {
   WalkResult w;
   if (walk_dos_path(path ? path : "", &w) != 0) return -1;
-  if (!w.isDir || joined_length(w.dosParts) > kMaxCwdLength) return fail(ERR_PATH_NOT_FOUND);
+  if (!w.isDir || joined_length(w.dosParts) > MAX_CWD_LENGTH) return fail(ERR_PATH_NOT_FOUND);
   dos_state().drives[w.drive].cwd = w.dosParts;
   return 0;
 }

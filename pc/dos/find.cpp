@@ -18,8 +18,8 @@
 namespace dos {
 namespace {
 
-constexpr size_t kMaxSearches = 64;  // abandoned searches are forgotten oldest first
-constexpr uint8_t kFilteredBits = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
+constexpr size_t MAX_SEARCHES = 64;  // abandoned searches are forgotten oldest first
+constexpr uint8_t FILTERED_BITS = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
 
 void set_name(FindData* fd, const std::string& name) {
   std::memset(fd->name, 0, sizeof fd->name);
@@ -27,7 +27,7 @@ void set_name(FindData* fd, const std::string& name) {
 }
 
 // An entry passes when it has no hidden, system or directory bit the search did not ask for.
-bool attrs_pass(uint8_t attr, uint16_t mask) { return (attr & kFilteredBits & ~mask) == 0; }
+bool attrs_pass(uint8_t attr, uint16_t mask) { return (attr & FILTERED_BITS & ~mask) == 0; }
 
 void drop_search(DosState& s, uint32_t id) {
   for (size_t i = 0; i < s.searches.size(); ++i)
@@ -38,7 +38,7 @@ void drop_search(DosState& s, uint32_t id) {
 }
 
 Search& new_search(DosState& s) {
-  if (s.searches.size() >= kMaxSearches) s.searches.erase(s.searches.begin());
+  if (s.searches.size() >= MAX_SEARCHES) s.searches.erase(s.searches.begin());
   s.searches.push_back(Search{s.nextSearchId++, {}});
   if (s.nextSearchId == 0) s.nextSearchId = 1;
   return s.searches.back();

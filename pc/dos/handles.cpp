@@ -19,9 +19,9 @@
 namespace dos {
 namespace {
 
-constexpr int kFirstFileHandle = 5;
-constexpr int kMaxHandles = 255;
-constexpr uint8_t kAccessMask = 0x07, kShareMask = 0x70;
+constexpr int FIRST_FILE_HANDLE = 5;
+constexpr int MAX_HANDLES = 255;
+constexpr uint8_t ACCESS_MASK = 0x07, SHARE_MASK = 0x70;
 
 bool is_seekable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode); }
 
@@ -39,9 +39,9 @@ bool openable_as_file(const std::string& host, bool writing) {
 
 int free_slot() {
   DosState& s = dos_state();
-  for (int i = kFirstFileHandle; i < int(s.handles.size()); ++i)
+  for (int i = FIRST_FILE_HANDLE; i < int(s.handles.size()); ++i)
     if (s.handles[i].kind == HandleKind::Free) return i;
-  if (int(s.handles.size()) >= kMaxHandles) return -1;
+  if (int(s.handles.size()) >= MAX_HANDLES) return -1;
   s.handles.emplace_back();
   return int(s.handles.size()) - 1;
 }
@@ -236,7 +236,7 @@ Handle* handle_of(int h) {
 }
 
 int dos_open(const char* path, uint8_t access) {
-  uint8_t acc = access & kAccessMask, share = access & kShareMask;
+  uint8_t acc = access & ACCESS_MASK, share = access & SHARE_MASK;
   if (acc > OPEN_READWRITE || share > SHARE_DENY_NONE || (access & 0x80)) return fail(ERR_INVALID_ACCESS);
   WalkResult w;
   if (walk_dos_path(path ? path : "", &w) != 0) return -1;

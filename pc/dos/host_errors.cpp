@@ -10,7 +10,7 @@ namespace {
 enum : uint8_t { ACT_RETRY = 1, ACT_ABORT_CLEANUP = 4, ACT_USER_FIX = 3, ACT_RETRY_AFTER_FIX = 7 };
 
 struct PlainError { int err; uint16_t code; };
-constexpr PlainError kPlain[] = {
+constexpr PlainError PLAIN[] = {
     {ENOENT, ERR_FILE_NOT_FOUND},   {ENOTDIR, ERR_PATH_NOT_FOUND},  {ENAMETOOLONG, ERR_PATH_NOT_FOUND},
     {ELOOP, ERR_PATH_NOT_FOUND},    {EACCES, ERR_ACCESS_DENIED},    {EPERM, ERR_ACCESS_DENIED},
     {EISDIR, ERR_ACCESS_DENIED},    {EEXIST, ERR_ACCESS_DENIED},    {ENOTEMPTY, ERR_ACCESS_DENIED},
@@ -18,9 +18,9 @@ constexpr PlainError kPlain[] = {
     {EMFILE, ERR_TOO_MANY_FILES},   {ENFILE, ERR_TOO_MANY_FILES},   {EBADF, ERR_INVALID_HANDLE},
     {ETXTBSY, ERR_SHARING_VIOLATION},
 };
-constexpr int kFull[] = {ENOSPC, EDQUOT, EFBIG};
+constexpr int FULL[] = {ENOSPC, EDQUOT, EFBIG};
 // Media that is not there or not answering: "not ready".
-constexpr int kNotReady[] = {ENXIO, ENODEV, ENOMEDIUM, ESTALE, ENOTCONN, EHOSTDOWN, EHOSTUNREACH,
+constexpr int NOT_READY[] = {ENXIO, ENODEV, ENOMEDIUM, ESTALE, ENOTCONN, EHOSTDOWN, EHOSTUNREACH,
                              ENETDOWN, ENETUNREACH, ETIMEDOUT, ECONNREFUSED, ECONNRESET};
 
 }  // namespace
@@ -43,12 +43,12 @@ ExtErrorClass ext_class_of(uint16_t code) {
 }
 
 HostErrorKind classify_host_error(int err, bool writing) {
-  for (const PlainError& p : kPlain)
+  for (const PlainError& p : PLAIN)
     if (p.err == err) {
       ExtErrorClass c = ext_class_of(p.code);
       return {p.code, CRIT_NONE, c.errClass, c.action, false};
     }
-  for (int e : kFull)
+  for (int e : FULL)
     if (e == err) return {ERR_DISK_FULL, CRIT_NONE, CLASS_OUT_OF_RESOURCE, ACT_ABORT_CLEANUP, writing};
   int8_t crit = CRIT_GENERAL;
   uint8_t cls = CLASS_HARDWARE;
@@ -58,7 +58,7 @@ HostErrorKind classify_host_error(int err, bool writing) {
   } else if (err == EIO) {
     crit = writing ? CRIT_WRITE_FAULT : CRIT_READ_FAULT;
   } else {
-    for (int e : kNotReady)
+    for (int e : NOT_READY)
       if (e == err) crit = CRIT_NOT_READY;
   }
   return {uint16_t(ERR_WRITE_PROTECT + crit), crit, cls, ACT_RETRY_AFTER_FIX, false};

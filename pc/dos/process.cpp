@@ -27,7 +27,7 @@ Time dos_get_time() {
 
 namespace {
 
-constexpr size_t kMaxDirLength = 63;  // a directory without drive and root, as 47h gives it
+constexpr size_t MAX_DIR_LENGTH = 63;  // a directory without drive and root, as 47h gives it
 
 // Length of the folders of a path (all but a last component that is no folder) joined with '\'.
 size_t folders_length(const WalkResult& w) {
@@ -56,7 +56,7 @@ std::string dos_path_from_host(const std::string& hostPath) {
   if (walk_dos_path(path, &w, WALK_LENIENT | WALK_LONG_NAMES) != 0) return "";
   // Whole long names only while the folders fit DOS's 64-byte directory, as the start-up
   // directory does; the programs keep such paths in 80-byte buffers.
-  if (folders_length(w) > kMaxDirLength && walk_dos_path(path, &w, WALK_LENIENT) != 0) return "";
+  if (folders_length(w) > MAX_DIR_LENGTH && walk_dos_path(path, &w, WALK_LENIENT) != 0) return "";
   return format_dos_path(w.drive, w.dosParts);
 }
 

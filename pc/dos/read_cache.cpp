@@ -7,7 +7,7 @@
 
 namespace dos {
 namespace {
-constexpr int64_t kAlign = 4096;
+constexpr int64_t ALIGN = 4096;
 }
 
 int ReadCache::refill(int fd, int64_t pos, uint32_t n) {
@@ -16,10 +16,10 @@ int ReadCache::refill(int fd, int64_t pos, uint32_t n) {
   bool backward = valid > 0 && pos < start && pos + int64_t(n) > start - int64_t(BLOCK);
   int64_t s;
   if (backward) {
-    int64_t end = (pos + n + kAlign - 1) / kAlign * kAlign;
+    int64_t end = (pos + n + ALIGN - 1) / ALIGN * ALIGN;
     s = end > BLOCK ? end - BLOCK : 0;
   } else {
-    s = pos / kAlign * kAlign;
+    s = pos / ALIGN * ALIGN;
   }
   valid = 0;
   uint32_t got = 0;

@@ -14,7 +14,7 @@ struct ScanToKey {
   PhysKey key;
 };
 
-constexpr ScanToKey kScanKeys[] = {
+constexpr ScanToKey SCAN_KEYS[] = {
     {SDL_SCANCODE_ESCAPE, PhysKey::Esc},
     {SDL_SCANCODE_1, PhysKey::Digit1}, {SDL_SCANCODE_2, PhysKey::Digit2},
     {SDL_SCANCODE_3, PhysKey::Digit3}, {SDL_SCANCODE_4, PhysKey::Digit4},
@@ -123,7 +123,7 @@ void key_up(const SDL_KeyboardEvent& k, SdlKeyState* st) {
 }  // namespace
 
 PhysKey phys_key_from_scancode(SDL_Scancode sc) {
-  for (const ScanToKey& e : kScanKeys)
+  for (const ScanToKey& e : SCAN_KEYS)
     if (e.sc == sc) return e.key;
   return PhysKey::None;
 }

@@ -2,8 +2,8 @@
 
 namespace mux {
 
-void frame_encode(const Frame& f, uint8_t out[kFrameSize]) {
-  out[0] = kFrameMagic;
+void frame_encode(const Frame& f, uint8_t out[FRAME_SIZE]) {
+  out[0] = FRAME_MAGIC;
   out[1] = f.kind;
   out[2] = f.seq;
   out[3] = f.regs.al;
@@ -13,8 +13,8 @@ void frame_encode(const Frame& f, uint8_t out[kFrameSize]) {
   out[7] = uint8_t(f.regs.cx >> 8);
 }
 
-int frame_decode(const uint8_t in[kFrameSize], uint8_t expectedKind, Frame& f) {
-  if (in[0] != kFrameMagic || in[1] != expectedKind) return -1;
+int frame_decode(const uint8_t in[FRAME_SIZE], uint8_t expectedKind, Frame& f) {
+  if (in[0] != FRAME_MAGIC || in[1] != expectedKind) return -1;
   f.kind = in[1];
   f.seq = in[2];
   f.regs.al = in[3];

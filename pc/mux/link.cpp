@@ -34,7 +34,7 @@ void drop_connection() {
 bool try_connect() {
   uint64_t now = pc::clock_host_ms();
   if (now < g_link.nextAttemptMs) return false;
-  g_link.nextAttemptMs = now + kReconnectMs;
+  g_link.nextAttemptMs = now + RECONNECT_MS;
   SocketAddr a;
   if (socket_addr_make(g_link.dirSet ? g_link.dir : pc::host_program_dir(), a) != 0) return false;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -66,13 +66,13 @@ bool wait_ready(int fd, short events, uint64_t deadline) {
 }
 
 Exchange exchange(Regs& r) {
-  Frame req{kFrameRequest, ++g_link.seq, r};
-  uint8_t out[kFrameSize], in[kFrameSize];
+  Frame req{FRAME_REQUEST, ++g_link.seq, r};
+  uint8_t out[FRAME_SIZE], in[FRAME_SIZE];
   frame_encode(req, out);
-  uint64_t deadline = pc::clock_host_ms() + kReplyTimeoutMs;
+  uint64_t deadline = pc::clock_host_ms() + REPLY_TIMEOUT_MS;
   int sent = 0;
-  while (sent < kFrameSize) {
-    ssize_t n = send(g_link.fd, out + sent, size_t(kFrameSize - sent), MSG_NOSIGNAL);
+  while (sent < FRAME_SIZE) {
+    ssize_t n = send(g_link.fd, out + sent, size_t(FRAME_SIZE - sent), MSG_NOSIGNAL);
     if (n > 0) {
       sent += int(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -82,8 +82,8 @@ Exchange exchange(Regs& r) {
     }
   }
   int got = 0;
-  while (got < kFrameSize) {
-    ssize_t n = recv(g_link.fd, in + got, size_t(kFrameSize - got), 0);
+  while (got < FRAME_SIZE) {
+    ssize_t n = recv(g_link.fd, in + got, size_t(FRAME_SIZE - got), 0);
     if (n > 0) {
       got += int(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -93,7 +93,7 @@ Exchange exchange(Regs& r) {
     }
   }
   Frame rep;
-  if (frame_decode(in, kFrameReply, rep) != 0 || rep.seq != req.seq) return Exchange::TimedOut;
+  if (frame_decode(in, FRAME_REPLY, rep) != 0 || rep.seq != req.seq) return Exchange::TimedOut;
   r = rep.regs;
   return Exchange::Done;
 }
@@ -124,7 +124,7 @@ void int2f_d8(Regs& r) {
   // A recorder that does not answer in time gets a fresh connection later; a late
   // reply on this one could be taken for the answer to the next call.
   drop_connection();
-  g_link.nextAttemptMs = pc::clock_host_ms() + kReconnectMs;
+  g_link.nextAttemptMs = pc::clock_host_ms() + RECONNECT_MS;
 }
 
 void set_socket_dir(const char* hostDir) {

@@ -18,7 +18,7 @@
 namespace mux {
 namespace {
 
-constexpr int kFramesPerWake = 64;  // per client, so one chatty client cannot starve others
+constexpr int FRAMES_PER_WAKE = 64;  // per client, so one chatty client cannot starve others
 
 void drop_client(ServerClient& c) {
   if (c.fd >= 0) close(c.fd);
@@ -53,7 +53,7 @@ ServerClient* free_slot(Server& s) {
 }
 
 void accept_clients(Server& s, uint64_t now) {
-  for (int i = 0; i < kMaxClients; ++i) {
+  for (int i = 0; i < MAX_CLIENTS; ++i) {
     int fd = accept4(s.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     if (!peer_allowed_fd(fd)) {
@@ -69,7 +69,7 @@ void accept_clients(Server& s, uint64_t now) {
 
 // Reads what the client sent and answers every whole frame; false when it must go.
 bool serve_client(Server& s, ServerClient& c, ServerHandler fn, void* ctx, int& served) {
-  uint8_t buf[kFrameSize * kFramesPerWake];
+  uint8_t buf[FRAME_SIZE * FRAMES_PER_WAKE];
   int have = c.have;
   for (int i = 0; i < have; ++i) buf[i] = c.pending[i];
   ssize_t n = recv(c.fd, buf + have, sizeof buf - size_t(have), 0);
@@ -77,18 +77,18 @@ bool serve_client(Server& s, ServerClient& c, ServerHandler fn, void* ctx, int& 
   if (n < 0) return errno == EAGAIN || errno == EINTR;
   have += int(n);
   int used = 0;
-  for (; have - used >= kFrameSize; used += kFrameSize) {
+  for (; have - used >= FRAME_SIZE; used += FRAME_SIZE) {
     Frame f;
-    if (frame_decode(buf + used, kFrameRequest, f) != 0) {
+    if (frame_decode(buf + used, FRAME_REQUEST, f) != 0) {
       ++s.stats.malformed;
       return false;
     }
     fn(ctx, f.regs);
-    f.kind = kFrameReply;
-    uint8_t out[kFrameSize];
+    f.kind = FRAME_REPLY;
+    uint8_t out[FRAME_SIZE];
     frame_encode(f, out);
     // A caller waits for each reply; one that lets them pile up is not a caller.
-    if (send(c.fd, out, kFrameSize, MSG_NOSIGNAL | MSG_DONTWAIT) != kFrameSize) return false;
+    if (send(c.fd, out, FRAME_SIZE, MSG_NOSIGNAL | MSG_DONTWAIT) != FRAME_SIZE) return false;
     ++s.stats.served;
     ++served;
   }
@@ -144,11 +144,11 @@ int server_open(Server& s, const std::string& dir) {
 }
 
 int server_wait(Server& s, int timeoutMs, ServerHandler fn, void* ctx) {
-  pollfd pfd[1 + kMaxClients];
-  int slot[1 + kMaxClients];
+  pollfd pfd[1 + MAX_CLIENTS];
+  int slot[1 + MAX_CLIENTS];
   int n = 0;
   pfd[n++] = {s.listenFd, POLLIN, 0};
-  for (int i = 0; i < kMaxClients; ++i)
+  for (int i = 0; i < MAX_CLIENTS; ++i)
     if (s.clients[i].fd >= 0) {
       slot[n] = i;
       pfd[n++] = {s.clients[i].fd, POLLIN, 0};

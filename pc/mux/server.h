@@ -15,11 +15,11 @@
 
 namespace mux {
 
-constexpr int kMaxClients = 32;
+constexpr int MAX_CLIENTS = 32;
 
 struct ServerClient {
   int fd = -1;
-  uint8_t pending[kFrameSize];  // start of a frame that came in pieces
+  uint8_t pending[FRAME_SIZE];  // start of a frame that came in pieces
   int have = 0;
   uint64_t lastActiveMs = 0;
 };
@@ -36,7 +36,7 @@ struct Server {
   int lockFd = -1;  // the folder, flock()ed
   uint64_t socketDev = 0, socketIno = 0;  // the socket file made, removed only while it is still ours
   std::string dir;
-  ServerClient clients[kMaxClients];
+  ServerClient clients[MAX_CLIENTS];
   ServerStats stats;
 };
 

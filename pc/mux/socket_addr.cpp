@@ -14,10 +14,10 @@
 namespace mux {
 
 std::string socket_path(const std::string& dir) {
-  if (dir.empty()) return kSocketName;
+  if (dir.empty()) return SOCKET_NAME;
   std::string p = dir;
   if (p.back() != '/') p += '/';
-  return p + kSocketName;
+  return p + SOCKET_NAME;
 }
 
 int socket_addr_make(const std::string& dir, SocketAddr& a) {
@@ -29,7 +29,7 @@ int socket_addr_make(const std::string& dir, SocketAddr& a) {
     a.dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (a.dirFd < 0) return -1;
     char alt[64];
-    std::snprintf(alt, sizeof alt, "/proc/self/fd/%d/%s", a.dirFd, kSocketName);
+    std::snprintf(alt, sizeof alt, "/proc/self/fd/%d/%s", a.dirFd, SOCKET_NAME);
     path = alt;
   }
   std::memcpy(a.addr.sun_path, path.c_str(), path.size() + 1);

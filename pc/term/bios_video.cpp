@@ -24,9 +24,9 @@ bool video_crtc_answers() { return !video().monochrome; }
 uint8_t video_last_row() { return static_cast<uint8_t>(video().rows - 1); }
 
 const uint8_t* video_font8x8() {
-  static const uint8_t kBlank[256 * 8] = {};
+  static const uint8_t BLANK[256 * 8] = {};
   const uint8_t* f = pc::font8x8();
-  return f ? f : kBlank;
+  return f ? f : BLANK;
 }
 
 uint16_t video_regen_size() {

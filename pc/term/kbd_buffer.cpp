@@ -11,10 +11,10 @@ void kbd_reset() { kbd() = KbdBuffer{}; }
 
 bool kbd_empty(const KbdBuffer& b) { return b.head == b.tail; }
 
-bool kbd_full(const KbdBuffer& b) { return (b.tail + 1) % KbdBuffer::kSlots == b.head; }
+bool kbd_full(const KbdBuffer& b) { return (b.tail + 1) % KbdBuffer::SLOTS == b.head; }
 
 int kbd_count(const KbdBuffer& b) {
-  return (b.tail - b.head + KbdBuffer::kSlots) % KbdBuffer::kSlots;
+  return (b.tail - b.head + KbdBuffer::SLOTS) % KbdBuffer::SLOTS;
 }
 
 bool kbd_push(KbdBuffer& b, uint16_t word) {
@@ -23,7 +23,7 @@ bool kbd_push(KbdBuffer& b, uint16_t word) {
     return false;
   }
   b.words[b.tail] = word;
-  b.tail = static_cast<uint8_t>((b.tail + 1) % KbdBuffer::kSlots);
+  b.tail = static_cast<uint8_t>((b.tail + 1) % KbdBuffer::SLOTS);
   return true;
 }
 
@@ -31,7 +31,7 @@ uint16_t kbd_front(const KbdBuffer& b) { return b.words[b.head]; }
 
 uint16_t kbd_pop(KbdBuffer& b) {
   uint16_t w = b.words[b.head];
-  if (!kbd_empty(b)) b.head = static_cast<uint8_t>((b.head + 1) % KbdBuffer::kSlots);
+  if (!kbd_empty(b)) b.head = static_cast<uint8_t>((b.head + 1) % KbdBuffer::SLOTS);
   return w;
 }
 

@@ -7,8 +7,8 @@
 namespace pc::term {
 
 struct KbdBuffer {
-  static constexpr int kSlots = 16;
-  uint16_t words[kSlots] = {};
+  static constexpr int SLOTS = 16;
+  uint16_t words[SLOTS] = {};
   uint8_t head = 0;  // next key to read
   uint8_t tail = 0;  // where the next key goes
   int dropped = 0;   // keys refused because the buffer was full

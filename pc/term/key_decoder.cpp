@@ -22,7 +22,7 @@ struct SymKey {
   PhysKey key;
 };
 
-constexpr SymKey kSymKeys[] = {
+constexpr SymKey SYM_KEYS[] = {
     {TERMKEY_SYM_BACKSPACE, PhysKey::Backspace}, {TERMKEY_SYM_DEL, PhysKey::Backspace},
     {TERMKEY_SYM_TAB, PhysKey::Tab},             {TERMKEY_SYM_ENTER, PhysKey::Enter},
     {TERMKEY_SYM_ESCAPE, PhysKey::Esc},          {TERMKEY_SYM_SPACE, PhysKey::Space},
@@ -45,7 +45,7 @@ constexpr SymKey kSymKeys[] = {
     {TERMKEY_SYM_KPPERIOD, PhysKey::KpDecimal},  {TERMKEY_SYM_KPEQUALS, PhysKey::Equals},
 };
 
-constexpr PhysKey kFunctionKeys[] = {PhysKey::F1, PhysKey::F2, PhysKey::F3,  PhysKey::F4,
+constexpr PhysKey FUNCTION_KEYS[] = {PhysKey::F1, PhysKey::F2, PhysKey::F3,  PhysKey::F4,
                                      PhysKey::F5, PhysKey::F6, PhysKey::F7,  PhysKey::F8,
                                      PhysKey::F9, PhysKey::F10, PhysKey::F11, PhysKey::F12};
 
@@ -60,12 +60,12 @@ unsigned mods_of(const TermKeyKey& k) {
 // Keys whose Alt word no program acts on. Terminals send Alt as an Esc before the key,
 // and tmux turns an Esc followed within its escape-time by another key into that Alt key,
 // so such an "Alt" is an Esc typed just before the key: both are delivered.
-constexpr PhysKey kNoAltMeaning[] = {PhysKey::Esc, PhysKey::Enter, PhysKey::Tab,
+constexpr PhysKey NO_ALT_MEANING[] = {PhysKey::Esc, PhysKey::Enter, PhysKey::Tab,
                                      PhysKey::Backspace, PhysKey::Space};
 
 bool esc_typed_before(PhysKey key, unsigned mods) {
   if (!(mods & MOD_ALT)) return false;
-  for (PhysKey k : kNoAltMeaning)
+  for (PhysKey k : NO_ALT_MEANING)
     if (k == key) return true;
   return false;
 }
@@ -111,7 +111,7 @@ uint16_t unicode_word(const TermKeyKey& k, bool* suspend, bool* escFirst) {
 uint16_t keysym_word(const TermKeyKey& k, bool* escFirst) {
   // Keypad 5 with NumLock off: the word of its cursor-key side.
   if (k.code.sym == TERMKEY_SYM_BEGIN) return key_word(PhysKey::Kp5, MOD_SHIFT);
-  for (const auto& s : kSymKeys)
+  for (const auto& s : SYM_KEYS)
     if (s.sym == k.code.sym) return word_of(s.key, mods_of(k), escFirst);
   return 0;
 }
@@ -128,18 +128,18 @@ uint16_t unknown_csi_word(TermKey* tk, const TermKeyKey& k) {
   if (m & 1) mods |= MOD_SHIFT;
   if (m & 2) mods |= MOD_ALT;
   if (m & 4) mods |= MOD_CTRL;
-  return key_word(kFunctionKeys[cmd - 'P'], mods);
+  return key_word(FUNCTION_KEYS[cmd - 'P'], mods);
 }
 
 // terminfo numbers modified function keys on: F13-F24 Shift, F25-F36 Ctrl,
 // F37-F48 Ctrl+Shift, F49-F60 Alt, F61-F72 Alt+Shift.
-constexpr unsigned kFunctionGroupMods[] = {MOD_NONE, MOD_SHIFT, MOD_CTRL, MOD_CTRL | MOD_SHIFT,
+constexpr unsigned FUNCTION_GROUP_MODS[] = {MOD_NONE, MOD_SHIFT, MOD_CTRL, MOD_CTRL | MOD_SHIFT,
                                            MOD_ALT, MOD_ALT | MOD_SHIFT};
 
 uint16_t function_word(const TermKeyKey& k) {
   const int n = k.code.number;
   if (n < 1 || n > 72) return 0;
-  return key_word(kFunctionKeys[(n - 1) % 12], mods_of(k) | kFunctionGroupMods[(n - 1) / 12]);
+  return key_word(FUNCTION_KEYS[(n - 1) % 12], mods_of(k) | FUNCTION_GROUP_MODS[(n - 1) / 12]);
 }
 
 // One key or mouse report from libtermkey as input events.
@@ -164,7 +164,7 @@ void take(TermKey* tk, TermKeyKey& key, std::vector<InputEvent>* out) {
       int button = 0, line = 0, col = 0;
       if (termkey_interpret_mouse(tk, &key, &ev, &button, &line, &col) != TERMKEY_RES_KEY) break;
       // libtermkey numbers buttons 1 left, 2 middle, 3 right; 4 and up are the wheel.
-      static constexpr int kDriverButton[] = {-1, 0, 2, 1};
+      static constexpr int DRIVER_BUTTON[] = {-1, 0, 2, 1};
       InputEvent m;
       m.kind = InputEvent::MouseMove;
       m.row = line - 1;  // reports count from 1
@@ -173,7 +173,7 @@ void take(TermKey* tk, TermKeyKey& key, std::vector<InputEvent>* out) {
       if (ev == TERMKEY_MOUSE_PRESS || ev == TERMKEY_MOUSE_RELEASE) {
         if (button >= 1 && button <= 3) {
           m.kind = ev == TERMKEY_MOUSE_PRESS ? InputEvent::MouseDown : InputEvent::MouseUp;
-          m.button = kDriverButton[button];
+          m.button = DRIVER_BUTTON[button];
           out->push_back(m);
         } else if (ev == TERMKEY_MOUSE_RELEASE && button == 0) {
           // A release that does not say which button: every button is up.

@@ -41,7 +41,7 @@ void mouse_feed_move(int row, int col) {
 
 void mouse_feed_button(int button, bool down) {
   MouseState& m = mouse_state();
-  if (button < 0 || button >= MouseState::kButtons) return;
+  if (button < 0 || button >= MouseState::BUTTONS) return;
   const uint8_t bit = static_cast<uint8_t>(1u << button);
   if (down) {
     m.down |= bit;
@@ -101,7 +101,7 @@ void set_position(int x, int y) {
 int releases(int button, int* x, int* y) {
   pc::term::backend().poll_input(false);
   auto& m = mouse_state();
-  if (button < 0 || button >= pc::term::MouseState::kButtons || !m.present) {
+  if (button < 0 || button >= pc::term::MouseState::BUTTONS || !m.present) {
     if (x) *x = m.x;
     if (y) *y = m.y;
     return 0;

@@ -8,15 +8,15 @@
 namespace pc::term {
 
 struct MouseState {
-  static constexpr int kButtons = 3;
+  static constexpr int BUTTONS = 3;
   bool present = true;
   int buttons = 2;       // reported by reset
   int showCounter = -1;  // pointer shown while 0 (reset leaves it hidden)
   int x = 0, y = 0;
   int minX = 0, maxX = 639, minY = 0, maxY = 199;
   uint8_t down = 0;      // bit per button held
-  int releases[kButtons] = {};
-  int releaseX[kButtons] = {}, releaseY[kButtons] = {};
+  int releases[BUTTONS] = {};
+  int releaseX[BUTTONS] = {}, releaseY[BUTTONS] = {};
 };
 
 MouseState& mouse_state();

@@ -36,8 +36,8 @@ void script_advance(uint64_t ms);
 // only once the keys before it have been read, and nothing after it in the same pass.
 void script_deliver();
 
-constexpr int kDryReadLimit = 10000;
+constexpr int DRY_READ_LIMIT = 10000;
 // A polling loop left without script for this long (virtual ms) gets an Esc, like kbd_read.
-constexpr uint64_t kDryIdleLimitMs = 60000;
+constexpr uint64_t DRY_IDLE_LIMIT_MS = 60000;
 
 }  // namespace pc::term

@@ -87,10 +87,10 @@ class ScriptedBackend final : public MachineBackend {
       s.dryIdleMs = 0;
       return;
     }
-    if (++s.dryIdleMs < kDryIdleLimitMs) return;
+    if (++s.dryIdleMs < DRY_IDLE_LIMIT_MS) return;
     s.dryIdleMs = 0;
     s.exhausted = true;
-    if (++s.dryReads > kDryReadLimit) {
+    if (++s.dryReads > DRY_READ_LIMIT) {
       std::fprintf(stderr, "scripted machine: the program kept polling after the script ran out\n");
       std::abort();
     }
@@ -109,11 +109,11 @@ class ScriptedBackend final : public MachineBackend {
         script_advance(s.holdUntil - s.nowMs);
     }
     s.exhausted = true;
-    if (++s.dryReads > kDryReadLimit) {
+    if (++s.dryReads > DRY_READ_LIMIT) {
       std::fprintf(stderr,
                    "scripted machine: the program kept waiting for keys after the script "
                    "ran out (%d reads answered with Esc)\n",
-                   kDryReadLimit);
+                   DRY_READ_LIMIT);
       std::abort();
     }
     return false;

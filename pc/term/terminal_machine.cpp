@@ -31,13 +31,13 @@
 namespace pc::term {
 namespace {
 
-constexpr int kMinRows = 25, kMaxRows = 50, kColumns = 80;
-constexpr int kIdlePollMs = 15;  // an empty keyboard poll waits this long for input (input ends the wait at once)
-constexpr int kEscWaitMs = 25;   // a lone Esc waits this long for the rest of a sequence
+constexpr int MIN_ROWS = 25, MAX_ROWS = 50, COLUMNS = 80;
+constexpr int IDLE_POLL_MS = 15;  // an empty keyboard poll waits this long for input (input ends the wait at once)
+constexpr int ESC_WAIT_MS = 25;   // a lone Esc waits this long for the rest of a sequence
 // Events may wait for the BIOS buffer up to this many; beyond, the terminal's own input
 // queue holds the rest (it is not read until the program has taken some).
-constexpr size_t kMaxWaitingEvents = 1 << 16;
-constexpr uint64_t kBusyFrameMs = 50;  // while the program works without polling, a frame at least this often
+constexpr size_t MAX_WAITING_EVENTS = 1 << 16;
+constexpr uint64_t BUSY_FRAME_MS = 50;  // while the program works without polling, a frame at least this often
 
 struct TerminalState {
   bool started = false;
@@ -64,8 +64,8 @@ void query_size(TerminalState& s) {
     s.termRows = ws.ws_row;
     s.termCols = ws.ws_col;
   } else {
-    s.termRows = kMinRows;
-    s.termCols = kColumns;
+    s.termRows = MIN_ROWS;
+    s.termCols = COLUMNS;
   }
 }
 
@@ -113,9 +113,9 @@ void present() {
   send(out);
 }
 
-// A program at work between polls: what it wrote shows within kBusyFrameMs.
+// A program at work between polls: what it wrote shows within BUSY_FRAME_MS.
 void busy_frame() {
-  if (pc::clock_host_ms() - state().lastFrameMs >= kBusyFrameMs) present();
+  if (pc::clock_host_ms() - state().lastFrameMs >= BUSY_FRAME_MS) present();
 }
 
 void dispatch(const InputEvent& e) {
@@ -144,7 +144,7 @@ void pump(int timeoutMs) {
   s.waiting.deliver(kbd(), dispatch);
   const int settle = s.decoder->settle_in(pc::clock_host_ms());
   if (settle >= 0) timeoutMs = timeoutMs < 0 ? settle : std::min(timeoutMs, settle);
-  const bool readInput = s.waiting.waiting() < kMaxWaitingEvents;
+  const bool readInput = s.waiting.waiting() < MAX_WAITING_EVENTS;
   struct pollfd p = {tty().in, static_cast<short>(readInput ? POLLIN : 0), 0};
   const int r = poll(&p, 1, timeoutMs);
   if (r > 0) {
@@ -168,7 +168,7 @@ class TerminalBackend final : public MachineBackend {
     present();
     if (state().handedOver) return;
     state().waiting.deliver(kbd(), dispatch);
-    pump(wait && kbd_empty(kbd()) ? kIdlePollMs : 0);
+    pump(wait && kbd_empty(kbd()) ? IDLE_POLL_MS : 0);
   }
 
   bool wait_for_key() override {
@@ -225,7 +225,7 @@ bool machine_start_terminal() {
     std::fprintf(stderr, "%s\n", pc::font8x8_error().c_str());
     return false;
   }
-  s.decoder = std::make_unique<KeyDecoder>(nullptr, kEscWaitMs);
+  s.decoder = std::make_unique<KeyDecoder>(nullptr, ESC_WAIT_MS);
   if (!s.decoder->ok()) {
     std::fprintf(stderr, "Terminal input cannot be set up for TERM=%s.\n",
                  std::getenv("TERM") ? std::getenv("TERM") : "");
@@ -239,12 +239,12 @@ bool machine_start_terminal() {
   // Handlers first: a resize between the size query and the first frame must not be missed.
   tty_install_signal_handlers();
   query_size(s);
-  const int rows = std::clamp(s.termRows, kMinRows, kMaxRows);
+  const int rows = std::clamp(s.termRows, MIN_ROWS, MAX_ROWS);
   const bool mono = pc::platform_config().monochrome;
-  video_reset(rows, kColumns, mono);
+  video_reset(rows, COLUMNS, mono);
   kbd_reset();
   s.waiting.clear();
-  mouse_state_reset(true, rows, kColumns);
+  mouse_state_reset(true, rows, COLUMNS);
   const char* colorterm = std::getenv("COLORTERM");
   s.style.truecolor = colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit"));
   s.style.monochrome = mono;

@@ -4,7 +4,7 @@ namespace pc::term {
 namespace {
 
 // The VGA text palette.
-constexpr uint32_t kVgaRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+constexpr uint32_t VGA_RGB[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
@@ -57,8 +57,8 @@ void append_sgr(const Pen& pen, bool truecolor, std::string* out) {
   if (pen.blink) *out += ";5";
   if (pen.underline) *out += ";4";
   if (truecolor) {
-    append_rgb(out, 38, kVgaRgb[pen.fg & 15]);
-    append_rgb(out, 48, kVgaRgb[pen.bg & 15]);
+    append_rgb(out, 38, VGA_RGB[pen.fg & 15]);
+    append_rgb(out, 48, VGA_RGB[pen.bg & 15]);
   } else {
     *out += ';';
     append_number(out, (pen.fg & 8 ? 90u : 30u) + ansi_of_vga(pen.fg));

@@ -16,7 +16,7 @@ struct Mode {
 };
 
 // Entered top to bottom, left bottom to top.
-constexpr Mode kModes[] = {
+constexpr Mode MODES[] = {
     {"\x1b[?1049h", "\x1b[?1049l", false},                    // alternate screen
     {"", "\x1b[?25h", false},                                  // cursor shown again
     {"", "\x1b[0m", false},                                    // attributes
@@ -118,11 +118,11 @@ bool tty_prepare(int in, int out, bool insideTmux) {
   t.raw.c_cc[VMIN] = 1;
   t.raw.c_cc[VTIME] = 0;
   t.enterLen = t.leaveLen = 0;
-  constexpr size_t n = sizeof kModes / sizeof kModes[0];
+  constexpr size_t n = sizeof MODES / sizeof MODES[0];
   for (size_t i = 0; i < n; ++i)
-    if (!(kModes[i].outsideTmuxOnly && insideTmux)) append(t.enter, sizeof t.enter, &t.enterLen, kModes[i].on);
+    if (!(MODES[i].outsideTmuxOnly && insideTmux)) append(t.enter, sizeof t.enter, &t.enterLen, MODES[i].on);
   for (size_t i = n; i-- > 0;)
-    if (!(kModes[i].outsideTmuxOnly && insideTmux)) append(t.leave, sizeof t.leave, &t.leaveLen, kModes[i].off);
+    if (!(MODES[i].outsideTmuxOnly && insideTmux)) append(t.leave, sizeof t.leave, &t.leaveLen, MODES[i].off);
   return true;
 }
 

@@ -46,10 +46,10 @@ struct Reference {
 };
 
 enum class Ticks {
-  ORDERED,      // in reading order, with gaps
-  ANY,          // anything
-  DENSE,        // every mains period, in order, across a change of the upper tick word
-  DENSE_BLIPS,  // the same, the second half with now and then a record out of order, some far away
+  Ordered,     // in reading order, with gaps
+  Any,         // anything
+  Dense,       // every mains period, in order, across a change of the upper tick word
+  DenseBlips,  // the same, the second half with now and then a record out of order, some far away
 };
 
 struct Case {
@@ -61,10 +61,10 @@ struct Case {
 
 uint32_t next_ticks(Ticks kind, uint32_t i, uint32_t ticks, std::mt19937& rng) {
   switch (kind) {
-    case Ticks::ORDERED: return ticks + (rng() % 40 == 0 ? rng() % 3000 : rng() % 3);
-    case Ticks::ANY: return rng() % 3 == 0 ? uint32_t(rng()) : rng() % TICKS_PER_DAY;
-    case Ticks::DENSE: return i == 0 ? 3 * 65536 - 9000 : ticks + (i % 11 < 4);
-    case Ticks::DENSE_BLIPS: break;
+    case Ticks::Ordered: return ticks + (rng() % 40 == 0 ? rng() % 3000 : rng() % 3);
+    case Ticks::Any: return rng() % 3 == 0 ? uint32_t(rng()) : rng() % TICKS_PER_DAY;
+    case Ticks::Dense: return i == 0 ? 3 * 65536 - 9000 : ticks + (i % 11 < 4);
+    case Ticks::DenseBlips: break;
   }
   if (i == 0) return 5 * 65536 - 30000;
   if (i > 100000 && rng() % 1000 == 0) return rng() % 2 ? ticks - rng() % 2000 : rng() % TICKS_PER_DAY;  // a blip
@@ -89,11 +89,11 @@ TEST_P(BlockSummaries, MatchRecordByRecordPlacementWhateverTheRuns) {
   std::mt19937 rng(42);
   std::vector<uint8_t> bytes;
   uint32_t ticks = 0, last = 0;
-  bool dense = c.ticks == Ticks::DENSE || c.ticks == Ticks::DENSE_BLIPS;
+  bool dense = c.ticks == Ticks::Dense || c.ticks == Ticks::DenseBlips;
   for (uint32_t i = 0; i < (dense ? 200000u : 60000u); ++i) {
     uint32_t t = next_ticks(c.ticks, i, last, rng);
     ticks = t;
-    if (c.ticks != Ticks::DENSE_BLIPS || t >= last) last = t;  // a blip does not move the clock
+    if (c.ticks != Ticks::DenseBlips || t >= last) last = t;  // a blip does not move the clock
     uint16_t period = rng() % 500 == 0 ? PERIOD_NO_VOLTAGE : uint16_t(19500 + rng() % 1000);
     if (rng() % 20000 == 0) period = uint16_t(rng());
     for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(ticks >> (8 * k)));
@@ -140,20 +140,20 @@ TEST_P(BlockSummaries, MatchRecordByRecordPlacementWhateverTheRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Views, BlockSummaries,
     ::testing::Values(
-        Case{"day view, first day", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::ORDERED},
-        Case{"day view from noon, second day", at(15, 1, 2024, 12), at(16, 1, 2024), 1, Ticks::ORDERED},
-        Case{"hour view", at(15, 1, 2024, 0, 5), at(15, 1, 2024, 1), 0, Ticks::ORDERED},
-        Case{"minute view", at(15, 1, 2024, 0, 0, 5), at(15, 1, 2024, 0, 1), 0, Ticks::ORDERED},
-        Case{"month view, day 20", at(1, 1, 2024), at(20, 1, 2024), 19, Ticks::ORDERED},
-        Case{"day view, any order", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::ANY},
-        Case{"month view, any order", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::ANY},
-        Case{"dense day view", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::DENSE},
-        Case{"dense hour view", at(15, 1, 2024, 2), at(15, 1, 2024, 3), 0, Ticks::DENSE},
-        Case{"dense month view", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::DENSE},
-        Case{"dense quarter view", at(1, 1, 2024), at(20, 3, 2024), 40, Ticks::DENSE},
-        Case{"dense day view with blips", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::DENSE_BLIPS},
-        Case{"dense hour view with blips, records before", at(15, 1, 2024, 5), at(15, 1, 2024, 6), 0, Ticks::DENSE_BLIPS},
-        Case{"dense hour view with blips, records beyond", at(15, 1, 2024, 4), at(15, 1, 2024, 5), 0, Ticks::DENSE_BLIPS},
-        Case{"dense month view with blips", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::DENSE_BLIPS}));
+        Case{"day view, first day", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::Ordered},
+        Case{"day view from noon, second day", at(15, 1, 2024, 12), at(16, 1, 2024), 1, Ticks::Ordered},
+        Case{"hour view", at(15, 1, 2024, 0, 5), at(15, 1, 2024, 1), 0, Ticks::Ordered},
+        Case{"minute view", at(15, 1, 2024, 0, 0, 5), at(15, 1, 2024, 0, 1), 0, Ticks::Ordered},
+        Case{"month view, day 20", at(1, 1, 2024), at(20, 1, 2024), 19, Ticks::Ordered},
+        Case{"day view, any order", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::Any},
+        Case{"month view, any order", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::Any},
+        Case{"dense day view", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::Dense},
+        Case{"dense hour view", at(15, 1, 2024, 2), at(15, 1, 2024, 3), 0, Ticks::Dense},
+        Case{"dense month view", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::Dense},
+        Case{"dense quarter view", at(1, 1, 2024), at(20, 3, 2024), 40, Ticks::Dense},
+        Case{"dense day view with blips", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::DenseBlips},
+        Case{"dense hour view with blips, records before", at(15, 1, 2024, 5), at(15, 1, 2024, 6), 0, Ticks::DenseBlips},
+        Case{"dense hour view with blips, records beyond", at(15, 1, 2024, 4), at(15, 1, 2024, 5), 0, Ticks::DenseBlips},
+        Case{"dense month view with blips", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::DenseBlips}));
 
 }  // namespace

@@ -38,11 +38,11 @@ class DipReport : public GraphFixture {
 
 // A dip in a day view from midnight: 49.0 Hz from 08:15:02.33 until 50 Hz at 08:15:07.88.
 // (Tick counts give every fifth or sixth centisecond; these two are reachable.)
-const std::vector<Rec> kDipDay = {{0, 20000},      {540000, 20000}, {540775, period_of(49.0)},
+const std::vector<Rec> DIP_DAY = {{0, 20000},      {540000, 20000}, {540775, period_of(49.0)},
                                   {540800, 20700}, {540876, 20000}, {600000, 20000}};
 
 TEST_F(DipReport, OneDipWritesItsLineAndTotals) {
-  write_day(15, 1, 2024, kDipDay);
+  write_day(15, 1, 2024, DIP_DAY);
   prepare(at(15, 1, 2024), at(15, 1, 2024, 24), 120, 10);  // 49.20 Hz, cursor left of the dip
   write_dip_report();
   EXPECT_EQ(report(),
@@ -53,7 +53,7 @@ TEST_F(DipReport, OneDipWritesItsLineAndTotals) {
 }
 
 TEST_F(DipReport, CursorRightOfTheDipShowsNoCursorDip) {
-  write_day(15, 1, 2024, kDipDay);
+  write_day(15, 1, 2024, DIP_DAY);
   prepare(at(15, 1, 2024), at(15, 1, 2024, 24), 120, 300);
   write_dip_report();
   EXPECT_EQ(status(), "49.20 Гц tпров.сум=05.55 сек. "_cpv);
@@ -70,7 +70,7 @@ TEST_F(DipReport, NoDipWritesZeroTotals) {
 }
 
 TEST_F(DipReport, TwoPressesAppendTwoReports) {
-  write_day(15, 1, 2024, kDipDay);
+  write_day(15, 1, 2024, DIP_DAY);
   prepare(at(15, 1, 2024), at(15, 1, 2024, 24), 120, 10);
   write_dip_report();
   std::string once = report();
@@ -121,7 +121,7 @@ TEST_F(DipReport, DurationsInParts) {
 }
 
 TEST_F(DipReport, WithoutTheHorizontalCursorNothingHappens) {
-  write_day(15, 1, 2024, kDipDay);
+  write_day(15, 1, 2024, DIP_DAY);
   prepare(at(15, 1, 2024), at(15, 1, 2024, 24), -1, -1);
   set_status_text("x");
   write_dip_report();
@@ -130,7 +130,7 @@ TEST_F(DipReport, WithoutTheHorizontalCursorNothingHappens) {
 }
 
 TEST_F(DipReport, UnwritableReportStillShowsTheResult) {
-  write_day(15, 1, 2024, kDipDay);
+  write_day(15, 1, 2024, DIP_DAY);
   std::filesystem::create_directory(reportHost);  // a folder where the file should be
   prepare(at(15, 1, 2024), at(15, 1, 2024, 24), 120, 10);
   write_dip_report();

@@ -65,7 +65,7 @@ TEST_P(ResCheck, DetectsTheRecorder) {
   EXPECT_EQ(pc::script::screen_text(), before);
 }
 
-const uint8_t kOff = RES_RECORDING_OFF, kOn = RES_RECORDING_ON;
+const uint8_t OFF = RES_RECORDING_OFF, ON = RES_RECORDING_ON;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResCheck,
@@ -77,11 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"missing, continue", false, 0, 0, 0, {KEY_ENTER}, 0, 0, {0x00}, "TIRVATSR.COM"},
         CheckCase{"missing, cancel", false, 0, 0, 0, {KEY_RIGHT, KEY_ENTER}, 1, 0, {0x00}, "Внимание !"},
         CheckCase{"missing, Esc", false, 0, 0, 0, {KEY_ESC}, 0xFFFF, 0, {0x00}, "ПРОДОЛЖИТЬ"},
-        CheckCase{"off, switch on", true, 0, 0, 1, {KEY_ENTER}, 0, 1, {0x00, 0x01, 0x03, 0x1C, kOn},
+        CheckCase{"off, switch on", true, 0, 0, 1, {KEY_ENTER}, 0, 1, {0x00, 0x01, 0x03, 0x1C, ON},
                   "Регистратор отключен !"},
         CheckCase{"off, keep off", true, 0, 0, 1, {KEY_DOWN, KEY_ENTER}, 0, 1,
-                  {0x00, 0x01, 0x03, 0x1C, kOff}, "Отключить регистратор"},
-        CheckCase{"off, Esc", true, 0, 0, 1, {KEY_ESC}, 0, 1, {0x00, 0x01, 0x03, 0x1C, kOff},
+                  {0x00, 0x01, 0x03, 0x1C, OFF}, "Отключить регистратор"},
+        CheckCase{"off, Esc", true, 0, 0, 1, {KEY_ESC}, 0, 1, {0x00, 0x01, 0x03, 0x1C, OFF},
                   "Включить регистратор"}));
 
 TEST_F(ResidentLink, TheRecordingOffPromptBeeps) {
@@ -139,15 +139,15 @@ void set_settings_words(const Words& w) {
   s.rateInCycles = w[4], s.calibrationUs = int16_t(w[5]), s.noiseCutUs = w[6];
 }
 
-const Words kStored = {4, 20000, 20325, 5, 50, 0, 2};
+const Words STORED = {4, 20000, 20325, 5, 50, 0, 2};
 
 TEST_F(ResidentLink, AGetNobodyAnswersLeavesItsWord) {
   g_mgr.residentPresent = 1;  // found at start-up; the recorder is gone since
   fake.installed = false;
-  set_settings_words(kStored);
+  set_settings_words(STORED);
   res_read_params();
   EXPECT_EQ(fake.calls.size(), 7u);
-  EXPECT_EQ(settings_words(), kStored);
+  EXPECT_EQ(settings_words(), STORED);
 }
 
 // A recorder in a process of its own on the real link, so that it can be killed or
@@ -190,12 +190,12 @@ class RecorderProcess {
     for (;;) mux::server_wait(server, 50, answer, &words);
   }
   static void answer(void* ctx, mux::Regs& r) {
-    static constexpr uint8_t kGets[7] = {0x10, 0x12, 0x1D, 0x14, 0x16, 0x18, 0x1F};
-    static constexpr uint8_t kSets[7] = {0x11, 0x13, 0x1E, 0x15, 0x17, 0x19, 0x20};
+    static constexpr uint8_t GETS[7] = {0x10, 0x12, 0x1D, 0x14, 0x16, 0x18, 0x1F};
+    static constexpr uint8_t SETS[7] = {0x11, 0x13, 0x1E, 0x15, 0x17, 0x19, 0x20};
     Words& w = *static_cast<Words*>(ctx);
     for (int i = 0; i < 7; ++i) {
-      if (r.al == kGets[i]) r.bx = w[size_t(i)], r.al = 0xFF;
-      else if (r.al == kSets[i]) w[size_t(i)] = r.bx, r.al = 0xFF;
+      if (r.al == GETS[i]) r.bx = w[size_t(i)], r.al = 0xFF;
+      else if (r.al == SETS[i]) w[size_t(i)] = r.bx, r.al = 0xFF;
     }
     if (r.al == RES_INSTALLED) r.al = 0xFF;
   }
@@ -238,31 +238,31 @@ class SilentRecorder : public ResidentLink, public ::testing::WithParamInterface
 };
 
 TEST_P(SilentRecorder, NeverTurnsAnUnansweredReadIntoParameters) {
-  const Words kRecorders = {6, 19000, 21000, 3, 60, uint16_t(-8), 1};
+  const Words RECORDERS = {6, 19000, 21000, 3, 60, uint16_t(-8), 1};
   RecorderProcess recorder(dir_);
-  ASSERT_TRUE(recorder.start(kRecorders));
+  ASSERT_TRUE(recorder.start(RECORDERS));
   ASSERT_TRUE(answers());
   g_mgr.residentPresent = 1;
   res_read_params();
-  ASSERT_EQ(settings_words(), kRecorders);  // the link itself works
+  ASSERT_EQ(settings_words(), RECORDERS);  // the link itself works
 
-  set_settings_words(kStored);
+  set_settings_words(STORED);
   recorder.signal(GetParam().signal);
   res_read_params();
-  EXPECT_EQ(settings_words(), kStored);
+  EXPECT_EQ(settings_words(), STORED);
 
   // The recorder comes back (continued, or started again): what it gets are the stored
   // words, never zeros or anything else that came from the unanswered read.
   if (GetParam().signal == SIGSTOP) {
     recorder.signal(SIGCONT);
   } else {
-    ASSERT_TRUE(recorder.start(kRecorders));
+    ASSERT_TRUE(recorder.start(RECORDERS));
   }
   ASSERT_TRUE(answers());
   res_write_params();
   set_settings_words(Words{});
   res_read_params();
-  EXPECT_EQ(settings_words(), kStored);
+  EXPECT_EQ(settings_words(), STORED);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SilentRecorder,
@@ -306,11 +306,11 @@ TEST_P(ExitPrompt, OffersToSwitchRecording) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExitPrompt,
-    ::testing::Values(ExitCase{"switch on", 0, 1, {KEY_ENTER}, 0, {kOn}},
-                      ExitCase{"switch off", 0, 1, {KEY_DOWN, KEY_ENTER}, 0, {kOff}},
+    ::testing::Values(ExitCase{"switch on", 0, 1, {KEY_ENTER}, 0, {ON}},
+                      ExitCase{"switch off", 0, 1, {KEY_DOWN, KEY_ENTER}, 0, {OFF}},
                       ExitCase{"stay", 0, 1, {KEY_ESC}, 1, {}},
-                      ExitCase{"sent without a recorder too", 0, 0, {KEY_ENTER}, 0, {kOn}},
-                      ExitCase{"LAN server asks", 1, 1, {KEY_DOWN, KEY_ENTER}, 0, {kOff}},
+                      ExitCase{"sent without a recorder too", 0, 0, {KEY_ENTER}, 0, {ON}},
+                      ExitCase{"LAN server asks", 1, 1, {KEY_DOWN, KEY_ENTER}, 0, {OFF}},
                       ExitCase{"LAN client does not ask", 1, 0, {}, 0, {}}));
 
 TEST_F(ResidentLink, ExitPromptWindow) {

@@ -89,7 +89,7 @@ struct LineEntry {
   uint16_t stored;
 };
 
-const LineEntry kEntries[] = {
+const LineEntry ENTRIES[] = {
     {0, "3", offsetof(Settings, upperThrPeriod), 40000},
     {1, "3", offsetof(Settings, lowerThrPeriod), 40000},
     {2, "3", offsetof(Settings, rateInCycles), 150},
@@ -119,7 +119,7 @@ struct StayCase {
 class KeysThatStay : public ParamsWindow, public ::testing::WithParamInterface<StayCase> {};
 
 TEST_P(KeysThatStay, KeepTheLineOnEveryLine) {
-  for (const LineEntry& e : kEntries) {
+  for (const LineEntry& e : ENTRIES) {
     settings_defaults(&g_mgr.settings);
     fake = FakeRecorder{};
     fake.params[0] = 0;  // the recorder holds the defaults too

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kTop = 13;  // screen row of the reading's first glyph row (main area row 12)
-constexpr uint16_t kMarker = 0x4F00 | 'x';
+constexpr int TOP = 13;  // screen row of the reading's first glyph row (main area row 12)
+constexpr uint16_t MARKER = 0x4F00 | 'x';
 
 class LiveReading : public MgrTest {
  protected:
@@ -39,16 +39,16 @@ class LiveReading : public MgrTest {
     const uint8_t* g = bios::video_font8x8() + code * 8;
     for (int r = 0; r < 8; ++r)
       for (int b = 0; b < 8; ++b) {
-        uint8_t ch = pc::script::cell(kTop + r, col + b) & 0xFF;
+        uint8_t ch = pc::script::cell(TOP + r, col + b) & 0xFF;
         if (ch != ((g[r] >> (7 - b)) & 1 ? 0xDB : ' ')) return false;
       }
     return true;
   }
-  static void mark(int col) { scr_put_cell(kMarker & 0xFF, kMarker >> 8, kTop, col); }
-  static bool marked(int col) { return pc::script::cell(kTop, col) == kMarker; }
+  static void mark(int col) { scr_put_cell(MARKER & 0xFF, MARKER >> 8, TOP, col); }
+  static bool marked(int col) { return pc::script::cell(TOP, col) == MARKER; }
   static bool reading_rows_blank() {
     for (int r = 0; r < 8; ++r)
-      if (screen_row(kTop + r) != std::string(80, ' ')) return false;
+      if (screen_row(TOP + r) != std::string(80, ' ')) return false;
     return true;
   }
 };
@@ -63,7 +63,7 @@ TEST_F(LiveReading, FiftyHertzIsDrawnWithSlashlessZeros) {
   EXPECT_TRUE(shows_glyph(36, '.'));
   EXPECT_TRUE(shows_glyph(44, 0x8E));
   EXPECT_TRUE(shows_glyph(52, 0x8E));
-  EXPECT_EQ(pc::script::attr_at(kTop + 3, 21), 0x1E);  // yellow on the main area's blue
+  EXPECT_EQ(pc::script::attr_at(TOP + 3, 21), 0x1E);  // yellow on the main area's blue
   EXPECT_EQ(screen_row(10).substr(24), "12:00:00         25-10-1997" + std::string(29, ' '));
 }
 
@@ -92,8 +92,8 @@ TEST_F(LiveReading, LeavingNoInputClearsTheRowsFirst) {
   fake.bufferedNoInput = 0;
   live_update();
   EXPECT_TRUE(shows_glyph(20, '5'));
-  for (int c = 12; c < 20; ++c) EXPECT_EQ(pc::script::cell(kTop, c) & 0xFF, ' ') << c;
-  for (int c = 68; c < 80; ++c) EXPECT_EQ(pc::script::cell(kTop, c) & 0xFF, ' ') << c;
+  for (int c = 12; c < 20; ++c) EXPECT_EQ(pc::script::cell(TOP, c) & 0xFF, ' ') << c;
+  for (int c = 68; c < 80; ++c) EXPECT_EQ(pc::script::cell(TOP, c) & 0xFF, ' ') << c;
 }
 
 TEST_F(LiveReading, RecordingOffShowsOtkl) {

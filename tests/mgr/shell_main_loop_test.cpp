@@ -76,7 +76,7 @@ class MainLoop : public MgrTest {
     for (int i = 0; i < 3; ++i) keys({KEY_ESC, KEY_ALT_X, KEY_ENTER});
     char a0[] = "TIRVAMGR", a1[] = "/";
     char* argv[] = {a0, a1, nullptr};
-    return tirvamgr_run(kProgramPath, argc, argv);
+    return tirvamgr_run(PROGRAM_PATH, argc, argv);
   }
   // Esc, then "  Включить регистратор" at the exit prompt.
   static void leave() { keys({KEY_ESC, KEY_ENTER}); }

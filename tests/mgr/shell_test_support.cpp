@@ -28,14 +28,14 @@ int FakeRecorder::count(uint8_t function) const {
 void fake_recorder_call(mux::Regs& r) {
   fake.calls.push_back(r.al);
   if (!fake.installed) return;  // nobody answers: the registers stay as they were
-  static constexpr uint8_t kGets[7] = {0x10, 0x12, 0x1D, 0x14, 0x16, 0x18, 0x1F};
-  static constexpr uint8_t kSets[7] = {0x11, 0x13, 0x1E, 0x15, 0x17, 0x19, 0x20};
+  static constexpr uint8_t GETS[7] = {0x10, 0x12, 0x1D, 0x14, 0x16, 0x18, 0x1F};
+  static constexpr uint8_t SETS[7] = {0x11, 0x13, 0x1E, 0x15, 0x17, 0x19, 0x20};
   for (int i = 0; i < 7; ++i) {
-    if (r.al == kGets[i]) {
+    if (r.al == GETS[i]) {
       r.bx = fake.params[i];
       return;
     }
-    if (r.al == kSets[i]) {
+    if (r.al == SETS[i]) {
       fake.params[i] = r.bx;
       fake.sets.emplace_back(r.al, r.bx);
       return;
@@ -86,7 +86,7 @@ std::vector<uint8_t> MgrTest::read_file(const std::string& name) const {
 
 bool MgrTest::exists(const std::string& name) const { return std::filesystem::exists(host(name)); }
 
-void MgrTest::use_program_paths() { paths_build(kProgramPath); }
+void MgrTest::use_program_paths() { paths_build(PROGRAM_PATH); }
 
 void MgrTest::open_screen_areas() {
   scr_init();

@@ -37,7 +37,7 @@ class MgrTest : public ::testing::Test {
   bool exists(const std::string& name) const;
 
   // Paths built as the program does for C:\TIRVAMGR.EXE.
-  static constexpr const char* kProgramPath = "C:\\TIRVAMGR.EXE";
+  static constexpr const char* PROGRAM_PATH = "C:\\TIRVAMGR.EXE";
   void use_program_paths();
   // The four screen areas of the shell, opened as at start-up.
   void open_screen_areas();

@@ -21,7 +21,7 @@ namespace {
 void line_text(char* buf, int index, void* prefix) {
   snprintf(buf, ITEM_TEXT_SIZE, "%s %02d", static_cast<const char*>(prefix), index);
 }
-char kLine[] = "line";
+char LINE[] = "line";
 
 // Window at (2, 10), 7 x 30, framed: 5 inner rows from screen row 3, column 11.
 class ListViewTest : public TextUiTest {
@@ -70,15 +70,15 @@ TEST_F(ListViewTest, Paging) {
   for (const Case& k : cases) {
     for (uint16_t key : k.keys) pc::script::keys({key});
     int top = -1;
-    EXPECT_EQ(list_view(&w, &w, k.count, 0x0F, &top, k.initialTop, line_text, kLine, "\x1B", "\x3C"), k.result)
+    EXPECT_EQ(list_view(&w, &w, k.count, 0x0F, &top, k.initialTop, line_text, LINE, "\x1B", "\x3C"), k.result)
         << k.count << "/" << k.initialTop << "/" << k.keys.size();
     EXPECT_EQ(top, k.top);
     char expect[16];
-    line_text(expect, k.top, kLine);
+    line_text(expect, k.top, LINE);
     EXPECT_EQ(top_line(), expect);
     EXPECT_EQ(bytes(8, 32, 2), k.arrows) << k.count << "/" << k.initialTop << "/" << k.keys.size();
   }
-  EXPECT_EQ(list_view(&w, &w, 0, 0x0F, nullptr, 0, line_text, kLine, nullptr, nullptr), 0);
+  EXPECT_EQ(list_view(&w, &w, 0, 0x0F, nullptr, 0, line_text, LINE, nullptr, nullptr), 0);
 }
 
 TEST_F(ListViewTest, Clicks) {
@@ -98,7 +98,7 @@ TEST_F(ListViewTest, Clicks) {
       pc::script::wait_ms(5);
     }
     if (k.key) pc::script::keys({k.key});
-    EXPECT_EQ(list_view(&w, &w, 20, 0x0F, nullptr, 0, line_text, kLine, "\x1B", nullptr), k.result);
+    EXPECT_EQ(list_view(&w, &w, 20, 0x0F, nullptr, 0, line_text, LINE, "\x1B", nullptr), k.result);
     mouse_control(MOUSE_FORGET_CLICK);
   }
 }

@@ -12,7 +12,7 @@ using measured::Stretch;
 class AlsaCapture : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(measured::kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << "tirvatsr not built";
+    if (access(measured::PROGRAM.c_str(), X_OK) != 0) GTEST_SKIP() << "tirvatsr not built";
     std::ofstream(conf()) << "pcm.tirvatest {\n  type file\n  slave.pcm { type null }\n  file \"/dev/null\"\n"
                           << "  infile \"" << raw() << "\"\n  format \"raw\"\n}\n";
   }

@@ -24,7 +24,7 @@ extern char** environ;
 
 namespace measured {
 
-const std::string kProgram = std::string(TIRVA_BIN_DIR) + "/tirvatsr";
+const std::string PROGRAM = std::string(TIRVA_BIN_DIR) + "/tirvatsr";
 
 struct Stretch {
   double seconds;
@@ -100,7 +100,7 @@ class TempDir {
 // tirvatsr with these arguments and extra environment, its messages into errFile.
 inline pid_t spawn_tsr(const std::vector<std::string>& args, const std::vector<std::string>& env,
                        const std::string& errFile) {
-  std::vector<std::string> all = {kProgram};
+  std::vector<std::string> all = {PROGRAM};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
@@ -115,7 +115,7 @@ inline pid_t spawn_tsr(const std::vector<std::string>& args, const std::vector<s
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
-  if (posix_spawn(&pid, kProgram.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  if (posix_spawn(&pid, PROGRAM.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&fa);
   return pid;
 }

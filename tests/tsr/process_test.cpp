@@ -18,12 +18,12 @@ extern char** environ;
 
 namespace {
 
-const std::string kProgram = std::string(TIRVA_BIN_DIR) + "/tirvatsr";
+const std::string PROGRAM = std::string(TIRVA_BIN_DIR) + "/tirvatsr";
 
 class RecorderProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << "tirvatsr not built";
+    if (access(PROGRAM.c_str(), X_OK) != 0) GTEST_SKIP() << "tirvatsr not built";
     mux::link_reset();
     mux::set_socket_dir(dir.path().c_str());
   }
@@ -32,14 +32,14 @@ class RecorderProcess : public ::testing::Test {
     mux::link_reset();
   }
   void start() {
-    std::vector<std::string> args = {kProgram, "--dir", dir.path(), "--flush-ms", "100"};
+    std::vector<std::string> args = {PROGRAM, "--dir", dir.path(), "--flush-ms", "100"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(posix_spawn(&pid, kProgram.c_str(), &fa, nullptr, argv.data(), environ), 0);
+    ASSERT_EQ(posix_spawn(&pid, PROGRAM.c_str(), &fa, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&fa);
   }
   int stop(int sig) {

@@ -20,10 +20,10 @@ struct Call {
 
 constexpr uint16_t IN_CX = 0x5A5A;  // what the caller had in CX
 //                                 dev  upper  lower  out  in  cal  noise
-constexpr ResidentParams kParams{4, 20000, 20325, 50, 250, -12, 2};
+constexpr ResidentParams PARAMS{4, 20000, 20325, 50, 250, -12, 2};
 
 // The recorder has measured 20012 us (20000 with the calibration) and recorded it.
-const std::vector<Call> kTable = {
+const std::vector<Call> TABLE = {
     {0x00, 0x0000, 0xFF, 0x0000, IN_CX},  // installation check
     {0x01, 0x0000, 0xFF, 20000, 0},       // live reading with calibration, input present
     {0x02, 0x0000, 0xFF, 20000, 0},       // last buffered reading
@@ -50,7 +50,7 @@ class Protocol : public ::testing::Test {
   void SetUp() override {
     mux::link_reset();
     mux::set_socket_dir(dir.path().c_str());
-    tsr::recorder_init(rec, dir.path() + "/D", kParams);
+    tsr::recorder_init(rec, dir.path() + "/D", PARAMS);
     tsr::recorder_cycle(rec, {true, 20012}, {tsr::date_key(2024, 5, 1), 1000});
   }
   void TearDown() override {
@@ -70,7 +70,7 @@ class Protocol : public ::testing::Test {
 
 TEST_F(Protocol, PresentRecorderAnswersEveryFunction) {
   ASSERT_EQ(server.start(dir.path(), tsr::recorder_answer_cb, &rec), mux::SERVER_OK);
-  for (const Call& c : kTable) {
+  for (const Call& c : TABLE) {
     mux::Regs r = call(c.al, c.bx);
     EXPECT_EQ(r.al, c.outAl) << std::hex << int(c.al);
     EXPECT_EQ(r.bx, c.outBx) << std::hex << int(c.al);
@@ -88,7 +88,7 @@ TEST_F(Protocol, PresentRecorderAnswersEveryFunction) {
 }
 
 TEST_F(Protocol, AbsentRecorderLeavesEveryCallUnanswered) {
-  for (const Call& c : kTable) {
+  for (const Call& c : TABLE) {
     mux::Regs r = call(c.al, c.bx);
     EXPECT_EQ(r.al, c.al);
     EXPECT_EQ(r.bx, c.bx);
@@ -97,7 +97,7 @@ TEST_F(Protocol, AbsentRecorderLeavesEveryCallUnanswered) {
 }
 
 TEST_F(Protocol, NoInputAndNothingRecordedYet) {
-  tsr::recorder_init(rec, dir.path() + "/D", kParams);
+  tsr::recorder_init(rec, dir.path() + "/D", PARAMS);
   ASSERT_EQ(server.start(dir.path(), tsr::recorder_answer_cb, &rec), mux::SERVER_OK);
   EXPECT_EQ(call(0x01, 0).cx, 0xFFFF);  // before the first measured cycle
   mux::Regs r = call(0x02, 0);

@@ -33,7 +33,7 @@ std::vector<Sample> cat(std::vector<Sample> a, const std::vector<Sample>& b) {
 }
 
 //                        dev  upper  lower  out  in  cal  noise
-constexpr ResidentParams kEvery{0, 20000, 20325, 1, 1, 0, 0};
+constexpr ResidentParams EVERY{0, 20000, 20325, 1, 1, 0, 0};
 
 struct Case {
   const char* name;
@@ -44,7 +44,7 @@ struct Case {
 
 TEST(RecordingRules, ScriptedSourcesGiveExactlyTheseRecords) {
   const Case cases[] = {
-      {"every cycle, deviation 0", kEvery, {P(20100), P(20100), P(20101)}, {{0, 20100}, {1, 20100}, {2, 20101}}},
+      {"every cycle, deviation 0", EVERY, {P(20100), P(20100), P(20101)}, {{0, 20100}, {1, 20100}, {2, 20101}}},
       {"deviation 3 against the last recorded reading",
        {3, 20000, 20325, 1, 1, 0, 0},
        {P(20000), P(20001), P(20002), P(20003), P(20005), P(20001), P(20000)},
@@ -72,7 +72,7 @@ TEST(RecordingRules, ScriptedSourcesGiveExactlyTheseRecords) {
        {P(20000), P(20002), P(19998), P(20003), P(20006), P(20004)}, {{0, 20000}, {3, 20003}, {4, 20006}}},
       {"voltage loss once, the return at once", {0, 20000, 20325, 100, 100, 0, 0},
        {P(20000), LOSS, LOSS, LOSS, P(20010), P(20010)}, {{0, 20000}, {1, PERIOD_NO_VOLTAGE}, {4, 20010}}},
-      {"a loss at the very start", kEvery, {LOSS, P(20000)}, {{0, PERIOD_NO_VOLTAGE}, {1, 20000}}},
+      {"a loss at the very start", EVERY, {LOSS, P(20000)}, {{0, PERIOD_NO_VOLTAGE}, {1, 20000}}},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.params, c.in), c.expect) << c.name;
 }

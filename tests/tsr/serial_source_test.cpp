@@ -107,7 +107,7 @@ class Sensor {
 };
 
 TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
-  if (access(measured::kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << "tirvatsr not built";
+  if (access(measured::PROGRAM.c_str(), X_OK) != 0) GTEST_SKIP() << "tirvatsr not built";
   measured::TempDir dir;
   std::string link = dir.path() + "/ttySENSOR";
   Sensor sensor(link);

@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr int kSecPerDay = 86400;
-constexpr int kCyclesPerSec = 50;
-constexpr double kNoValue = -1;
-constexpr uint64_t kSeed = 1;
+constexpr int SEC_PER_DAY = 86400;
+constexpr int CYCLES_PER_SEC = 50;
+constexpr double NO_VALUE = -1;
+constexpr uint64_t SEED = 1;
 
 struct Recording {
-  std::vector<double> secHz;  // 1-s means; kNoValue for a second with the voltage lost
+  std::vector<double> secHz;  // 1-s means; NO_VALUE for a second with the voltage lost
   int lossStarts = 0;
   int days = 0;
 };
@@ -25,15 +25,15 @@ struct Recording {
 Recording simulate(tsr::SimProfile profile, uint64_t seed, int days) {
   Recording r;
   r.days = days;
-  r.secHz.reserve(size_t(days) * kSecPerDay);
+  r.secHz.reserve(size_t(days) * SEC_PER_DAY);
   tsr::SimState s;
   tsr::sim_init(s, profile, seed);
   bool inLoss = false;
   for (int d = 0; d < days; ++d) {
-    for (int sec = 0; sec < kSecPerDay; ++sec) {
+    for (int sec = 0; sec < SEC_PER_DAY; ++sec) {
       double sum = 0;
       bool lost = false;
-      for (int c = 0; c < kCyclesPerSec; ++c) {
+      for (int c = 0; c < CYCLES_PER_SEC; ++c) {
         tsr::Sample x = tsr::sim_next(s, uint32_t(sec * 1000 + c * 20));
         if (!x.voltage) {
           r.lossStarts += !inLoss;
@@ -43,7 +43,7 @@ Recording simulate(tsr::SimProfile profile, uint64_t seed, int days) {
         inLoss = false;
         sum += 1e6 / x.periodUs;
       }
-      r.secHz.push_back(lost ? kNoValue : sum / kCyclesPerSec);
+      r.secHz.push_back(lost ? NO_VALUE : sum / CYCLES_PER_SEC);
     }
   }
   return r;
@@ -58,9 +58,9 @@ struct Stats {
   double minNadirHz = 1, maxNadirHz = 0;  // below the running value before the trip
 };
 
-// A trip: the 1-s mean falls by fallHz within kTripWithinSec; its nadir is the lowest
+// A trip: the 1-s mean falls by fallHz within TRIP_WITHIN_SEC; its nadir is the lowest
 // mean of the next half minute against the mean of the ten seconds before.
-constexpr int kTripWithinSec = 2;
+constexpr int TRIP_WITHIN_SEC = 2;
 
 Stats stats_of(const Recording& r, double tripFallHz) {
   Stats st;
@@ -68,17 +68,17 @@ Stats stats_of(const Recording& r, double tripFallHz) {
   double sum = 0, sum2 = 0;
   long n = 0, within = 0, below = 0, trips = 0;
   for (size_t i = 0; i < m.size(); ++i) {
-    if (m[i] == kNoValue) continue;
+    if (m[i] == NO_VALUE) continue;
     double dev = m[i] - 50.0;
     sum += dev, sum2 += dev * dev, ++n;
     within += std::fabs(dev) <= 0.1;
     below += m[i] < 49.8;
-    if (i > 0 && m[i - 1] != kNoValue) st.maxRocofHzS = std::max(st.maxRocofHzS, std::fabs(m[i] - m[i - 1]));
+    if (i > 0 && m[i - 1] != NO_VALUE) st.maxRocofHzS = std::max(st.maxRocofHzS, std::fabs(m[i] - m[i - 1]));
   }
   for (size_t i = 10; i + 30 < m.size(); ++i) {
     bool clean = true;
-    for (size_t k = i - 10; k <= i + 30; ++k) clean = clean && m[k] != kNoValue;
-    if (!clean || m[i] - m[i + kTripWithinSec] < tripFallHz) continue;
+    for (size_t k = i - 10; k <= i + 30; ++k) clean = clean && m[k] != NO_VALUE;
+    if (!clean || m[i] - m[i + TRIP_WITHIN_SEC] < tripFallHz) continue;
     double before = 0;
     for (size_t k = i - 10; k < i; ++k) before += m[k] / 10;
     double nadir = *std::min_element(m.begin() + long(i), m.begin() + long(i) + 30);
@@ -103,8 +103,8 @@ std::vector<double> hourly_window_mean(const Recording& r, int fromSec, int toSe
     int n = 0;
     for (int d = 0; d < r.days; ++d)
       for (int s = fromSec; s < toSec; ++s) {
-        double v = r.secHz[size_t(d) * kSecPerDay + size_t(h) * 3600 + size_t(s)];
-        if (v != kNoValue) sum += v - 50.0, ++n;
+        double v = r.secHz[size_t(d) * SEC_PER_DAY + size_t(h) * 3600 + size_t(s)];
+        if (v != NO_VALUE) sum += v - 50.0, ++n;
       }
     out[size_t(h)] = n ? sum / n : 0;
   }
@@ -134,8 +134,8 @@ TEST(SimStatistics, ProfilesFollowTheirGridsFigures) {
   };
   for (const Figures& f : cases) {
     SCOPED_TRACE(int(f.profile));
-    constexpr int kDays = 4;
-    Recording r = simulate(f.profile, kSeed, kDays);
+    constexpr int DAYS = 4;
+    Recording r = simulate(f.profile, SEED, DAYS);
     Stats s = stats_of(r, f.tripFallHz);
     EXPECT_GE(s.sdHz, f.sdLo);
     EXPECT_LE(s.sdHz, f.sdHi);
@@ -154,7 +154,7 @@ TEST(SimStatistics, ProfilesFollowTheirGridsFigures) {
 }
 
 TEST(SimStatistics, ContinentalDeviationsFollowTheScheduleChanges) {
-  Recording r = simulate(tsr::GRID_CE, kSeed, 4);
+  Recording r = simulate(tsr::GRID_CE, SEED, 4);
   // Between the first and the fourth minute after the change, and a quiet stretch long
   // after the quarter hour's change.
   std::vector<double> afterHour = hourly_window_mean(r, 60, 240);
@@ -171,7 +171,7 @@ TEST(SimStatistics, ContinentalDeviationsFollowTheScheduleChanges) {
 }
 
 TEST(SimStatistics, ContinentalWeeksHaveRareVoltageLossesAndGridTimeCorrections) {
-  Recording r = simulate(tsr::GRID_CE, kSeed, 28);
+  Recording r = simulate(tsr::GRID_CE, SEED, 28);
   double weeks = r.days / 7.0;
   EXPECT_GE(r.lossStarts / weeks, 0.25);
   EXPECT_LE(r.lossStarts / weeks, 2.5);
@@ -179,9 +179,9 @@ TEST(SimStatistics, ContinentalWeeksHaveRareVoltageLossesAndGridTimeCorrections)
   for (int d = 0; d < r.days; ++d) {
     double sum = 0;
     int n = 0;
-    for (int s = 0; s < kSecPerDay; ++s) {
-      double v = r.secHz[size_t(d) * kSecPerDay + size_t(s)];
-      if (v != kNoValue) sum += v - 50.0, ++n;
+    for (int s = 0; s < SEC_PER_DAY; ++s) {
+      double v = r.secHz[size_t(d) * SEC_PER_DAY + size_t(s)];
+      if (v != NO_VALUE) sum += v - 50.0, ++n;
     }
     double dayMean = sum / n;
     EXPECT_LT(std::fabs(dayMean), 0.015) << d;  // a correction is 10 mHz, nothing more

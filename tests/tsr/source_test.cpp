@@ -21,11 +21,11 @@ TEST(SourceChoice, ParsesSimAndReplay) {
     double speed = 1;
   };
   const Case cases[] = {
-      {"sim", 0, tsr::SourceChoice::SIM, tsr::GRID_CE, tsr::kDefaultSeed, "", 1},
+      {"sim", 0, tsr::SourceChoice::SIM, tsr::GRID_CE, tsr::DEFAULT_SEED, "", 1},
       {"sim:42", 0, tsr::SourceChoice::SIM, tsr::GRID_CE, 42, "", 1},
-      {"sim:gb", 0, tsr::SourceChoice::SIM, tsr::GRID_GB, tsr::kDefaultSeed, "", 1},
+      {"sim:gb", 0, tsr::SourceChoice::SIM, tsr::GRID_GB, tsr::DEFAULT_SEED, "", 1},
       {"sim:gb:7", 0, tsr::SourceChoice::SIM, tsr::GRID_GB, 7, "", 1},
-      {"sim:stress", 0, tsr::SourceChoice::SIM, tsr::STRESS, tsr::kDefaultSeed, "", 1},
+      {"sim:stress", 0, tsr::SourceChoice::SIM, tsr::STRESS, tsr::DEFAULT_SEED, "", 1},
       {"sim:stress:0", 0, tsr::SourceChoice::SIM, tsr::STRESS, 0, "", 1},
       {"sim:stress:", -1},
       {"sim:stress:gb", -1},
@@ -115,7 +115,7 @@ TEST(SimSource, SameProfileAndSeedSameMainsOtherSeedOtherMains) {
 
 TEST(SimSource, AStressDayHasDriftAroundFiftyDipsBelowTheThresholdAndALoss) {
   tsr::SimState s;
-  tsr::sim_init(s, tsr::STRESS, tsr::kDefaultSeed);
+  tsr::sim_init(s, tsr::STRESS, tsr::DEFAULT_SEED);
   double sum = 0;
   long n = 0, below492 = 0, dipStarts = 0, lossStarts = 0;
   bool inDip = false, inLoss = false;

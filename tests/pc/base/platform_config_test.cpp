@@ -28,7 +28,7 @@ struct Case {
   const char* expected;
 };
 
-const Case kCases[] = {
+const Case CASES[] = {
     {"defaults", "", {}, "C=/; prn=lp; lpt1=lp; vga"},
     {"keys in any case",
      "PRN = file:/tmp/t.prn\nDrive.a = /media/usb/\nDRIVE.A.Removable = 1\ndrive.n = /mnt/server\ndrive.N.REMOTE = yes\n",
@@ -73,7 +73,7 @@ const Case kCases[] = {
 };
 
 TEST(PlatformConfigParse, TextAndEnvironmentToSettings) {
-  for (const Case& c : kCases) EXPECT_EQ(summary(pc::platform_config_parse(c.text, c.env)), c.expected) << c.what;
+  for (const Case& c : CASES) EXPECT_EQ(summary(pc::platform_config_parse(c.text, c.env)), c.expected) << c.what;
 }
 
 TEST(PlatformConfigParse, ProblemsNameTheFileGiven) {

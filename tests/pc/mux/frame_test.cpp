@@ -8,13 +8,13 @@
 namespace {
 
 TEST(MuxFrame, RoundTripKeepsEveryRegisterAndTheSequence) {
-  mux::Frame f{mux::kFrameReply, 0x7E, {0xFF, 0xBEEF, 0x1234}};
-  uint8_t b[mux::kFrameSize];
+  mux::Frame f{mux::FRAME_REPLY, 0x7E, {0xFF, 0xBEEF, 0x1234}};
+  uint8_t b[mux::FRAME_SIZE];
   mux::frame_encode(f, b);
-  const uint8_t expect[mux::kFrameSize] = {0xD8, 'R', 0x7E, 0xFF, 0xEF, 0xBE, 0x34, 0x12};
-  for (int i = 0; i < mux::kFrameSize; ++i) EXPECT_EQ(b[i], expect[i]) << i;
+  const uint8_t expect[mux::FRAME_SIZE] = {0xD8, 'R', 0x7E, 0xFF, 0xEF, 0xBE, 0x34, 0x12};
+  for (int i = 0; i < mux::FRAME_SIZE; ++i) EXPECT_EQ(b[i], expect[i]) << i;
   mux::Frame g;
-  ASSERT_EQ(mux::frame_decode(b, mux::kFrameReply, g), 0);
+  ASSERT_EQ(mux::frame_decode(b, mux::FRAME_REPLY, g), 0);
   EXPECT_EQ(g.seq, 0x7E);
   EXPECT_EQ(g.regs.al, 0xFF);
   EXPECT_EQ(g.regs.bx, 0xBEEF);
@@ -22,13 +22,13 @@ TEST(MuxFrame, RoundTripKeepsEveryRegisterAndTheSequence) {
 }
 
 TEST(MuxFrame, RejectsWrongMagicAndWrongKind) {
-  uint8_t b[mux::kFrameSize];
-  mux::frame_encode({mux::kFrameRequest, 1, {0x1C, 0, 0}}, b);
+  uint8_t b[mux::FRAME_SIZE];
+  mux::frame_encode({mux::FRAME_REQUEST, 1, {0x1C, 0, 0}}, b);
   mux::Frame g;
-  EXPECT_EQ(mux::frame_decode(b, mux::kFrameReply, g), -1);  // a request is no reply
-  EXPECT_EQ(mux::frame_decode(b, mux::kFrameRequest, g), 0);
+  EXPECT_EQ(mux::frame_decode(b, mux::FRAME_REPLY, g), -1);  // a request is no reply
+  EXPECT_EQ(mux::frame_decode(b, mux::FRAME_REQUEST, g), 0);
   b[0] = 0xD9;
-  EXPECT_EQ(mux::frame_decode(b, mux::kFrameRequest, g), -1);
+  EXPECT_EQ(mux::frame_decode(b, mux::FRAME_REQUEST, g), -1);
 }
 
 TEST(MuxPeer, OwnUserOrAMemberOfTheOthersPrimaryGroup) {

@@ -187,7 +187,7 @@ TEST_F(MuxLink, MalformedShortAndOversizedRequestsLeaveTheRecorderAnswering) {
     ASSERT_GE(fd, 0) << i;
     std::vector<uint8_t> junk(size_t(rng() % 3 == 0 ? rng() % 4096 : rng() % 12));
     for (uint8_t& b : junk) b = uint8_t(rng());
-    if (i % 4 == 0 && junk.size() >= 2) junk[0] = mux::kFrameMagic, junk[1] = mux::kFrameRequest;  // a real start
+    if (i % 4 == 0 && junk.size() >= 2) junk[0] = mux::FRAME_MAGIC, junk[1] = mux::FRAME_REQUEST;  // a real start
     if (!junk.empty()) send(fd, junk.data(), junk.size(), MSG_NOSIGNAL);
     close(fd);  // vanishes mid-call
   }
@@ -201,7 +201,7 @@ TEST_F(MuxLink, MalformedShortAndOversizedRequestsLeaveTheRecorderAnswering) {
 TEST_F(MuxLink, FloodOfIdleConnectionsMakesRoomForACaller) {
   ASSERT_EQ(server.start(dir.path(), doubling_handler, nullptr), mux::SERVER_OK);
   std::vector<int> idle;
-  for (int i = 0; i < 4 * mux::kMaxClients; ++i) {
+  for (int i = 0; i < 4 * mux::MAX_CLIENTS; ++i) {
     int fd = raw_connect();
     if (fd >= 0) idle.push_back(fd);
   }
@@ -209,10 +209,10 @@ TEST_F(MuxLink, FloodOfIdleConnectionsMakesRoomForACaller) {
   // Pipelined requests on one connection are all answered, in order.
   int fd = raw_connect();
   ASSERT_GE(fd, 0);
-  uint8_t out[3 * mux::kFrameSize];
-  for (int i = 0; i < 3; ++i) mux::frame_encode({mux::kFrameRequest, uint8_t(i), {0x01, uint16_t(i + 1), 0}}, out + i * 8);
+  uint8_t out[3 * mux::FRAME_SIZE];
+  for (int i = 0; i < 3; ++i) mux::frame_encode({mux::FRAME_REQUEST, uint8_t(i), {0x01, uint16_t(i + 1), 0}}, out + i * 8);
   ASSERT_EQ(send(fd, out, sizeof out, MSG_NOSIGNAL), ssize_t(sizeof out));
-  uint8_t in[3 * mux::kFrameSize];
+  uint8_t in[3 * mux::FRAME_SIZE];
   size_t got = 0;
   while (got < sizeof in) {
     ssize_t n = recv(fd, in + got, sizeof in - got, 0);
@@ -221,7 +221,7 @@ TEST_F(MuxLink, FloodOfIdleConnectionsMakesRoomForACaller) {
   }
   for (int i = 0; i < 3; ++i) {
     mux::Frame f;
-    ASSERT_EQ(mux::frame_decode(in + i * 8, mux::kFrameReply, f), 0);
+    ASSERT_EQ(mux::frame_decode(in + i * 8, mux::FRAME_REPLY, f), 0);
     EXPECT_EQ(f.seq, i);
     EXPECT_EQ(f.regs.bx, 2 * (i + 1));
   }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+constexpr uid_t NOBODY = 65534;
 
 void answer_install_check(void*, mux::Regs& r) {
   if (r.al == 0x00) r.al = 0xFF;
@@ -24,7 +24,7 @@ void answer_install_check(void*, mux::Regs& r) {
 
 // Nobody, with the given supplementary groups.
 bool become_nobody(const gid_t* groups = nullptr, size_t count = 0) {
-  return setgroups(count, groups) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+  return setgroups(count, groups) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0;
 }
 
 // A caller of that kind on the recorder's socket: 0 unanswered, 1 answered, 3/4 no set-up.
@@ -34,8 +34,8 @@ int call_as_nobody(const std::string& dir, const gid_t* groups, size_t count) {
   mux::SocketAddr a;
   if (mux::socket_addr_make(dir, a) != 0 || connect(fd, reinterpret_cast<const sockaddr*>(&a.addr), a.len) != 0)
     return 4;
-  uint8_t out[mux::kFrameSize], in[mux::kFrameSize];
-  mux::frame_encode({mux::kFrameRequest, 1, {0x00, 0, 0}}, out);
+  uint8_t out[mux::FRAME_SIZE], in[mux::FRAME_SIZE];
+  mux::frame_encode({mux::FRAME_REQUEST, 1, {0x00, 0, 0}}, out);
   send(fd, out, sizeof out, MSG_NOSIGNAL);
   timeval tv{2, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);

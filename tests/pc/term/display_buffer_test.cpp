@@ -15,18 +15,18 @@ using pc::term::TermStyle;
 
 class DisplayBuffer : public ::testing::Test {
  protected:
-  static constexpr int kRows = 4, kCols = 10;
-  std::vector<uint16_t> cells = std::vector<uint16_t>(kRows * kCols, 0x0720);
+  static constexpr int ROWS = 4, COLS = 10;
+  std::vector<uint16_t> cells = std::vector<uint16_t>(ROWS * COLS, 0x0720);
   ShownScreen shown;
   TermStyle style;
   CursorView cursor{0, 0, CursorShape::Underline};
 
   std::string frame() {
     std::string out;
-    pc::term::render_frame(shown, cells.data(), kRows, kCols, cursor, style, &out);
+    pc::term::render_frame(shown, cells.data(), ROWS, COLS, cursor, style, &out);
     return out;
   }
-  void set(int r, int c, uint16_t v) { cells[r * kCols + c] = v; }
+  void set(int r, int c, uint16_t v) { cells[r * COLS + c] = v; }
 };
 
 TEST_F(DisplayBuffer, FirstFrameDrawsEverythingThenNothingUntilAChange) {

@@ -34,13 +34,13 @@ Bytes psf1_reversed() {
   Bytes b = {0x36, 0x04, 0x02, 8};
   Bytes rows = glyph_rows(256);
   b.insert(b.end(), rows.begin(), rows.end());
-  const char32_t kBox = 0x2554, kYa = 0x044F;  // ╔ (C9h), я (EFh)
+  const char32_t BOX = 0x2554, YA = 0x044F;  // ╔ (C9h), я (EFh)
   for (int g = 0; g < 256; ++g) {
     const int byte = 255 - g;
-    if (byte == 0xC9) put16(b, uint16_t(kBox));
+    if (byte == 0xC9) put16(b, uint16_t(BOX));
     else if (byte == 0xEF) {
       put16(b, 0xFFFE);  // a sequence only: must not count
-      put16(b, uint16_t(kYa));
+      put16(b, uint16_t(YA));
     } else if (byte < 0x80 && byte >= 0x20) put16(b, uint16_t(byte));
     put16(b, 0xFFFF);
   }
@@ -49,7 +49,7 @@ Bytes psf1_reversed() {
 
 TEST(Font8x8, Psf1UnicodeTablePicksTheGlyphOfEachByte) {
   Bytes f = psf1_reversed();
-  uint8_t out[pc::kFont8x8Bytes];
+  uint8_t out[pc::FONT8X8_BYTES];
   ASSERT_EQ(pc::font8x8_parse_psf(f.data(), f.size(), out), pc::FONT_OK);
   EXPECT_EQ(out['A' * 8], 255 - 'A');
   EXPECT_EQ(out['A' * 8 + 7], 255 - 'A');
@@ -78,14 +78,14 @@ TEST(Font8x8, Psf2WithUtf8Table) {
     }
     b.push_back(0xFF);
   }
-  uint8_t out[pc::kFont8x8Bytes];
+  uint8_t out[pc::FONT8X8_BYTES];
   ASSERT_EQ(pc::font8x8_parse_psf(b.data(), b.size(), out), pc::FONT_OK);
   EXPECT_EQ(out[0x86 * 8], 3 ^ 0x5A);
   EXPECT_EQ(out[0x41 * 8], 0x41 ^ 0x5A);
 }
 
 TEST(Font8x8, RejectsWhatIsNotAn8x8Font) {
-  uint8_t out[pc::kFont8x8Bytes];
+  uint8_t out[pc::FONT8X8_BYTES];
   Bytes notPsf = {'P', 'K', 3, 4, 0, 0};
   EXPECT_EQ(pc::font8x8_parse_psf(notPsf.data(), notPsf.size(), out), pc::FONT_NOT_PSF);
   Bytes tall = {0x36, 0x04, 0x00, 16};

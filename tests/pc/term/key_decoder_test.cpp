@@ -28,7 +28,7 @@ struct KeyCase {
   uint16_t word;
 };
 
-const KeyCase kKeys[] = {
+const KeyCase KEYS[] = {
     // The keys of the programs' table, as xterm and tmux send them.
     {"\x1b", 0x011B},        {"\r", 0x1C0D},          {"\x7f", 0x0E08},
     {"\x08", 0x0E08},        {" ", 0x3920},           {"\t", 0x0F09},
@@ -64,7 +64,7 @@ const KeyCase kKeys[] = {
 };
 
 TEST(KeyDecoder, EveryKeyGivesItsBiosWord) {
-  for (const auto& c : kKeys) {
+  for (const auto& c : KEYS) {
     const auto w = words(c.bytes);
     ASSERT_EQ(w.size(), 1u) << "bytes " << testing::PrintToString(std::string(c.bytes));
     EXPECT_EQ(w[0], c.word) << std::hex << "bytes " << testing::PrintToString(std::string(c.bytes))

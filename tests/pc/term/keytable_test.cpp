@@ -13,7 +13,7 @@ struct KeyCase {
 };
 
 // The words the programs compare against.
-const KeyCase kKeys[] = {
+const KeyCase KEYS[] = {
     {PhysKey::Esc, pc::MOD_NONE, 0x011B},      {PhysKey::Enter, pc::MOD_NONE, 0x1C0D},
     {PhysKey::Backspace, pc::MOD_NONE, 0x0E08}, {PhysKey::Space, pc::MOD_NONE, 0x3920},
     {PhysKey::Tab, pc::MOD_NONE, 0x0F09},      {PhysKey::Tab, pc::MOD_SHIFT, 0x0F00},
@@ -47,7 +47,7 @@ const KeyCase kKeys[] = {
 };
 
 TEST(KeyTable, WordsOfTheKeysTheProgramsUse) {
-  for (const auto& c : kKeys)
+  for (const auto& c : KEYS)
     EXPECT_EQ(pc::key_word(c.key, c.mods), c.word)
         << "key " << int(c.key) << " mods " << c.mods;
 }

@@ -55,7 +55,7 @@ struct ScrollCase {
   struct Probe { int row, col; char c; } probes[6];
 };
 
-const ScrollCase kScrolls[] = {
+const ScrollCase SCROLLS[] = {
     {"up one", true, 1, 2, 10, 5, 20,
      {{2, 10, 'd'}, {4, 20, 'f'}, {5, 15, ' '}, {5, 21, 'f'}, {1, 15, 'b'}, {6, 15, 'g'}}},
     {"down two", false, 2, 2, 10, 5, 20,
@@ -71,7 +71,7 @@ const ScrollCase kScrolls[] = {
 };
 
 TEST_F(VideoServices, ScrollMovesOnlyTheRectangleAndFillsWithTheAttribute) {
-  for (const auto& s : kScrolls) {
+  for (const auto& s : SCROLLS) {
     pc::machine_start_scripted();
     fill_rows();
     bios::video_scroll(s.up, uint8_t(s.n), 0x1E, uint8_t(s.top), uint8_t(s.left), uint8_t(s.bottom),
