@@ -10,7 +10,7 @@ pid=
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # Deviation 0, rates 1 and 1, no noise cut: a reading every 20 ms.
-printf '\x00\x00\x20\x4e\x65\x4f\x01\x00\x01\x00\x00\x00\x00\x00' >"$work/TIRVA_.INI"
+"$tsr" --write-ini "$work/TIRVA_.INI" --param rateOutCycles=1 --param rateInCycles=1 || fail "settings file"
 
 # Standard time UTC, summer time UTC+1 from New Year until the given moment.
 zone_ending_at() {

@@ -18,7 +18,7 @@ check_whole() {
   done
 }
 # Deviation 0, rates 1 and 1, no noise cut: a reading every 20 ms.
-printf '\x00\x00\x20\x4e\x65\x4f\x01\x00\x01\x00\x00\x00\x00\x00' >"$work/TIRVA_.INI"
+"$tsr" --write-ini "$work/TIRVA_.INI" --param rateOutCycles=1 --param rateInCycles=1 || fail "settings file"
 for i in $(seq 40); do
   "$tsr" --dir "$work" --flush-ms 20 2>/dev/null &
   pid=$!
