@@ -241,14 +241,14 @@ void KeyDecoder::feed(const char* bytes, size_t n) {
 // which come out as an Esc and a control key (9Ah: Esc and suspend). No terminal sends one
 // for a key; they come from pasted junk, such as a continuation byte of broken UTF-8.
 void KeyDecoder::drop_c1(const char* bytes, size_t n) {
-  constexpr uint8_t kLeadC2 = 0xC2, kLastC1 = 0x9F;
+  constexpr uint8_t LEAD_C2 = 0xC2, LAST_C1 = 0x9F;
   kept_.clear();
   for (size_t i = 0; i < n; ++i) {
     const uint8_t b = static_cast<uint8_t>(bytes[i]);
     if (leadC2Held_) {
       leadC2Held_ = false;
-      if (b >= 0x80 && b <= kLastC1) continue;
-      kept_ += static_cast<char>(kLeadC2);
+      if (b >= 0x80 && b <= LAST_C1) continue;
+      kept_ += static_cast<char>(LEAD_C2);
       utf8Left_ = 1;
     }
     if ((b & 0xC0) == 0x80) {  // a continuation byte: kept inside a character only
@@ -256,7 +256,7 @@ void KeyDecoder::drop_c1(const char* bytes, size_t n) {
       continue;
     }
     utf8Left_ = b >= 0xF8 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (b == kLeadC2) leadC2Held_ = true;
+    if (b == LEAD_C2) leadC2Held_ = true;
     else kept_ += static_cast<char>(b);
   }
 }
