@@ -1,8 +1,6 @@
 // Centred message box with an error or warning title and two buttons.
 #include "textui/msg_box.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "pc/cp866.h"
@@ -55,13 +53,8 @@ uint16_t msg_box_mode() { return g_tui.msgBoxMode; }
 
 void msg_box_set_mode(uint16_t mode) { g_tui.msgBoxMode = mode; }
 
-int msg_box(uint16_t kind, const char* format, ...) {
+int msg_box_text(uint16_t kind, const char* text) {
   scr_cursor_shape(CURSOR_HIDDEN, CURSOR_REMEMBERED);
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
   int breaks = 0, textWidth = 0;
   measure(text, &breaks, &textWidth);
   if (g_tui.msgBoxMode == MSG_BOXES_QUIET) return MSG_ANSWER_LEFT;
