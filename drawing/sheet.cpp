@@ -5,13 +5,15 @@
 
 #include "common/freq_record.h"
 #include "drawing/names.h"
+#include "pc/checked_format.h"
 #include "pc/cp866.h"
 
 namespace {
 
-std::string format(const char* fmt, auto... args) {
+template <class... Args>
+std::string format(FormatOf<std::type_identity_t<Args>...> fmt, Args... args) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, fmt, args...);
+  checked_snprintf(buf, sizeof buf, fmt, args...);
   return buf;
 }
 

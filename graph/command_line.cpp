@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/checked_format.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
 
@@ -13,9 +14,9 @@ const char* const USAGE_TEXT =
 namespace {
 
 // Parses the whole text with a format of three integers; false on anything left over.
-bool three_fields(const char* text, const char* format, int* a, int* b, int* c) {
+bool three_fields(const char* text, ScanFormatOf<int*, int*, int*, int*> format, int* a, int* b, int* c) {
   int used = 0;
-  return std::sscanf(text, format, a, b, c, &used) == 3 && text[used] == '\0';
+  return checked_sscanf(text, format, a, b, c, &used) == 3 && text[used] == '\0';
 }
 
 bool parse_date(const char* text, DateTime* t) {

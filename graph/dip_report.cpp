@@ -7,6 +7,7 @@
 #include "graph/cursors.h"
 #include "graph/graph_state.h"
 #include "graph/load_columns.h"
+#include "pc/checked_format.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
 
@@ -53,8 +54,8 @@ void report_day(int report, int32_t dayNumber, int64_t base, int64_t span, float
   day_file_path(path, sizeof path, v.data_dir, date);
   DayFileReader* r = &g_graph.reader;
   if (day_reader_open(r, path, dos::OPEN_READ | dos::SHARE_COMPAT) != 0) return;
-  std::snprintf(line, sizeof line, "%02d.%02d.%04d               Время аварийной частоты - %5.2f Гц\r\n"_cp,
-                date.day, date.month, date.year, double(threshold));
+  checked_snprintf(line, sizeof line, "%02d.%02d.%04d               Время аварийной частоты - %5.2f Гц\r\n"_cp,
+                   date.day, date.month, date.year, double(threshold));
   write_text(report, line);
   uint32_t dayTotal = 0;
   const uint8_t* recs = nullptr;
@@ -111,8 +112,8 @@ void format_offset(char* out, int size, uint32_t cs) {
 void append_duration_parts(char* out, int size, uint32_t x) {
   uint32_t h = x / 360000, m = x / 6000 % 60, s = x / 100 % 60, c = x % 100;
   size_t used = std::strlen(out);
-  auto add = [&](const char* fmt, long value) {
-    if (used < size_t(size)) used += size_t(std::snprintf(out + used, size_t(size) - used, fmt, value));
+  auto add = [&](PartialFormatOf<long> fmt, long value) {  // " сек." leaves the value unused
+    if (used < size_t(size)) used += size_t(checked_snprintf(out + used, size_t(size) - used, fmt, value));
     if (used > size_t(size)) used = size_t(size);
   };
   if (h != 0) add("%ld ч. "_cp, long(h));
@@ -146,7 +147,7 @@ void write_dip_report() {
   progress_mark_erase();
 
   char status[128];
-  std::snprintf(status, sizeof status, "%5.2f Гц tпров.сум="_cp, double(threshold));
+  checked_snprintf(status, sizeof status, "%5.2f Гц tпров.сум="_cp, double(threshold));
   append_duration_parts(status, sizeof status, t.view);
   if (t.atCursor != 0) {
     std::strncat(status, " tпров.сок="_cp, sizeof status - std::strlen(status) - 1);

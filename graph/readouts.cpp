@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "graph/graph_state.h"
+#include "pc/checked_format.h"
 #include "pc/cp866.h"
 
 namespace {
@@ -10,33 +11,44 @@ namespace {
 enum ReadoutCase { TIME_ONLY, NO_VOLTAGE, SINGLE, MAX_NO_MIN, MAX_AND_MIN, NO_DATA };
 enum ScaleGroup { GROUP_QUARTER, GROUP_MONTH, GROUP_SECONDS, GROUP_MINUTE };
 
-// Formats by scale group and case. The missing slashes before the year are the
-// program's own and stay as they are.
-const char* const FORMATS[4][6] = {
-    {"t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.)"_cp,
-     "t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.) Нет Uвх"_cp,
-     "t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.) F = %05.02f"_cp,
-     "t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.) Fmax = %05.02f Fmin = Нет Uвх"_cp,
-     "t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.) Fmax = %05.02f Fmin = %05.02f"_cp,
-     "t=%02d:%02d %02d/%02d/%04d - %02d:%02d %02d/%02d/%04d (%03.1f час.) Нет данных"_cp},
-    {"t=%02d:%02d:%02d %02d/%02d/%04d - %02d:%02d:%02d %02d/%02d/%04d (%d мин.)"_cp,
-     "t=%02d:%02d:%02d %02d/%02d%04d - %02d:%02d:%02d %02d/%02d%04d (%d мин.) Нет Uвх"_cp,
-     "t=%02d:%02d:%02d %02d/%02d%04d - %02d:%02d:%02d %02d/%02d%04d (%d мин.) F = %05.02f"_cp,
-     "t=%02d:%02d:%02d %02d/%02d%04d - %02d:%02d:%02d %02d/%02d%04d (%d мин.) Fmax = %05.02f Fmin = Нет Uвх"_cp,
-     "t=%02d:%02d:%02d %02d/%02d%04d - %02d:%02d:%02d %02d/%02d%04d (%d мин.) Fmax = %05.02f Fmin = %05.02f"_cp,
-     "t=%02d:%02d:%02d %02d/%02d/%04d - %02d:%02d:%02d %02d/%02d/%04d (%d мин.) Нет данных"_cp},
-    {"t=%02d:%02d:%02d - %02d:%02d:%02d (%d с.)"_cp,
-     "t=%02d:%02d:%02d - %02d:%02d:%02d (%d с.) Нет Uвх"_cp,
-     "t=%02d:%02d:%02d - %02d:%02d:%02d (%d с.) F = %05.02f"_cp,
-     "t=%02d:%02d:%02d - %02d:%02d:%02d (%d с.) Fmax = %05.02f Fmin = Нет Uвх"_cp,
-     "t=%02d:%02d:%02d - %02d:%02d:%02d (%d с.) Fmax = %05.02f Fmin = %05.02f"_cp,
-     "t=%02d:%02d:%02d - %02d:%02d:%02d (%d с.) Нет данных"_cp},
-    {"t=%02d:%02d:%02d.%02d"_cp,
-     "t=%02d:%02d:%02d.%02d Нет Uвх"_cp,
-     "t=%02d:%02d:%02d.%02d Fmax = %05.02f"_cp,
-     "t=%02d:%02d:%02d.%02d Fmax = %05.02f Fmin = Нет Uвх"_cp,
-     "t=%02d:%02d:%02d.%02d Fmax = %05.02f Fmin = %05.02f"_cp,
-     "t=%02d:%02d:%02d.%02d Нет данных"_cp},
+// Formats by case, one table per scale group; each case passes the whole argument list of
+// its group and uses what it shows. The missing slashes before the year are the program's
+// own and stay as they are.
+using QuarterFormat = PartialFormatOf<int, int, int, int, int, int, int, int, int, int, double, double, double>;
+using MonthFormat = PartialFormatOf<int, int, int, int, int, int, int, int, int, int, int, int, int, double, double>;
+using SecondsFormat = PartialFormatOf<int, int, int, int, int, int, int, double, double>;
+using MinuteFormat = PartialFormatOf<int, int, int, int, double, double>;
+constexpr QuarterFormat QUARTER_FORMATS[] = {
+    "t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.)"_cp,
+    "t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.) Нет Uвх"_cp,
+    "t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.) F = %05.02f"_cp,
+    "t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.) Fmax = %05.02f Fmin = Нет Uвх"_cp,
+    "t=%02d:%02d %02d/%02d%04d - %02d:%02d %02d/%02d%04d (%03.1f час.) Fmax = %05.02f Fmin = %05.02f"_cp,
+    "t=%02d:%02d %02d/%02d/%04d - %02d:%02d %02d/%02d/%04d (%03.1f час.) Нет данных"_cp,
+};
+constexpr MonthFormat MONTH_FORMATS[] = {
+    "t=%02d:%02d:%02d %02d/%02d/%04d - %02d:%02d:%02d %02d/%02d/%04d (%d мин.)"_cp,
+    "t=%02d:%02d:%02d %02d/%02d%04d - %02d:%02d:%02d %02d/%02d%04d (%d мин.) Нет Uвх"_cp,
+    "t=%02d:%02d:%02d %02d/%02d%04d - %02d:%02d:%02d %02d/%02d%04d (%d мин.) F = %05.02f"_cp,
+    "t=%02d:%02d:%02d %02d/%02d%04d - %02d:%02d:%02d %02d/%02d%04d (%d мин.) Fmax = %05.02f Fmin = Нет Uвх"_cp,
+    "t=%02d:%02d:%02d %02d/%02d%04d - %02d:%02d:%02d %02d/%02d%04d (%d мин.) Fmax = %05.02f Fmin = %05.02f"_cp,
+    "t=%02d:%02d:%02d %02d/%02d/%04d - %02d:%02d:%02d %02d/%02d/%04d (%d мин.) Нет данных"_cp,
+};
+constexpr SecondsFormat SECONDS_FORMATS[] = {
+    "t=%02d:%02d:%02d - %02d:%02d:%02d (%d с.)"_cp,
+    "t=%02d:%02d:%02d - %02d:%02d:%02d (%d с.) Нет Uвх"_cp,
+    "t=%02d:%02d:%02d - %02d:%02d:%02d (%d с.) F = %05.02f"_cp,
+    "t=%02d:%02d:%02d - %02d:%02d:%02d (%d с.) Fmax = %05.02f Fmin = Нет Uвх"_cp,
+    "t=%02d:%02d:%02d - %02d:%02d:%02d (%d с.) Fmax = %05.02f Fmin = %05.02f"_cp,
+    "t=%02d:%02d:%02d - %02d:%02d:%02d (%d с.) Нет данных"_cp,
+};
+constexpr MinuteFormat MINUTE_FORMATS[] = {
+    "t=%02d:%02d:%02d.%02d"_cp,
+    "t=%02d:%02d:%02d.%02d Нет Uвх"_cp,
+    "t=%02d:%02d:%02d.%02d Fmax = %05.02f"_cp,
+    "t=%02d:%02d:%02d.%02d Fmax = %05.02f Fmin = Нет Uвх"_cp,
+    "t=%02d:%02d:%02d.%02d Fmax = %05.02f Fmin = %05.02f"_cp,
+    "t=%02d:%02d:%02d.%02d Нет данных"_cp,
 };
 
 ScaleGroup group_of(int16_t scale) {
@@ -57,24 +69,23 @@ void format_case(char* out, int size, int column, ReadoutCase which, float fmax,
   ColumnSlice s = column_slice(column);
   const DateTime &a = s.t1, &b = s.t2;
   ScaleGroup g = group_of(g_graph.view.scale);
-  const char* f = FORMATS[g][which];
   double hi = fmax, lo = fmin;
   // SINGLE shows one value; MAX_NO_MIN only the maximum.
   switch (g) {
     case GROUP_QUARTER:
-      std::snprintf(out, size_t(size), f, a.hour, a.minute, a.day, a.month, a.year, b.hour, b.minute, b.day,
-                    b.month, b.year, s.secs / 3600.0, hi, lo);
+      checked_snprintf(out, size_t(size), QUARTER_FORMATS[which], a.hour, a.minute, a.day, a.month, a.year, b.hour,
+                       b.minute, b.day, b.month, b.year, s.secs / 3600.0, hi, lo);
       break;
     case GROUP_MONTH:
-      std::snprintf(out, size_t(size), f, a.hour, a.minute, a.second, a.day, a.month, a.year, b.hour,
-                    b.minute, b.second, b.day, b.month, b.year, int(s.secs / 60), hi, lo);
+      checked_snprintf(out, size_t(size), MONTH_FORMATS[which], a.hour, a.minute, a.second, a.day, a.month, a.year,
+                       b.hour, b.minute, b.second, b.day, b.month, b.year, int(s.secs / 60), hi, lo);
       break;
     case GROUP_SECONDS:
-      std::snprintf(out, size_t(size), f, a.hour, a.minute, a.second, b.hour, b.minute, b.second, int(s.secs),
-                    hi, lo);
+      checked_snprintf(out, size_t(size), SECONDS_FORMATS[which], a.hour, a.minute, a.second, b.hour, b.minute,
+                       b.second, int(s.secs), hi, lo);
       break;
     case GROUP_MINUTE:
-      std::snprintf(out, size_t(size), f, a.hour, a.minute, a.second, a.hundredths, hi, lo);
+      checked_snprintf(out, size_t(size), MINUTE_FORMATS[which], a.hour, a.minute, a.second, a.hundredths, hi, lo);
       break;
   }
 }
@@ -158,6 +169,6 @@ void format_row_label(char* out, int size, int row) {
     return;
   }
   float f = float(row) * v.hz_per_pixel + v.view_min_hz;
-  const char* fmt = v.hz_per_pixel >= 0.01f ? "f=%05.02f" : v.hz_per_pixel >= 0.005f ? "f=%06.03f" : "f=%07.04f";
-  std::snprintf(out, size_t(size), fmt, double(f));
+  std::snprintf(out, size_t(size),
+                v.hz_per_pixel >= 0.01f ? "f=%05.02f" : v.hz_per_pixel >= 0.005f ? "f=%06.03f" : "f=%07.04f", double(f));
 }

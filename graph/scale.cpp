@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "graph/graph_state.h"
+#include "pc/checked_format.h"
 #include "pc/cp866.h"
 
 namespace {
@@ -19,15 +20,18 @@ constexpr ScaleRule RULES[] = {
     {SCALE_DAY, CS_PER_DAY, 1},  {SCALE_MONTH, CS_PER_DAY, 31}, {SCALE_QUARTER, CS_PER_DAY, 92},
 };
 
-const char* const TITLES[] = {
-    "",
+// Titles by scale: from SCALE_QUARTER with a date, from SCALE_DAY with a time and a date.
+constexpr FormatOf<int, int, int> DATE_TITLES[] = {
     "Квартальный график изменения частоты с %02d/%02d/%04d"_cp,
     "Месячный график изменения частоты с %02d/%02d/%04d"_cp,
+};
+constexpr FormatOf<int, int, int, int, int, int> TIME_TITLES[] = {
     "Суточный график изменения частоты с %02d:%02d:%02d %02d/%02d/%04d"_cp,
     "Часовой график изменения частоты с %02d:%02d:%02d %02d/%02d/%04d"_cp,
     "10-ти минутный график изменения частоты с %02d:%02d:%02d %02d/%02d/%04d"_cp,
-    "Минутный график изменения частоты с %02d:%02d:%02d.%02d %02d/%02d/%04d"_cp,
 };
+constexpr FormatOf<int, int, int, int, int, int, int> MINUTE_TITLE =
+    "Минутный график изменения частоты с %02d:%02d:%02d.%02d %02d/%02d/%04d"_cp;
 
 // Days from t to the same day n months later (the month of a copy moved, the day kept).
 int32_t days_in_months(const DateTime& t, int months) {
@@ -136,13 +140,14 @@ void format_scale_title(char* out, int size) {
   const GraphView& v = g_graph.view;
   const DateTime& t = v.start;
   int s = v.scale >= SCALE_QUARTER && v.scale <= SCALE_MINUTE ? int(v.scale) : int(SCALE_DAY);
-  const char* f = TITLES[s];
   if (s <= SCALE_MONTH)
-    std::snprintf(out, size_t(size), f, t.day, t.month, t.year);
+    checked_snprintf(out, size_t(size), DATE_TITLES[s - SCALE_QUARTER], t.day, t.month, t.year);
   else if (s < SCALE_MINUTE)
-    std::snprintf(out, size_t(size), f, t.hour, t.minute, t.second, t.day, t.month, t.year);
+    checked_snprintf(out, size_t(size), TIME_TITLES[s - SCALE_DAY], t.hour, t.minute, t.second, t.day, t.month,
+                     t.year);
   else
-    std::snprintf(out, size_t(size), f, t.hour, t.minute, t.second, t.hundredths, t.day, t.month, t.year);
+    checked_snprintf(out, size_t(size), MINUTE_TITLE, t.hour, t.minute, t.second, t.hundredths, t.day, t.month,
+                     t.year);
 }
 
 void format_frequency_label(char* out, int size, float value, float hzPerPixel) {

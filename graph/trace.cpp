@@ -4,6 +4,7 @@
 
 #include "graph/graph_state.h"
 #include "graph/scale.h"
+#include "pc/checked_format.h"
 #include "pc/cp866.h"
 
 using namespace gfx;
@@ -126,9 +127,9 @@ void format_extremes(char* line, int lineSize, char* dates, int datesSize) {
   format_frequency(maxText, sizeof maxText, v.overall_max);
   format_frequency(minText, sizeof minText, v.overall_min);
   const DateTime &a = v.overall_max_at, &b = v.overall_min_at;
-  std::snprintf(line, size_t(lineSize), "Fmax=%s в %02d:%02d:%02d.%02d, Fmin=%s в %02d:%02d:%02d.%02d"_cp,
-                maxText, a.hour, a.minute, a.second, a.hundredths, minText, b.hour, b.minute, b.second,
-                b.hundredths);
+  checked_snprintf(line, size_t(lineSize), "Fmax=%s в %02d:%02d:%02d.%02d, Fmin=%s в %02d:%02d:%02d.%02d"_cp,
+                   maxText, a.hour, a.minute, a.second, a.hundredths, minText, b.hour, b.minute, b.second,
+                   b.hundredths);
   std::snprintf(dates, size_t(datesSize), "%02d-%02d-%04d                  %02d-%02d-%04d", a.day, a.month,
                 a.year, b.day, b.month, b.year);
 }

@@ -7,6 +7,7 @@
 #include "mgr/logview/logview_state.h"
 #include "mgr/logview/viewer_fields.h"
 #include "mgr/logview/viewer_window.h"
+#include "pc/checked_format.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "textui/screen.h"
@@ -17,9 +18,9 @@ constexpr int PROGRAM_PATH_SIZE = 128;
 
 // The program beside tirvamgr: name.exe as on DOS, or the bare name this PC builds.
 bool program_beside(const char* dir, const char* base, char* path) {
-  static const char* const forms[] = {"%s%s.exe", "%s%s"};
-  for (const char* form : forms) {
-    std::snprintf(path, PROGRAM_PATH_SIZE, form, dir, base);
+  static constexpr FormatOf<const char*, const char*> forms[] = {"%s%s.exe", "%s%s"};
+  for (const auto& form : forms) {
+    checked_snprintf(path, PROGRAM_PATH_SIZE, form, dir, base);
     dos::FindData fd;
     if (dos::dos_find_first(path, dos::ATTR_READONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM | dos::ATTR_ARCHIVE,
                             &fd) == 0 &&

@@ -1,6 +1,5 @@
 #include "mgr/logview/print_table.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -11,6 +10,7 @@
 #include "mgr/logview/viewer_window.h"
 #include "mgr/shell/operator_input.h"
 #include "mgr/shell/mgr_state.h"
+#include "pc/checked_format.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
 #include "textui/screen.h"
@@ -24,6 +24,8 @@ constexpr uint8_t PROGRESS_ATTR = 0x0E;
 // line a record can give (six digits before the point for a period of 1 us), beyond the
 // 53 bytes of an ordinary line.
 constexpr int SLOT_SIZE = 64;
+// The end of a record's line, its frequency: marked, plain, or padded for a right column.
+constexpr FormatOf<const char*> MARKED_END = "%s *\r\n", PLAIN_END = "%s\r\n", PADDED_END = "%s  \r\n";
 
 struct PrintJob {
   int prn = -1;
@@ -39,12 +41,10 @@ bool send(PrintJob& j, const char* text, size_t n) {
   return !j.stopped;
 }
 
-bool sendf(PrintJob& j, const char* format, ...) {
+template <class... Args>
+bool sendf(PrintJob& j, FormatOf<std::type_identity_t<Args>...> format, Args... args) {
   char buf[160];
-  va_list ap;
-  va_start(ap, format);
-  int n = std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
+  int n = checked_snprintf(buf, sizeof buf, format, args...);
   if (n < 0) n = 0;
   return send(j, buf, size_t(n) < sizeof buf ? size_t(n) : sizeof buf - 1);
 }
@@ -67,9 +67,9 @@ bool end_line(PrintJob& j) {
 bool line(PrintJob& j, const char* text) { return send(j, text, std::strlen(text)) && end_line(j); }
 
 // A whole line: the margin, then the text of format.
-bool margin_line(PrintJob& j, const char* format) { return sendf(j, format, PRINT_MARGIN) && end_line(j); }
+bool margin_line(PrintJob& j, FormatOf<const char*> format) { return sendf(j, format, PRINT_MARGIN) && end_line(j); }
 
-bool margin_line(PrintJob& j, const char* format, const char* arg) {
+bool margin_line(PrintJob& j, FormatOf<const char*, const char*> format, const char* arg) {
   return sendf(j, format, PRINT_MARGIN, arg) && end_line(j);
 }
 
@@ -110,7 +110,7 @@ bool one_column(PrintJob& j) {
     if (interrupted()) break;
     const RowText& t = g_lv.row;
     if (!sendf(j, "%s%s  ", PRINT_MARGIN, t.time)) return false;
-    if (!sendf(j, t.kind == RowKind::Marked ? "%s *\r\n" : "%s\r\n", t.freq) || !end_line(j)) return false;
+    if (!sendf(j, t.kind == RowKind::Marked ? MARKED_END : PLAIN_END, t.freq) || !end_line(j)) return false;
     show_progress();
   }
   return true;
@@ -127,10 +127,11 @@ bool two_columns(PrintJob& j, char* slots) {
     unsigned filled = 0;
     for (unsigned l = first; l < perSheet && more; ++l, ++filled) {
       const RowText& t = g_lv.row;
-      const char* tail = t.kind == RowKind::Marked ? "%s *\r\n" : t.kind == RowKind::NoVoltage ? "%s\r\n" : "%s  \r\n";
+      const FormatOf<const char*> tail =
+          t.kind == RowKind::Marked ? MARKED_END : t.kind == RowKind::NoVoltage ? PLAIN_END : PADDED_END;
       char* s = slots + l * SLOT_SIZE;
       int n = std::snprintf(s, SLOT_SIZE, "%s%s  ", PRINT_MARGIN, t.time);
-      std::snprintf(s + n, SLOT_SIZE - n, tail, t.freq);
+      checked_snprintf(s + n, SLOT_SIZE - n, tail, t.freq);
       more = fetch_record(&row, FETCH_RELATIVE, 1, nullptr) >= 0;
     }
     if (filled == 0) return true;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <set>
+
+#include "pc/checked_format.h"
 
 namespace {
 
@@ -69,15 +72,15 @@ TEST(DirListing, NewcomersTakeFreeNamesAndTheOthersKeepTheirs) {
 // entry that stayed keeps its name (unless a newcomer took it as its own), and every
 // entry is found by its DOS name and by its host name.
 TEST(DirListing, LongRunsOfChangesKeepNamesUniqueAndStable) {
-  const std::vector<std::string> pool = {"Report %d.txt", "report %d.TXT", "REPORT~%d.TXT", "Данные %d.frq",
-                                         "%d.frq", ".cache%d", "Folder %d"};
+  constexpr FormatOf<int> pool[] = {"Report %d.txt", "report %d.TXT", "REPORT~%d.TXT", "Данные %d.frq",
+                                    "%d.frq", ".cache%d", "Folder %d"};
   dos::DirListing l;
   NameMap before;
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000; };
   for (int step = 0; step < 3000; ++step) {
     char name[64];
-    std::snprintf(name, sizeof name, pool[next() % pool.size()].c_str(), int(next() % 12));
+    checked_snprintf(name, sizeof name, pool[next() % std::size(pool)], int(next() % 12));
     bool removal = next() % 3 == 0;
     if (removal) l.erase(name);
     else l.put(name, name[0] == 'F');
