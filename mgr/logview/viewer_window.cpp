@@ -125,5 +125,6 @@ void day_path_for_start_date() {
   char name[16];
   const DayDate& d = g_mgr.viewer.startDate;
   day_file_name(name, d.year, d.month, d.day);
-  std::snprintf(path, sizeof g_mgr.dayFilePath, "%s%s", dir, name);
+  // Cut short when a long directory leaves no room for the whole name; the length is not needed.
+  [[maybe_unused]] const int length = std::snprintf(path, sizeof g_mgr.dayFilePath, "%s%s", dir, name);
 }

@@ -194,9 +194,9 @@ struct SequentialLoad {
       date_from_day_number(d, &date);
       char name[16];
       std::snprintf(name, sizeof name, "%04d%02d%02d.frq", date.year, date.month, date.day);
-      std::ifstream f(dir / name, std::ios::binary);
+      std::ifstream file(dir / name, std::ios::binary);
       uint8_t b[6];
-      while (f.read(reinterpret_cast<char*>(b), 6)) {
+      while (file.read(reinterpret_cast<char*>(b), 6)) {
         DateTime t = date;
         ticks_to_time(uint32_t(b[0] | b[1] << 8 | b[2] << 16) | uint32_t(b[3]) << 24, &t);
         uint32_t off = 0;

@@ -252,7 +252,7 @@ TEST_F(PickerDrivesTest, LettersLabelsAndKeys) {
   EXPECT_EQ(shot_at(0, DRIVES_ROW, 13), 0x74);
   const uint8_t letterAttrs[] = {0x70, 0x70, 0x70, 0x78};  // E remote: dark grey
   for (int i = 0; i < 4; ++i) EXPECT_EQ(shot_at(0, DRIVES_ROW, LETTERS_COL + i), letterAttrs[i]) << i;
-  struct Step {
+  struct Shown {
     char selected;
     const char* label;
   } steps[] = {{'-', "           "}, {'C', "C          "}, {'D', "VOLUME_LABE"}, {'A', "           "},

@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         StrokeCase{"keypad 4 with NumLock", SDL_SCANCODE_KP_4, KMOD_NUM, "4", {'4'}},
         StrokeCase{"typing key without text", SDL_SCANCODE_T, 0, nullptr, {'t'}},
         StrokeCase{"modifier alone", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, nullptr, {}}),
-    [](const auto& info) {
-      std::string n = info.param.name;
+    [](const auto& test) {
+      std::string n = test.param.name;
       for (char& ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
