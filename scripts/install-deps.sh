@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libtermkey-dev libsdl2-dev libpng-dev zlib1g-dev
+  libtermkey-dev libsdl2-dev libx11-dev libpng-dev zlib1g-dev
   libasound2-dev libsndfile1-dev
   console-data
   cups-client

@@ -10,6 +10,7 @@
 #include "pc/font8x8.h"
 #include "pc/gfx/gfx_state.h"
 #include "pc/gfx/sdl_keys.h"
+#include "pc/gfx/x_errors.h"
 
 namespace gfx {
 
@@ -64,6 +65,10 @@ std::string visible_drivers() {
 
 // SDL falls back to an invisible driver when no display answers; that counts as no display.
 bool init_video() {
+  install_x_error_handler();
+  // The window surface drawn by the CPU: the accelerated one makes SDL replace the window
+  // it has just shown with a new one, which the desktop shows as a second window opening.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (!env_set("SDL_VIDEODRIVER")) {
     std::string drivers = visible_drivers();
     if (drivers.empty()) return false;
