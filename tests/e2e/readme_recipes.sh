@@ -33,15 +33,16 @@ for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "SKIP: Xvfb could not start"; exit 0; }
 export DISPLAY=":$(head -1 "$work/display")"
 
-# The operator at the graph window: P, and Esc once the print-out is complete.
+# The operator at the graph window: P, and Esc once the print-out is complete. Keys go
+# where the input focus is; without a window manager the window takes it once it shows.
 (
   for _ in $(seq 600); do
-    wid=$(xdotool search --name '^tirvaplt$' 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
+    wid=$(xdotool search --onlyvisible --name '^tirvaplt$' 2>/dev/null | head -1)
+    [ -n "$wid" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && break
+    wid=""
     sleep 0.1
   done
   [ -n "$wid" ] || exit 1
-  xdotool mousemove --window "$wid" 320 240
   xdotool key p
   last=-1
   for _ in $(seq 600); do
@@ -55,8 +56,8 @@ export DISPLAY=":$(head -1 "$work/display")"
 helper_pid=$!
 
 cd "$work"
-# A sanitizer build would count what the X client libraries keep at exit as leaks.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" timeout 120 bash -e -x "$work/recipes.sh" \
+# A sanitizer build leaves out what libdbus loses while SDL starts.
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$src/tests/e2e/lib/lsan.supp:print_suppressions=0" timeout 120 bash -e -x "$work/recipes.sh" \
   >"$work/out" 2>&1 || { cat "$work/out"; fail "a recipe failed"; }
 wait "$helper_pid" || fail "no graph window"
 helper_pid=""
