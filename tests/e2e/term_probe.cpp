@@ -3,7 +3,7 @@
 // program's idle loop and shows what it receives.
 //
 //   bench_term_probe          draw a test picture, show every key and click; Esc ends;
-//                             F3 hands the terminal to a shell command for a moment
+//                             F3 hands the terminal to a shell command until Enter
 //   bench_term_probe --idle   poll the keyboard only, draw nothing after the first frame; Esc ends
 //   bench_term_probe --crash  draw, then crash on the first key (restore check)
 #include <spawn.h>
@@ -40,7 +40,7 @@ void draw_picture() {
 // What launching another program does: the terminal as it was before, then ours again.
 void run_outside() {
   pc::machine_suspend_terminal();
-  char sh[] = "/bin/sh", c[] = "-c", cmd[] = "echo OUTSIDE; sleep 0.5";
+  char sh[] = "/bin/sh", c[] = "-c", cmd[] = "echo OUTSIDE; read line";
   char* argv[] = {sh, c, cmd, nullptr};
   pid_t pid;
   if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) == 0) waitpid(pid, nullptr, 0);

@@ -21,18 +21,24 @@ trap cleanup EXIT
 
 modes() { T display -p '#{alternate_on} #{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag} #{keypad_flag}#{keypad_cursor_flag} #{cursor_flag}'; }
 probe_pid() { ps -o pid= --ppid "$(T display -p '#{pane_pid}')" | tr -d ' ' | head -1; }
+# The probe switches its modes on after it draws: wait for them, then check them.
+check_modes() {  # name, expected
+  local n=1500
+  while [ "$n" -gt 0 ] && [ "$(modes)" != "$2" ]; do sleep 0.02; n=$((n - 1)); done
+  check "$1" "$2" "$(modes)"
+}
 
 # A shell in a 100 x 30 pane; every run records the terminal settings before and after.
 pane_shell "$work" 100 30 || exit 1
-run() {  # arguments for the probe
-  T send-keys "clear; stty -a > $work/before; $probe $*; echo EXIT=\$?; stty -a > $work/after" Enter
+run() {  # arguments for the probe; the settings after it are written before EXIT shows
+  T send-keys "clear; stty -a > $work/before; $probe $*; s=\$?; stty -a > $work/after; echo EXIT=\$s" Enter
 }
 before=$(modes)
 
 # ---- picture, keys, mouse, normal end -------------------------------------------------
 run
 wait_for "Проба терминала" || exit 1
-check "alternate screen, SGR mouse and keypad mode on" "1 1101 11 1" "$(modes)"
+check_modes "alternate screen, SGR mouse and keypad mode on" "1 1101 11 1"
 check "code page 866 glyphs" "  Проба терминала ╔═╗ ░▒▓█ ☺♥" "$(row 0)"
 key() {  # tmux key, expected word
   T send-keys "$1"
@@ -59,17 +65,18 @@ check "junk ignored" "  Клавиша:  1071" "$(row 2 | sed 's/  #.*//')"
 T resize-window -x 70 -y 20
 wait_for "слишком мало" || fail=1
 T send-keys b
-sleep 0.1
+wait_for "слишком мало" >/dev/null  # still small
 T resize-window -x 100 -y 30
-wait_for "Проба терминала" || fail=1
+wait_for "Клавиша:  3062" || fail=1
 check "key typed while too small" "  Клавиша:  3062" "$(row 2 | sed 's/  #.*//')"
 
-# F3 hands the terminal to another program and takes it back.
+# F3 hands the terminal to another program, which waits for a line, and takes it back.
 T send-keys F3
 wait_for "OUTSIDE" || fail=1
 check "modes while another program runs" "$before" "$(modes)"
+T send-keys Enter
 wait_for "Проба терминала" || fail=1
-check "modes back after it" "1 1101 11 1" "$(modes)"
+check_modes "modes back after it" "1 1101 11 1"
 
 T send-keys Escape
 wait_for "EXIT=0" || fail=1
@@ -85,12 +92,12 @@ wait_for "Stopped" || fail=1
 check "suspended: modes given back" "$before" "$(modes)"
 T send-keys "fg" Enter
 wait_for "Проба терминала" || fail=1
-check "back in the foreground" "1 1101 11 1" "$(modes)"
+check_modes "back in the foreground" "1 1101 11 1"
 T send-keys a
 wait_for "Клавиша:  1E61" >/dev/null
 check "keys after fg" "  Клавиша:  1E61" "$(row 2 | sed 's/  #.*//')"
 T send-keys Escape
-sleep 0.2
+for _ in $(seq 1500); do [ -z "$(probe_pid)" ] && break; sleep 0.02; done  # keys go to the shell again
 T send-keys "clear; stty -a > $work/after; echo DONE" Enter
 wait_for "DONE" || fail=1
 check "modes after suspend and end" "$before" "$(modes)"
@@ -124,7 +131,7 @@ T new-window -d -n gone "exec $probe"
 sleep 0.5
 gone=$(T display -p -t gone '#{pane_pid}')
 T kill-window -t gone
-for _ in $(seq 50); do kill -0 "$gone" 2>/dev/null || break; sleep 0.02; done
+for _ in $(seq 1500); do kill -0 "$gone" 2>/dev/null || break; sleep 0.02; done
 check "program ends with its terminal" "gone" "$(kill -0 "$gone" 2>/dev/null && echo running || echo gone)"
 
 # ---- inside tmux with its mouse on --------------------------------------------------------
