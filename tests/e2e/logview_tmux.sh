@@ -98,17 +98,13 @@ wait_for "$(times 39 1)" || fail=1
 check "opening shows the last page" "$(times 23 17)" "$(table_times)"
 check "position bar full" "17" "$(for r in $(seq 5 21); do cells "$r" 29 1; done | grep -c '▒')"
 T send-keys PPage
-sleep 0.3
-check "PgUp" "$(times 6 17)" "$(table_times)"
+check_soon "PgUp" "$(times 6 17)" table_times
 T send-keys Home
-sleep 0.3
-check "Home" "$(times 0 17)" "$(table_times)"
+check_soon "Home" "$(times 0 17)" table_times
 T send-keys Down
-sleep 0.3
-check "Down" "$(times 1 17)" "$(table_times)"
+check_soon "Down" "$(times 1 17)" table_times
 T send-keys End
-sleep 0.3
-check "End" "$(times 23 17)" "$(table_times)"
+check_soon "End" "$(times 23 17)" table_times
 check "reading without voltage" "1" "$(screen | grep -c "$(times 35 1) │  Нет Uвх")"
 T send-keys Escape  # back to the start day
 sleep 0.3

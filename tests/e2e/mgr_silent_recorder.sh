@@ -70,8 +70,7 @@ check "lower threshold on the stopped recorder" "1" "$(row 4 | grep -c ': *49\.0
 kill -CONT "$(cat "$work/tsr.pid")"
 sleep 1
 T send-keys Down
-sleep 0.3
-check "recorder's upper threshold after the Down" "19607" "$(recorder_upper)"
+check_soon "recorder's upper threshold after the Down" "19607" recorder_upper
 T send-keys Escape
 wait_for "Корректировка" || fail=1
 check "TIRVA_.INI after the window" "$stored" "$(params)"

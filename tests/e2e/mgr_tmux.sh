@@ -20,6 +20,7 @@ trap cleanup EXIT
 
 # The highlighted menu caption: tmux shows colours with -e; 5Fh is white on magenta.
 current_item() { T capture-pane -p -e | sed -n 1p | grep -oE $'\e\\[[0-9;]*45m[^\e]*' | sed 's/.*m//' | sed 's/^ *//; s/ *$//'; }
+exit_prompts() { screen | grep -c 'При выходе'; }
 click() {  # screen row, column (0-based)
   T send-keys -l $'\e[<0;'"$(($2 + 1));$(($1 + 1))M"$'\e[<0;'"$(($2 + 1));$(($1 + 1))m"
 }
@@ -34,7 +35,7 @@ fi
 echo "recorder stand-in: $recorder"
 
 pane_shell "$work" || exit 1
-T send-keys "clear; stty -a > before.stty; ./tirvamgr; echo EXIT=\$?; stty -a > after.stty" Enter
+T send-keys "clear; stty -a > before.stty; ./tirvamgr; s=\$?; stty -a > after.stty; echo EXIT=\$s" Enter
 
 if [ "$recorder" = 1 ]; then
   wait_for "F1 - Справка, Esc - Выход" || exit 1
@@ -49,12 +50,12 @@ check "menu bar" "   Настройка        Выбор           Анализ
 check "status line" "F1 - Справка, Esc - Выход" "$(row 24 | sed 's/^ *//')"
 check "column text" " Корректировка   Выбор даты     Таблицы и графики   Инструкция" "$(row 1)"
 check "first item" "Анализ" "$(current_item)"
-T send-keys Left; sleep 0.1
-check "Left" "Выбор" "$(current_item)"
-T send-keys Left Left; sleep 0.1
-check "Left from the first item" "Инструкция" "$(current_item)"
-T send-keys Right; sleep 0.1
-check "Right from the last item" "Настройка" "$(current_item)"
+T send-keys Left
+check_soon "Left" "Выбор" current_item
+T send-keys Left Left
+check_soon "Left from the first item" "Инструкция" current_item
+T send-keys Right
+check_soon "Right from the last item" "Настройка" current_item
 
 # The parameters window and back.
 T send-keys Enter
@@ -69,7 +70,8 @@ T send-keys Escape
 wait_for "Корректировка" || fail=1
 
 # A click on a menu item runs it; on the main area it does nothing.
-T send-keys Right; sleep 0.1
+T send-keys Right
+check_soon "Right" "Выбор" current_item
 click 12 40
 sleep 0.2
 check "click on the main area" "Выбор" "$(current_item)"
@@ -87,15 +89,13 @@ check "clicked item highlighted" "Настройка" "$(current_item)"
 click 24 10
 wait_for "Внимание! При выходе:" || fail=1
 T send-keys Escape
-sleep 0.2
-check "exit cancelled" "0" "$(screen | grep -c 'При выходе')"
+check_soon "exit cancelled" "0" exit_prompts
 check "same item after the cancel" "Настройка" "$(current_item)"
 
 T send-keys Escape
 wait_for "Внимание! При выходе:" || fail=1
 T send-keys Enter
 wait_for "EXIT=0" || fail=1
-sleep 0.2
 check "terminal settings as before" "" "$(diff "$work/before.stty" "$work/after.stty" 2>&1 | head -1)"
 check "no picture left" "0" "$(screen | grep -c 'Корректировка')"
 check "settings file" "36" "$(stat -c %s "$work/TIRVA_.INI" 2>/dev/null)"

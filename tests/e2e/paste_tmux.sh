@@ -28,7 +28,7 @@ T pipe-pane -o "cat > $work/after-paste.bytes"  # what the program writes from n
 pasted='\ABCDEFGHIJ\KLMNOPQRS\TUVWXYZ12'
 T set-buffer -- "$pasted"
 T paste-buffer
-wait_for 'TUVWXYZ12' 50 >/dev/null
+wait_for 'TUVWXYZ12' >/dev/null
 sleep 0.3
 field=$(row 12 | sed 's/^│ *│ //; s/ *│.*$//')
 check "every pasted character in the field" "${field%%\\ABC*}$pasted" "$field"

@@ -23,6 +23,12 @@ wait_for() {  # extended regex [tries of 20 ms; 30 s unless told, for a loaded f
   done
   echo "timed out waiting for [$1]"; screen | sed 's/^/    | /'; return 1
 }
+check_soon() {  # name, expected, command...: checked once its output is that [30 s at most]
+  local name=$1 want=$2 n=1500
+  shift 2
+  while [ "$n" -gt 0 ] && [ "$("$@")" != "$want" ]; do sleep 0.02; n=$((n - 1)); done
+  check "$name" "$want" "$("$@")"
+}
 pane_shell() {  # folder [columns rows]: a plain bash in a fresh pane (80 × 25), standing in that folder
   T -f /dev/null new-session -d -x "${2:-80}" -y "${3:-25}" "env -u TMUX bash --norc -i" || return 1
   T set -s escape-time 25
