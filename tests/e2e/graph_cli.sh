@@ -3,6 +3,7 @@
 # $1 = bin dir, $2 = source dir.
 set -uo pipefail
 bin=$(cd "$1" && pwd)
+supp=$(cd "$(dirname "$0")/lib" && pwd)/lsan.supp
 work=$(mktemp -d /tmp/gcXXXXXX)  # 8.3: no ~N alias between the program and its D folder
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/D"
@@ -27,12 +28,12 @@ expect_status 255 "a range of more than a quarter" ./tirvaplt 01/01/2024 00:00:0
 expect_status 255 "end before start" ./tirvaplt 15/01/2024 10:00:00 15/01/2024 09:59:59 50 49
 # No display, as a user without X has it: 254 at once and nothing on stderr (the guard
 # only stops a hang, it measures nothing).
-# A sanitizer build would count the D-Bus connection SDL leaves to its library as a leak.
+# A sanitizer build leaves out what libdbus loses while SDL starts (lib/lsan.supp).
 no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIVER)
-asan="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+lsan="LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$supp:print_suppressions=0"
 while IFS='|' read -r what vars; do
   read -ra extra <<<"$vars"
-  expect_status 254 "no display: $what" "${no_display[@]}" "${extra[@]}" "$asan" timeout 60 ./tirvaplt "${day[@]}"
+  expect_status 254 "no display: $what" "${no_display[@]}" "${extra[@]}" "$lsan" timeout 60 ./tirvaplt "${day[@]}"
   [ -s "$work/err" ] && { echo "FAIL: no display: $what: stderr not empty"; cat "$work/err"; fail=1; }
 done <<'CASES'
 nothing set|

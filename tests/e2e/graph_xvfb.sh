@@ -3,6 +3,7 @@
 # with the headless export of the same view. $1 = bin dir, $2 = source dir.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
+supp=$(cd "$(dirname "$0")/lib" && pwd)/lsan.supp
 for tool in Xvfb xdotool import compare python3; do
   if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 0; fi
 done
@@ -44,8 +45,8 @@ if ! [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
 fi
 export DISPLAY=":$(head -1 "$work/display")"
 
-# A sanitizer build would count what the X and D-Bus client libraries keep at exit as leaks.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" TIRVA_LPT1="file:$work/lpt1.prn" ./tirvaplt "${args[@]}" 2>"$work/plt.err" &
+# A sanitizer build leaves out what libdbus loses while SDL starts.
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$supp:print_suppressions=0" TIRVA_LPT1="file:$work/lpt1.prn" ./tirvaplt "${args[@]}" 2>"$work/plt.err" &
 plt_pid=$!
 wid=""
 # Waits are long and end as soon as their condition holds: a loaded first run is slow.
