@@ -21,12 +21,6 @@ trap cleanup EXIT
 
 modes() { T display -p '#{alternate_on} #{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag} #{keypad_flag}#{keypad_cursor_flag} #{cursor_flag}'; }
 probe_pid() { ps -o pid= --ppid "$(T display -p '#{pane_pid}')" | tr -d ' ' | head -1; }
-# The probe switches its modes on after it draws: wait for them, then check them.
-check_modes() {  # name, expected
-  local n=1500
-  while [ "$n" -gt 0 ] && [ "$(modes)" != "$2" ]; do sleep 0.02; n=$((n - 1)); done
-  check "$1" "$2" "$(modes)"
-}
 
 # A shell in a 100 x 30 pane; every run records the terminal settings before and after.
 pane_shell "$work" 100 30 || exit 1
@@ -38,7 +32,7 @@ before=$(modes)
 # ---- picture, keys, mouse, normal end -------------------------------------------------
 run
 wait_for "Проба терминала" || exit 1
-check_modes "alternate screen, SGR mouse and keypad mode on" "1 1101 11 1"
+check_soon "alternate screen, SGR mouse and keypad mode on" "1 1101 11 1" modes  # switched on after the picture
 check "code page 866 glyphs" "  Проба терминала ╔═╗ ░▒▓█ ☺♥" "$(row 0)"
 key() {  # tmux key, expected word
   T send-keys "$1"
@@ -76,7 +70,7 @@ wait_for "OUTSIDE" || fail=1
 check "modes while another program runs" "$before" "$(modes)"
 T send-keys Enter
 wait_for "Проба терминала" || fail=1
-check_modes "modes back after it" "1 1101 11 1"
+check_soon "modes back after it" "1 1101 11 1" modes
 
 T send-keys Escape
 wait_for "EXIT=0" || fail=1
@@ -92,7 +86,7 @@ wait_for "Stopped" || fail=1
 check "suspended: modes given back" "$before" "$(modes)"
 T send-keys "fg" Enter
 wait_for "Проба терминала" || fail=1
-check_modes "back in the foreground" "1 1101 11 1"
+check_soon "back in the foreground" "1 1101 11 1" modes
 T send-keys a
 wait_for "Клавиша:  1E61" >/dev/null
 check "keys after fg" "  Клавиша:  1E61" "$(row 2 | sed 's/  #.*//')"
