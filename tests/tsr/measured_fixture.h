@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/freq_record.h"
+#include "tests/pc/mux/server_fixture.h"
 
 extern char** environ;
 
@@ -81,21 +82,7 @@ inline bool write_sound(const std::string& path, int format, int rate, int chann
   return sf_close(f) == 0 && ok;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/tirva-measured-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using TempDir = ::TempDir;  // a fresh folder, removed with everything in it
 
 // tirvatsr with these arguments and extra environment, its messages into errFile.
 inline pid_t spawn_tsr(const std::vector<std::string>& args, const std::vector<std::string>& env,
