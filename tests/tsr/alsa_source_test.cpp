@@ -42,10 +42,11 @@ class AlsaCapture : public ::testing::Test {
 TEST_F(AlsaCapture, ARecordingPlayedThroughAFilePcmIsMeasuredAtTheRateOfRealTime) {
   // 50.1 Hz, then 49.9 Hz; after the file the PCM gives silence: the voltage is lost.
   write_raw({{1.5, 50.1}, {1.5, 49.9}});
-  pid_t pid = start();
-  ASSERT_GT(pid, 0);
+  measured::Running recorder;
+  recorder.pid = start();
+  ASSERT_GT(recorder.pid, 0);
   usleep(4500 * 1000);
-  ASSERT_EQ(measured::stop_tsr(pid), 0) << measured::read_text(err());
+  ASSERT_EQ(recorder.stop(), 0) << measured::read_text(err());
   std::string msgs = measured::read_text(err());
   EXPECT_NE(msgs.find("alsa:tirvatest (48000 Hz, S16_LE, 1 channel"), std::string::npos) << msgs;
   // The file PCM hands out a second in a few ms; the recorder takes it at 48 kHz.
@@ -73,12 +74,13 @@ TEST_F(AlsaCapture, ARecordingPlayedThroughAFilePcmIsMeasuredAtTheRateOfRealTime
 }
 
 TEST_F(AlsaCapture, ADeviceThatIsNotThereGivesNoInputUntilItCanBeOpened) {
-  pid_t pid = start();  // the PCM's file is missing: it cannot be opened
-  ASSERT_GT(pid, 0);
+  measured::Running recorder;
+  recorder.pid = start();  // the PCM's file is missing: it cannot be opened
+  ASSERT_GT(recorder.pid, 0);
   usleep(1500 * 1000);
   write_raw({{2.0, 50.0}});
   usleep(3500 * 1000);
-  ASSERT_EQ(measured::stop_tsr(pid), 0) << measured::read_text(err());
+  ASSERT_EQ(recorder.stop(), 0) << measured::read_text(err());
   std::string msgs = measured::read_text(err());
   EXPECT_NE(msgs.find("alsa:tirvatest, not open"), std::string::npos) << msgs;
   EXPECT_NE(msgs.find("alsa:tirvatest is open now"), std::string::npos) << msgs;

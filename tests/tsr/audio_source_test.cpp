@@ -77,9 +77,10 @@ TEST(AudioSource, FlacAcrossMidnightBecomesTheDayFilesOfItsOwnMoments) {
   // 29 February, 23:59:55: five seconds on the old day, five on the new.
   double start = standard_moment(2024, 2, 29, 23, 59, 55);
   std::string source = "audio:" + file + ":" + tsr::format_local_moment(start);
-  pid_t pid = measured::spawn_tsr({"--dir", dir.path(), "--source", source}, {}, dir.path() + "/err");
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(measured::wait_exit(pid, 30), 0) << measured::read_text(dir.path() + "/err");
+  measured::Running recorder;
+  recorder.pid = measured::spawn_tsr({"--dir", dir.path(), "--source", source}, {}, dir.path() + "/err");
+  ASSERT_GT(recorder.pid, 0);
+  ASSERT_EQ(recorder.wait(30), 0) << measured::read_text(dir.path() + "/err");
   EXPECT_NE(measured::read_text(dir.path() + "/err").find("the recording ended"), std::string::npos);
 
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/D/20240229.frq"));
@@ -115,8 +116,9 @@ TEST(AudioSource, WavStartsAtItsModificationTimeMinusItsLengthAndTakesAKnownCloc
     std::filesystem::remove_all(dir.path() + "/D");
     std::vector<std::string> args = {"--dir", dir.path(), "--source", "audio:" + file};
     if (c.ppm) args.insert(args.end(), {"--rate-ppm", c.ppm});
-    pid_t pid = measured::spawn_tsr(args, {}, dir.path() + "/err");
-    ASSERT_EQ(measured::wait_exit(pid, 30), 0) << measured::read_text(dir.path() + "/err");
+    measured::Running recorder;
+  recorder.pid = measured::spawn_tsr(args, {}, dir.path() + "/err");
+    ASSERT_EQ(recorder.wait(30), 0) << measured::read_text(dir.path() + "/err");
     std::vector<FreqRecord> recs = measured::read_day(dir.path() + "/D/20250610.frq");
     ASSERT_GT(recs.size(), 150u);
     EXPECT_NEAR(measured::seconds_of(recs.front().ticks), 8 * 3600.0, 0.2);
@@ -133,10 +135,11 @@ TEST(AudioSource, SixtyHertzGridWithNominalSixty) {
   std::string file = dir.path() + "/us.wav";
   ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1, measured::make_wave(parts, 44100)));
   double start = standard_moment(2025, 1, 15, 12, 0, 0);
-  pid_t pid = measured::spawn_tsr(
+  measured::Running recorder;
+  recorder.pid = measured::spawn_tsr(
       {"--dir", dir.path(), "--source", "audio:" + file + ":" + tsr::format_local_moment(start), "--nominal", "60"}, {},
       dir.path() + "/err");
-  ASSERT_EQ(measured::wait_exit(pid, 30), 0) << measured::read_text(dir.path() + "/err");
+  ASSERT_EQ(recorder.wait(30), 0) << measured::read_text(dir.path() + "/err");
   // The last cycles of a recording rest on half a window: a little more room.
   DayCheck c = check_days(dir.path() + "/D", parts, start, 1.5);
   EXPECT_GE(double(c.readings), 2 * 59.95 + 60.2 - 8);

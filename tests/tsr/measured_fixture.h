@@ -125,6 +125,22 @@ inline int stop_tsr(pid_t pid) {
   return wait_exit(pid, 10);
 }
 
+// A started recorder that a failed assertion must not leave running.
+struct Running {
+  pid_t pid = -1;
+  ~Running() {
+    if (pid > 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+  }
+  int stop() { return finish(stop_tsr(pid)); }
+  int wait(double timeoutSec) { return finish(wait_exit(pid, timeoutSec)); }
+
+ private:
+  int finish(int status) {
+    pid = -1;
+    return status;
+  }
+};
+
 inline std::string read_text(const std::string& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -112,10 +112,11 @@ TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
   std::string link = dir.path() + "/ttySENSOR";
   Sensor sensor(link);
   ASSERT_TRUE(sensor.plug());
-  pid_t pid = measured::spawn_tsr({"--dir", dir.path(), "--source", "serial:" + link + ":115200", "--flush-ms", "100"},
+  measured::Running recorder;
+  recorder.pid = measured::spawn_tsr({"--dir", dir.path(), "--source", "serial:" + link + ":115200", "--flush-ms", "100"},
                                   {}, dir.path() + "/err");
-  ASSERT_GT(pid, 0);
-  ASSERT_TRUE(sensor.wait_opened());
+  ASSERT_GT(recorder.pid, 0);
+  ASSERT_TRUE(sensor.wait_opened()) << measured::read_text(dir.path() + "/err");
   sensor.send("20001.7", 25);
   sensor.send("hello");
   sensor.send("\xFF\xFE\x1B[2J");          // bytes a terminal would act on
@@ -127,10 +128,10 @@ TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
   sensor.unplug();  // the USB plug is pulled
   usleep(1500000);
   ASSERT_TRUE(sensor.plug());
-  ASSERT_TRUE(sensor.wait_opened());  // found again, tried every second
+  ASSERT_TRUE(sensor.wait_opened()) << measured::read_text(dir.path() + "/err");  // tried every second
   sensor.send("20020", 25);
   usleep(300000);  // read before it stops, well within the silence that means no input
-  ASSERT_EQ(measured::stop_tsr(pid), 0) << measured::read_text(dir.path() + "/err");
+  ASSERT_EQ(recorder.stop(), 0) << measured::read_text(dir.path() + "/err");
 
   std::string msgs = measured::read_text(dir.path() + "/err");
   EXPECT_NE(msgs.find("skipping lines that are no reading, such as \"hello\""), std::string::npos) << msgs;
