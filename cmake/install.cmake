@@ -2,23 +2,12 @@
 # text files and the platform settings, the day files in D below them.
 #   cmake --install build --prefix /opt/tirva
 set(TIRVA_PROGRAMS tirvamgr tirvaplt TIRVAEXP tirvatsr tirvadrw)
-# Deferred to the end of the top folder, so that programs of folders added after this
-# file count too. The programs target builds everything the installation needs
+# The programs target builds everything the installation needs
 # (cmake --build build --target programs), with the print preview, which the README's
 # recipes use from the build folder.
-function(tirva_install_programs)
-  add_custom_target(programs)
-  foreach(program ${TIRVA_PROGRAMS} escp2png)
-    if(NOT TARGET ${program})
-      continue()
-    endif()
-    add_dependencies(programs ${program})
-    if(NOT program STREQUAL escp2png)
-      install(TARGETS ${program} RUNTIME DESTINATION .)
-    endif()
-  endforeach()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tirva_install_programs)
+add_custom_target(programs)
+add_dependencies(programs ${TIRVA_PROGRAMS} escp2png)
+install(TARGETS ${TIRVA_PROGRAMS} RUNTIME DESTINATION .)
 
 file(GLOB TIRVA_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.txt ${CMAKE_SOURCE_DIR}/data/*.TXT)
 list(FILTER TIRVA_TEXTS EXCLUDE REGEX "CMakeLists\\.txt$")
