@@ -280,7 +280,10 @@ int alsa_open(AlsaState& a, const std::string& device, double nominalHz, double 
 
 void alsa_take(AlsaState& a, double now, std::vector<SourceCycle>& out, SourceStats& stats,
                void (*say)(const std::string&)) {
-  if (!a.pcm && now >= a.nextOpen) try_open(a, now, say);
+  if (!a.pcm && now >= a.nextOpen) {
+    bool before = a.everOpened;
+    if (try_open(a, now, say) && before) ++stats.reopens;
+  }
   if (a.pcm) {
     read_device(a, now, out, stats, say);
   }

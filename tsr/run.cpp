@@ -89,7 +89,7 @@ void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock) {
 // What the metrics page shows of the recorder and its source.
 MetricsSnapshot snapshot_of(const Recorder& rec, const Source& src) {
   MetricsSnapshot m = metrics_snapshot(rec);
-  m.live = !source_paced(src.choice);
+  m.live = src.choice.kind == SourceChoice::ALSA || src.choice.kind == SourceChoice::SERIAL;
   m.signalLevelRatio = src.stats.levelFs;
   m.clockMeasured = src.stats.clockMeasured;
   m.clockCorrectionRatio = src.stats.clockPpm * 1e-6;
@@ -259,7 +259,10 @@ int run_recorder(const Options& o) {
       " readings written" +
       (rec.buffer.empty() ? "" : ", " + std::to_string(rec.buffer.size()) + " could not be written") +
       (src.stats.garbageLines ? ", " + std::to_string(src.stats.garbageLines) + " lines that were no reading skipped" : "") +
-      (src.stats.overruns ? ", " + std::to_string(src.stats.overruns) + " capture overruns" : ""));
+      (src.stats.overruns ? ", " + std::to_string(src.stats.overruns) + " capture overruns" : "") +
+      (src.stats.reopens == 0   ? ""
+       : src.stats.reopens == 1 ? ", the input reopened once"
+                                : ", the input reopened " + std::to_string(src.stats.reopens) + " times"));
   return 0;
 }
 

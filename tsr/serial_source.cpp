@@ -178,7 +178,10 @@ int serial_open(SerialState& s, const std::string& device, int baud, double nomi
 
 void serial_take(SerialState& s, double now, std::vector<SourceCycle>& out, SourceStats& stats,
                  void (*say)(const std::string&)) {
-  if (s.fd < 0 && now >= s.nextOpen) try_open(s, now, say);
+  if (s.fd < 0 && now >= s.nextOpen) {
+    bool before = s.everOpened;
+    if (try_open(s, now, say) && before) ++stats.reopens;
+  }
   if (s.fd >= 0) read_device(s, now, out, stats, say);
   // A line that stays silent counts as no input too, from its last reading on.
   bool silent = now - (s.lastLine >= 0 ? s.lastLine : s.openedAt) > SERIAL_SILENT_SEC;

@@ -138,7 +138,7 @@ TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
   EXPECT_EQ(msgs.find('\x1B'), std::string::npos) << "control bytes reached the terminal";
   EXPECT_NE(msgs.find("is gone"), std::string::npos) << msgs;
   EXPECT_NE(msgs.find("ttySENSOR is back"), std::string::npos) << msgs;  // "gone" ends "until it is back"
-  EXPECT_NE(msgs.find("4 lines that were no reading skipped"), std::string::npos) << msgs;
+  EXPECT_NE(msgs.find("4 lines that were no reading skipped, the input reopened once"), std::string::npos) << msgs;
 
   std::vector<measured::ValueRun> runs = measured::runs_of(measured::read_days(dir.path() + "/D"), 0.0);
   std::vector<double> values;
