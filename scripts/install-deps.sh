@@ -14,7 +14,7 @@ packages=(
   shapelib
   libmicrohttpd-dev libsystemd-dev systemd prometheus
   libcairo2-dev libfontconfig-dev fonts-dejavu-core librsvg2-bin poppler-utils
-  python3 time
+  python3 time procps
 )
 
 missing=()
