@@ -21,9 +21,11 @@ trap cleanup EXIT
 cells() {
   screen | python3 -c 'import sys; r, c, n = map(int, sys.argv[1:]); l = sys.stdin.read().split("\n")[r]; print(l[c:c + n])' "$@"
 }
-# The times shown in the table, top to bottom.
+# The times shown in the table, top to bottom, from one picture of the screen.
 table_times() {
-  for r in $(seq 5 21); do cells "$r" 6 10; done | grep -E '^[0-9]{2}:' | tr '\n' ' ' | sed 's/ $//'
+  screen | python3 -c 'import re, sys
+rows = sys.stdin.read().split("\n")[5:22]
+print(" ".join(r[6:16] for r in rows if re.match(r"[0-9]{2}:", r[6:16])))'
 }
 
 cp "$bin/tirvamgr" "$work/"
