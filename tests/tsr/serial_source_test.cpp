@@ -88,8 +88,13 @@ class Sensor {
     }
     return false;
   }
+  // The name goes with the device, as udev removes it: a name left on the closed pty
+  // would lead the recorder to whatever terminal gets that pty number next.
   void unplug() {
-    if (master_ >= 0) close(master_);
+    if (master_ >= 0) {
+      close(master_);
+      unlink(link_.c_str());
+    }
     master_ = -1;
   }
   // One line a mains cycle, as a sensor sends them.
