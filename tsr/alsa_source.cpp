@@ -194,28 +194,6 @@ void convert(AlsaState& a, size_t frames) {
   }
 }
 
-// How many frames may be read now: all there are, or for a device that is not paced,
-// what a card at its rate would have delivered since it started.
-snd_pcm_sframes_t budget(AlsaState& a, snd_pcm_sframes_t avail, double stamp, double now) {
-  double captured = double(a.framesRead) + double(avail);
-  if (!a.unpaced) {
-    bool first = a.prevPoll < 0;
-    bool paced = first || captured - a.prevCaptured <= a.rate * (PACED_GROWTH * (now - a.prevPoll) + PACED_SLACK_SEC);
-    a.prevPoll = now;
-    a.prevCaptured = captured;
-    if (paced) {
-      clock_observe(a.clock, stamp, captured);
-      double firstMax = a.rate * (now - a.streamStart + FIRST_READ_SEC);
-      return first && double(avail) > firstMax ? snd_pcm_sframes_t(firstMax) : avail;
-    }
-    a.unpaced = true;
-    a.paceStart = now;
-    a.paceBase = a.framesRead;
-  }
-  double due = a.rate * (now - a.paceStart) - double(a.framesRead - a.paceBase);
-  return due <= 0 ? 0 : due < double(avail) ? snd_pcm_sframes_t(due) : avail;
-}
-
 void read_device(AlsaState& a, double now, std::vector<SourceCycle>& out, SourceStats& stats,
                  void (*say)(const std::string&)) {
   snd_pcm_status_t* st;
@@ -234,7 +212,7 @@ void read_device(AlsaState& a, double now, std::vector<SourceCycle>& out, Source
   snd_pcm_status_get_htstamp(st, &ht);
   double stamp = double(ht.tv_sec) + double(ht.tv_nsec) * 1e-9;
   if (!(stamp > now - 1.0 && stamp <= now)) stamp = now;
-  snd_pcm_sframes_t left = budget(a, avail, stamp, now);
+  snd_pcm_sframes_t left = alsa_read_budget(a, long(avail), stamp, now);
   size_t frameBytes = (a.s32 ? 4u : 2u) * a.channels;
   a.raw.resize(CHUNK_FRAMES * frameBytes);
   while (left > 0) {
@@ -262,6 +240,27 @@ void read_device(AlsaState& a, double now, std::vector<SourceCycle>& out, Source
 }
 
 }  // namespace
+
+long alsa_read_budget(AlsaState& a, long avail, double stamp, double now) {
+  double captured = double(a.framesRead) + double(avail);
+  if (!a.unpaced) {
+    bool first = a.prevPoll < 0;
+    bool paced = first || captured - a.prevCaptured <= a.rate * (PACED_GROWTH * (now - a.prevPoll) + PACED_SLACK_SEC);
+    a.prevPoll = now;
+    a.prevCaptured = captured;
+    if (paced) {
+      clock_observe(a.clock, stamp, captured);
+      double firstMax = a.rate * (now - a.streamStart + FIRST_READ_SEC);
+      return first && double(avail) > firstMax ? long(firstMax) : avail;
+    }
+    a.unpaced = true;
+    a.paceStart = now;
+    a.paceBase = a.framesRead;
+  }
+  double due = a.rate * (now - a.paceStart) - double(a.framesRead - a.paceBase);
+  return due <= 0 ? 0 : due < double(avail) ? long(due) : avail;
+}
+
 
 int alsa_open(AlsaState& a, const std::string& device, double nominalHz, double now, std::string* err) {
   alsa_close(a);

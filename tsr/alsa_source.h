@@ -57,6 +57,12 @@ int alsa_open(AlsaState& a, const std::string& device, double nominalHz, double 
 // monotonic clock in seconds; messages for the operator go through say.
 void alsa_take(AlsaState& a, double now, std::vector<SourceCycle>& out, SourceStats& stats,
                void (*say)(const std::string&));
+// How many of the avail frames may be read at a poll at now (the device stamped its
+// count at stamp): all of them, or, for a device that grows faster than real time
+// between polls (not paced by a clock), what a card at its rate would have delivered
+// since then. The first poll of a stream reads at most a quarter second. Feeds the
+// capture clock with the pair while the device counts as paced.
+long alsa_read_budget(AlsaState& a, long avail, double stamp, double now);
 // True during the first seconds of a stream, while the capture clock is being measured.
 bool alsa_settling(const AlsaState& a, double now);
 std::string alsa_describe(const AlsaState& a);
