@@ -63,4 +63,5 @@ wait "$helper_pid" || fail "no graph window"
 helper_pid=""
 for f in demo/day.png demo/page.png; do [ -s "$f" ] || fail "no $f"; done
 ls demo/D/*.DBF >/dev/null 2>&1 || fail "no tables"
+for ext in svg pdf; do ls demo/D/*_0000-2400.$ext >/dev/null 2>&1 || fail "no drawing (.$ext)"; done
 echo PASS
