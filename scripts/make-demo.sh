@@ -47,6 +47,7 @@ CFG
 } >"$dir/.tirva.cfg.new"
 mv -f "$dir/.tirva.cfg.new" "$dir/tirva.cfg"
 
-"$dir/tirvatsr" --dir "$dir" --make-history 3
+# The demo's own simulated days, so they are replaced.
+"$dir/tirvatsr" --dir "$dir" --make-history 3 --replace
 rm -f "$dir/TIRVA_.INI"
 echo "make-demo: demo installation in $dir"

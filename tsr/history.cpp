@@ -1,5 +1,7 @@
 #include "tsr/history.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -39,10 +41,19 @@ CivilDate civil_from_days(int64_t z) {
 CivilDate date_add_days(CivilDate d, int n) { return civil_from_days(days_from_civil(d.year, d.month, d.day) + n); }
 
 int history_make(const std::string& dDir, int days, CivilDate today, SimProfile profile, uint64_t seed,
-                 const ResidentParams& params, std::string* err) {
+                 const ResidentParams& params, bool replace, std::string* err) {
   if (days < 1 || days > MAX_HISTORY_DAYS) {
     *err = "the number of days must be 1 to " + std::to_string(MAX_HISTORY_DAYS);
     return -1;
+  }
+  for (int k = -days; k < 0 && !replace; ++k) {
+    CivilDate d = date_add_days(today, k);
+    std::string path = day_file_path(dDir, date_key(d.year, d.month, d.day));
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) {
+      *err = path + " is there already; --replace writes simulated days over recorded ones";
+      return HISTORY_DAY_EXISTS;
+    }
   }
   SimState sim;
   sim_init(sim, profile, seed);

@@ -22,8 +22,10 @@ CivilDate date_add_days(CivilDate d, int n);
 
 // Writes the day files of the `days` days that end the day before `today`, one
 // continuous simulated mains from the first midnight on, recorded with params.
-// Files already there for those days are replaced. 0, or -1 with a message.
+// A day file already there may hold real recordings: unless replace is set, nothing is
+// written then and HISTORY_DAY_EXISTS comes back with its name. 0, or -1 with a message.
+constexpr int HISTORY_DAY_EXISTS = 1;
 int history_make(const std::string& dDir, int days, CivilDate today, SimProfile profile, uint64_t seed,
-                 const ResidentParams& params, std::string* err);
+                 const ResidentParams& params, bool replace, std::string* err);
 
 }  // namespace tsr

@@ -107,6 +107,8 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
         return -1;
       }
       o.mode = Options::MAKE_HISTORY, o.historyDays = int(n), ++modes, ++i;
+    } else if (a == "--replace") {
+      o.historyReplace = true;
     } else if (a == "--call") {
       if (!need("FN[:BX] in hexadecimal")) return -1;
       if (!parse_call(value, o)) {
@@ -151,6 +153,10 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
     *err = "--detach goes with running the recorder only";
     return -1;
   }
+  if (o.historyReplace && o.mode != Options::MAKE_HISTORY) {
+    *err = "--replace goes with --make-history";
+    return -1;
+  }
   return 0;
 }
 
@@ -159,6 +165,7 @@ const char* options_usage() {
          "                [--detach] [--pidfile FILE] [--flush-ms MS] [--metrics [ADDR:]PORT]\n"
          "       tirvatsr --stop [--dir DIR] [--pidfile FILE]\n"
          "       tirvatsr --make-history DAYS [--dir DIR] [--source sim[:stress|:gb][:SEED]]\n"
+         "                [--replace]\n"
          "       tirvatsr --call FN[:BX] [--dir DIR]\n"
          "       tirvatsr --write-ini FILE [--param NAME=VALUE ...]\n"
          "\n"
@@ -195,7 +202,9 @@ const char* options_usage() {
          "                       127.0.0.1 unless given; 0.0.0.0 or [::] for every address)\n"
          "  --stop               stops the recorder serving DIR (or the one in --pidfile)\n"
          "  --make-history DAYS  writes DAYS simulated day files ending yesterday (from the\n"
-         "                       --source profile, default sim), then exits\n"
+         "                       --source profile, default sim), then exits; a day that\n"
+         "                       has a day file already is refused (status 1)\n"
+         "  --replace            --make-history writes over day files already there\n"
          "  --call FN[:BX]       one multiplex call (hexadecimal), prints AL BX CX\n"
          "  --write-ini FILE     writes a settings file (TIRVA_.INI, 36 bytes) holding the\n"
          "                       defaults of tirvamgr and the --param words, then exits\n"

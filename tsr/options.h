@@ -20,6 +20,7 @@ struct Options {
   std::string metrics;  // [ADDR:]PORT of the metrics page; empty: none
   int flushMs = 2000;
   int historyDays = 0;
+  bool historyReplace = false;  // --replace: history over day files already there
   uint8_t callFunction = 0;
   uint16_t callBx = 0;
   std::string iniFile;                 // --write-ini

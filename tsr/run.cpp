@@ -288,11 +288,14 @@ int run_make_history(const Options& o) {
   }
   ResidentParams params;
   params_load(dir, RES_DEFAULT_PARAMS, params);
-  pc::LocalTime now = pc::clock_now();
+  // Today as the recorder stamps it, so that the history never reaches its current day file.
+  pc::LocalTime now = pc::clock_standard_now();
   std::string err;
-  if (history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, choice.profile, choice.seed, params, &err) != 0) {
+  int r = history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, choice.profile, choice.seed,
+                       params, o.historyReplace, &err);
+  if (r != 0) {
     say(err);
-    return 2;
+    return r == HISTORY_DAY_EXISTS ? 1 : 2;
   }
   say("wrote " + std::to_string(o.historyDays) + " days of simulated history into " + dir + "/D");
   return 0;

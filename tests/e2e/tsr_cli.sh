@@ -129,7 +129,7 @@ dips() {  # readings below 49.2 Hz (period above 20325 us, voltage losses aside)
 }
 mkdir -p "$work/hist"
 for p in sim sim:gb sim:stress:5; do
-  "$tsr" --dir "$work/hist" --make-history 1 --source "$p" 2>/dev/null || fail "history from $p"
+  "$tsr" --dir "$work/hist" --make-history 1 --replace --source "$p" 2>/dev/null || fail "history from $p"
   n=$(dips "$work/hist/D/$(date -d yesterday +%Y%m%d).frq")
   case $p in sim:stress*) [ "$n" -gt 100 ] || fail "$p: $n readings below 49.2 Hz" ;;
   *) [ "$n" -eq 0 ] || fail "$p: $n readings below 49.2 Hz" ;; esac

@@ -39,7 +39,7 @@ TEST(History, DaysEndingYesterdayInOrderAndTheSameEachTime) {
   std::string d = dir.path() + "/D", err;
   //                           dev  upper  lower  out  in  cal  noise
   const ResidentParams p = {4, 20000, 20325, 50, 250, 0, 2};
-  ASSERT_EQ(tsr::history_make(d, 2, {2024, 3, 1}, tsr::GRID_CE, 3, p, &err), 0) << err;
+  ASSERT_EQ(tsr::history_make(d, 2, {2024, 3, 1}, tsr::GRID_CE, 3, p, false, &err), 0) << err;
   std::vector<uint8_t> a = slurp(d + "/20240228.frq"), b = slurp(d + "/20240229.frq");
   EXPECT_TRUE(slurp(d + "/20240301.frq").empty());  // today belongs to the live recorder
   for (const std::vector<uint8_t>* f : {&a, &b}) {
@@ -56,9 +56,29 @@ TEST(History, DaysEndingYesterdayInOrderAndTheSameEachTime) {
       prev = r.ticks;
     }
   }
-  ASSERT_EQ(tsr::history_make(d, 2, {2024, 3, 1}, tsr::GRID_CE, 3, p, &err), 0);
+  ASSERT_EQ(tsr::history_make(d, 2, {2024, 3, 1}, tsr::GRID_CE, 3, p, true, &err), 0);
   EXPECT_EQ(slurp(d + "/20240229.frq"), b);
-  EXPECT_EQ(tsr::history_make(d, 0, {2024, 3, 1}, tsr::GRID_CE, 3, p, &err), -1);
+  EXPECT_EQ(tsr::history_make(d, 0, {2024, 3, 1}, tsr::GRID_CE, 3, p, true, &err), -1);
+}
+
+// A day file already there may be a real recording: without replace nothing is written.
+TEST(History, KeepsEveryDayFileThatIsThereUnlessToldToReplace) {
+  TempDir dir;
+  std::string d = dir.path() + "/D", err;
+  const ResidentParams p = {4, 20000, 20325, 50, 250, 0, 2};
+  ASSERT_EQ(tsr::history_make(d, 1, {2024, 3, 1}, tsr::GRID_CE, 3, p, false, &err), 0) << err;
+  const std::vector<uint8_t> recorded = {0, 0, 0, 0, 0x20, 0x4e};
+  {
+    std::ofstream f(d + "/20240229.frq", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(recorded.data()), std::streamsize(recorded.size()));
+  }
+  EXPECT_EQ(tsr::history_make(d, 3, {2024, 3, 1}, tsr::GRID_CE, 3, p, false, &err), tsr::HISTORY_DAY_EXISTS);
+  EXPECT_NE(err.find("20240229.frq"), std::string::npos) << err;
+  EXPECT_EQ(slurp(d + "/20240229.frq"), recorded);
+  EXPECT_TRUE(slurp(d + "/20240227.frq").empty());  // not even the days before it
+  ASSERT_EQ(tsr::history_make(d, 3, {2024, 3, 1}, tsr::GRID_CE, 3, p, true, &err), 0) << err;
+  EXPECT_GT(slurp(d + "/20240229.frq").size(), recorded.size());
+  EXPECT_FALSE(slurp(d + "/20240227.frq").empty());
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ TEST(TsrOptions, CommandLines) {
       {{"--flush-ms", "5"}, -1, tsr::Options::RUN},
       {{"--make-history", "0"}, -1, tsr::Options::RUN},
       {{"--make-history", "x"}, -1, tsr::Options::RUN},
+      {{"--make-history", "2", "--replace"}, 0, tsr::Options::MAKE_HISTORY},
+      {{"--replace"}, -1, tsr::Options::RUN},  // only history replaces day files
       {{"--call", "100"}, -1, tsr::Options::RUN},
       {{"--call", "1C:10000"}, -1, tsr::Options::RUN},
       {{"--stop", "--make-history", "2"}, -1, tsr::Options::RUN},
