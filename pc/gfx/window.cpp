@@ -1,6 +1,4 @@
 // The SDL window that shows the framebuffer, scaled by a whole factor, and feeds the keys.
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "pc/font8x8.h"
 #include "pc/gfx/gfx_state.h"
+#include "pc/gfx/sdl_api.h"
 #include "pc/gfx/sdl_keys.h"
 #include "pc/gfx/x_errors.h"
 
@@ -20,6 +19,7 @@ constexpr uint32_t SERVICE_INTERVAL_MS = 40;
 constexpr int TITLE_BAR_ALLOWANCE = 40;  // window decorations are not part of the usable area
 
 struct WindowState {
+  const SdlApi* sdl = nullptr;  // loaded at the first window
   bool sdlUp = false;
   bool offscreen = false;
   SDL_Window* window = nullptr;
@@ -29,6 +29,8 @@ struct WindowState {
   SdlKeyState keys;
 };
 WindowState g_win;
+
+const SdlApi& sdl() { return *g_win.sdl; }
 
 // Drivers that draw where no person sees them: used only when asked for by name.
 constexpr const char* UNSEEN_DRIVERS[] = {"offscreen", "dummy", "evdev"};
@@ -53,8 +55,8 @@ bool wayland_reachable() {
 // The drivers SDL may try when the user named none: only those that show a window.
 std::string visible_drivers() {
   std::string list;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const char* name = SDL_GetVideoDriver(i);
+  for (int i = 0; i < sdl().GetNumVideoDrivers(); ++i) {
+    const char* name = sdl().GetVideoDriver(i);
     if (!name || unseen_driver(name)) continue;
     if (strcasecmp(name, "wayland") == 0 && !wayland_reachable()) continue;
     if (!list.empty()) list += ',';
@@ -68,18 +70,18 @@ bool init_video() {
   install_x_error_handler();
   // The window surface drawn by the CPU: the accelerated one makes SDL replace the window
   // it has just shown with a new one, which the desktop shows as a second window opening.
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  sdl().SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (!env_set("SDL_VIDEODRIVER")) {
     std::string drivers = visible_drivers();
     if (drivers.empty()) return false;
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    sdl().SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
   }
-  return SDL_Init(SDL_INIT_VIDEO) == 0;
+  return sdl().Init(SDL_INIT_VIDEO) == 0;
 }
 
 int fitting_scale() {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0) return 1;
+  if (sdl().GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0) return 1;
   int s = std::min(usable.w / WIDTH, (usable.h - TITLE_BAR_ALLOWANCE) / HEIGHT);
   return std::max(1, s);
 }
@@ -105,17 +107,19 @@ int gfx_open_window(const char* title) {
   gfx_close();
   gfx_reset();
   if (!pc::font8x8()) return GFX_ERROR;
+  g_win.sdl = sdl_api();
+  if (!g_win.sdl) return GFX_ERROR;  // no SDL on this system: no display either
   if (!init_video()) return GFX_ERROR;
   g_win.sdlUp = true;
   g_win.scale = fitting_scale();
-  g_win.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  WIDTH * g_win.scale, HEIGHT * g_win.scale, SDL_WINDOW_SHOWN);
-  g_win.frame = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
+  g_win.window = sdl().CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    WIDTH * g_win.scale, HEIGHT * g_win.scale, SDL_WINDOW_SHOWN);
+  g_win.frame = sdl().CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!g_win.window || !g_win.frame) {
     gfx_close();
     return GFX_ERROR;
   }
-  SDL_StartTextInput();
+  sdl().StartTextInput();
   gfx_present();
   return GFX_OK;
 }
@@ -129,9 +133,9 @@ int gfx_open_offscreen() {
 }
 
 void gfx_close() {
-  if (g_win.frame) SDL_FreeSurface(g_win.frame);
-  if (g_win.window) SDL_DestroyWindow(g_win.window);
-  if (g_win.sdlUp) SDL_Quit();  // all of SDL, so its D-Bus and X connections are given back too
+  if (g_win.frame) sdl().FreeSurface(g_win.frame);
+  if (g_win.window) sdl().DestroyWindow(g_win.window);
+  if (g_win.sdlUp) sdl().Quit();  // all of SDL, so its D-Bus and X connections are given back too
   g_win = WindowState{};
 }
 
@@ -143,35 +147,35 @@ void gfx_present() {
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) {
     const Rgb& c = palette_rgb(uint8_t(i));
-    colours[i] = SDL_MapRGB(g_win.frame->format, c.r, c.g, c.b);
+    colours[i] = sdl().MapRGB(g_win.frame->format, c.r, c.g, c.b);
   }
   auto* base = static_cast<uint8_t*>(g_win.frame->pixels);
   for (int y = 0; y < HEIGHT; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(base + y * g_win.frame->pitch);
     for (int x = 0; x < WIDTH; ++x) row[x] = colours[g_gfx.pixels[y][x] & 15];
   }
-  SDL_Surface* target = SDL_GetWindowSurface(g_win.window);
+  SDL_Surface* target = sdl().GetWindowSurface(g_win.window);
   if (!target) return;
   SDL_Rect dst{0, 0, WIDTH * g_win.scale, HEIGHT * g_win.scale};
   if (g_win.scale == 1)
-    SDL_BlitSurface(g_win.frame, nullptr, target, &dst);
+    sdl().UpperBlit(g_win.frame, nullptr, target, &dst);
   else
-    SDL_BlitScaled(g_win.frame, nullptr, target, &dst);
-  SDL_UpdateWindowSurface(g_win.window);
+    sdl().UpperBlitScaled(g_win.frame, nullptr, target, &dst);
+  sdl().UpdateWindowSurface(g_win.window);
 }
 
 void window_pump(int waitMs) {
   if (!g_win.window) return;
   gfx_present();
   SDL_Event e;
-  if (waitMs > 0 && g_gfx.keyCount == 0 && SDL_WaitEventTimeout(&e, waitMs)) handle_event(e);
-  while (SDL_PollEvent(&e)) handle_event(e);
-  g_win.lastService = SDL_GetTicks();
+  if (waitMs > 0 && g_gfx.keyCount == 0 && sdl().WaitEventTimeout(&e, waitMs)) handle_event(e);
+  while (sdl().PollEvent(&e)) handle_event(e);
+  g_win.lastService = sdl().GetTicks();
 }
 
 void gfx_service() {
   if (!g_win.window) return;
-  if (SDL_GetTicks() - g_win.lastService < SERVICE_INTERVAL_MS) return;
+  if (sdl().GetTicks() - g_win.lastService < SERVICE_INTERVAL_MS) return;
   window_pump(0);
 }
 
