@@ -64,6 +64,10 @@ if [ -z "$wid" ]; then
     echo "FAIL: no window, tirvaplt ended with status $status"
   fi
   cat "$work/plt.err"
+  # Whether the X server still answers, and what it said: tirvaplt is silent without a display.
+  kill -0 "$xvfb_pid" 2>/dev/null && echo "Xvfb running" || echo "Xvfb gone"
+  xdotool getdisplaygeometry 2>&1 | sed 's/^/    display: /'
+  sed 's/^/    xvfb: /' "$work/xvfb.log"
   exit 1
 fi
 xdotool mousemove --window "$wid" 320 240  # keyboard focus follows the pointer without a window manager
