@@ -20,6 +20,11 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+x_state() {  # tirvaplt is silent without a display: whether the X server still answered
+  kill -0 "$xvfb_pid" 2>/dev/null && echo "Xvfb running" || echo "Xvfb gone"
+  xdotool getdisplaygeometry 2>&1 | sed 's/^/    display: /'
+  sed 's/^/    xvfb: /' "$work/xvfb.log"
+}
 
 ln -s "$bin/.." "$work/build"
 bash "$src/scripts/make-demo.sh" "$work/demo" "$work/build" >/dev/null || fail "make-demo"
@@ -58,7 +63,7 @@ helper_pid=$!
 cd "$work"
 # A sanitizer build leaves out what libdbus loses while SDL starts.
 LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$src/tests/e2e/lib/lsan.supp:print_suppressions=0" timeout 120 bash -e -x "$work/recipes.sh" \
-  >"$work/out" 2>&1 || { cat "$work/out"; fail "a recipe failed"; }
+  >"$work/out" 2>&1 || { cat "$work/out"; x_state; fail "a recipe failed"; }
 wait "$helper_pid" || fail "no graph window"
 helper_pid=""
 for f in demo/day.png demo/page.png; do [ -s "$f" ] || fail "no $f"; done
