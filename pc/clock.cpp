@@ -45,26 +45,31 @@ LocalTime virtual_now() {
 
 }  // namespace
 
+tm standard_local_time(time_t t) {
+  tzset();  // sets timezone: seconds west of UTC of local standard time
+  tm lt{};
+  localtime_r(&t, &lt);
+  if (lt.tm_isdst > 0) {
+    time_t standard = t - timezone;
+    gmtime_r(&standard, &lt);
+    lt.tm_isdst = 0;
+  }
+  return lt;
+}
+
 LocalTime clock_now() {
   if (g_clock.isVirtual) return virtual_now();
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm lt{};
-  localtime_r(&ts.tv_sec, &lt);
-  return local_time_of(lt, ts);
+  return local_time_of(standard_local_time(ts.tv_sec), ts);
 }
 
-LocalTime clock_standard_now() {
+LocalTime clock_wall_now() {
   if (g_clock.isVirtual) return virtual_now();
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tzset();  // sets timezone: seconds west of UTC of local standard time
   tm lt{};
   localtime_r(&ts.tv_sec, &lt);
-  if (lt.tm_isdst > 0) {
-    time_t standard = ts.tv_sec - timezone;
-    gmtime_r(&standard, &lt);
-  }
   return local_time_of(lt, ts);
 }
 

@@ -1,8 +1,12 @@
-// The machine's one clock: the host's local time, or the virtual clock of the
-// scripted machine. DOS date/time, the BIOS tick counter and sleeps all read it.
+// The machine's one clock: the host's local standard time, or the virtual clock of the
+// scripted machine. DOS date/time, file stamps, the BIOS tick counter and sleeps all read it.
+// Summer time is never applied, as data loggers keep it: the recorder stamps its day files
+// on this clock, so the programs' today and time of day agree with the day files all year
+// and the end of summer time repeats no hour.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace pc {
 
@@ -13,9 +17,11 @@ struct LocalTime {
 };
 
 LocalTime clock_now();
-// The same moment in local standard time: summer time is never applied, so this clock
-// neither repeats nor skips an hour when summer time ends or begins.
-LocalTime clock_standard_now();
+// The host's wall-clock local time, summer time included: for what follows civil time
+// (the market hours of the simulated grid).
+LocalTime clock_wall_now();
+// Broken-down local standard time of a host moment (seconds since the epoch).
+tm standard_local_time(time_t t);
 // BIOS ticks since midnight: msOfDay * 1193180 / 65536 / 1000, 0 again at midnight.
 uint32_t clock_ticks();
 // Milliseconds of the host's monotonic clock, also under the virtual clock: time-outs

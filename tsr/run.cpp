@@ -81,8 +81,8 @@ void flush_and_report(Recorder& rec) {
 }
 
 void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock) {
-  pc::LocalTime t = pc::clock_now();
-  int64_t moment = recorder_clock_follow(clock, clock_ms_of(pc::clock_standard_now()));
+  pc::LocalTime t = pc::clock_wall_now();
+  int64_t moment = recorder_clock_follow(clock, clock_ms_of(pc::clock_now()));
   recorder_cycle(rec, source_next(src, t.msOfDay), stamp_at(moment));
 }
 
@@ -99,7 +99,7 @@ MetricsSnapshot snapshot_of(const Recorder& rec, const Source& src) {
 // A recording's cycles carry their own moments; a live source's ended ageSec ago.
 Stamp stamp_of_cycle(const SourceCycle& c, RecorderClock& clock) {
   if (c.ownMoment) return stamp_at(standard_ms_of_epoch(c.epochSec));
-  int64_t host = clock_ms_of(pc::clock_standard_now()) - int64_t(std::llround(c.ageSec * 1000.0));
+  int64_t host = clock_ms_of(pc::clock_now()) - int64_t(std::llround(c.ageSec * 1000.0));
   return stamp_at(recorder_clock_follow(clock, host));
 }
 
@@ -289,7 +289,7 @@ int run_make_history(const Options& o) {
   ResidentParams params;
   params_load(dir, RES_DEFAULT_PARAMS, params);
   // Today as the recorder stamps it, so that the history never reaches its current day file.
-  pc::LocalTime now = pc::clock_standard_now();
+  pc::LocalTime now = pc::clock_now();
   std::string err;
   int r = history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, choice.profile, choice.seed,
                        params, o.historyReplace, &err);

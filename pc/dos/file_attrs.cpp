@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
+#include "pc/clock.h"
 #include "pc/dos.h"
 
 namespace dos {
 
 void dos_stamp(time_t t, uint16_t* date, uint16_t* time) {
-  tm lt{};
-  localtime_r(&t, &lt);
+  const tm lt = pc::standard_local_time(t);  // on the PC's clock, as everything else
   int year = lt.tm_year + 1900;
   if (year < 1980) {
     *date = uint16_t((1 << 5) | 1);
