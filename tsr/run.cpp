@@ -282,7 +282,11 @@ int run_make_history(const Options& o) {
     return 2;
   }
   SourceChoice choice;
-  if (source_parse(o.source, choice) != 0 || choice.kind != SourceChoice::SIM) {
+  if (source_parse(o.source, choice) != 0) {
+    say("no such source: " + o.source + "; history is simulated: --source sim[:stress|:gb][:SEED]");
+    return 2;
+  }
+  if (choice.kind != SourceChoice::SIM) {
     say("history is simulated: --source sim[:stress|:gb][:SEED]");
     return 2;
   }
@@ -297,7 +301,8 @@ int run_make_history(const Options& o) {
     say(err);
     return r == HISTORY_DAY_EXISTS ? 1 : 2;
   }
-  say("wrote " + std::to_string(o.historyDays) + " days of simulated history into " + dir + "/D");
+  say("wrote " + std::to_string(o.historyDays) + (o.historyDays == 1 ? " day" : " days") +
+      " of simulated history into " + dir + "/D");
   return 0;
 }
 

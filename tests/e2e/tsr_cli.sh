@@ -129,7 +129,8 @@ dips() {  # readings below 49.2 Hz (period above 20325 us, voltage losses aside)
 }
 mkdir -p "$work/hist"
 for p in sim sim:gb sim:stress:5; do
-  "$tsr" --dir "$work/hist" --make-history 1 --replace --source "$p" 2>/dev/null || fail "history from $p"
+  "$tsr" --dir "$work/hist" --make-history 1 --replace --source "$p" 2>"$work/hist.err" || fail "history from $p"
+  grep -q "wrote 1 day of simulated history" "$work/hist.err" || fail "history from $p said: $(cat "$work/hist.err")"
   n=$(dips "$work/hist/D/$(date -d yesterday +%Y%m%d).frq")
   case $p in sim:stress*) [ "$n" -gt 100 ] || fail "$p: $n readings below 49.2 Hz" ;;
   *) [ "$n" -eq 0 ] || fail "$p: $n readings below 49.2 Hz" ;; esac
@@ -138,7 +139,8 @@ set +e
 "$tsr" --dir "$work/hist" --make-history 1 --source sim:uk 2>"$work/hist.err"
 rc=$?
 set -e
-[ $rc -eq 2 ] && grep -q "sim\[:stress|:gb\]" "$work/hist.err" || fail "unknown profile: $rc $(cat "$work/hist.err")"
+[ $rc -eq 2 ] && grep -q "no such source: sim:uk; .*sim\[:stress|:gb\]" "$work/hist.err" ||
+  fail "unknown profile: $rc $(cat "$work/hist.err")"
 
 # A demo installation, twice the same.
 bash "$src/scripts/make-demo.sh" "$work/demo" "$bin" >/dev/null 2>&1 || fail "make-demo"
