@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "tests/tsr/measured_fixture.h"
@@ -126,7 +127,9 @@ TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
   sensor.send("hello");
   sensor.send("\xFF\xFE\x1B[2J");          // bytes a terminal would act on
   sensor.send(std::string(100, '7'));     // longer than any reading
+  const auto paceStart = std::chrono::steady_clock::now();
   sensor.send("49.9Hz\r", 25);
+  const double sentSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - paceStart).count();
   sensor.send("-", 10);
   sensor.send("123456Hz");
   sensor.send("50.05 Hz", 25);
@@ -156,10 +159,10 @@ TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
     EXPECT_GE(runs[i].count, 24u) << i;
     EXPECT_LE(runs[i].count, 80u) << i;
   }
-  // The readings keep their pace: 25 lines a cycle apart span about half a second.
+  // The readings keep the pace the lines came at (about half a second for 25 lines a cycle
+  // apart, longer on a busy machine): the first line's moment is that of the line before.
   double span = measured::seconds_of(runs[1].lastTicks) - measured::seconds_of(runs[1].firstTicks);
-  EXPECT_GT(span, 0.35);
-  EXPECT_LT(span, 1.2);
+  EXPECT_NEAR(span, sentSeconds, 0.25) << "the lines took " << sentSeconds << " s";
 }
 
 }  // namespace
