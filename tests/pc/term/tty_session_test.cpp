@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr const char* ENTER_LAST = "\x1b[?1006h";  // the mouse's SGR mode goes on last
+
 // A pseudo terminal: the program's side and the side the terminal emulator reads.
 class TtySessionOnPty : public ::testing::Test {
  protected:
@@ -21,14 +23,22 @@ class TtySessionOnPty : public ::testing::Test {
     close(master);
     close(slave);
   }
-  std::string drain() {
+  // What the terminal has received, read until it ends with `last` (the kernel hands a
+  // pty's output over later, on a busy machine much later) or, without one, until it stays
+  // quiet for 50 ms.
+  std::string drain(const char* last = nullptr) {
     std::string out;
     char buf[1024];
     struct pollfd p = {master, POLLIN, 0};
-    while (poll(&p, 1, 50) > 0) {
+    const auto ends_with_last = [&] {
+      const size_t n = std::strlen(last);
+      return out.size() >= n && out.compare(out.size() - n, n, last) == 0;
+    };
+    while (poll(&p, 1, last ? 10000 : 50) > 0) {
       const ssize_t n = read(master, buf, sizeof buf);
       if (n <= 0) break;
       out.append(buf, size_t(n));
+      if (last && ends_with_last()) break;
     }
     return out;
   }
@@ -39,13 +49,13 @@ TEST_F(TtySessionOnPty, EveryModeSetIsUndoneInReverseOrderAndTermiosComesBack) {
   ASSERT_EQ(tcgetattr(slave, &before), 0);
   ASSERT_TRUE(pc::term::tty_prepare(slave, slave, false));
   pc::term::tty_enter();
-  const std::string on = drain();
+  const std::string on = drain(ENTER_LAST);
   struct termios raw;
   tcgetattr(slave, &raw);
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
   pc::term::tty_leave();
-  const std::string off = drain();
+  const std::string off = drain("\x1b[?1049l");
   // Each mode that was switched on is switched off, the screen last.
   const char* pairs[][2] = {{"\x1b[?1049h", "\x1b[?1049l"}, {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
                             {"\x1b[?1000h", "\x1b[?1000l"}, {"\x1b[?1002h", "\x1b[?1002l"},
@@ -70,9 +80,9 @@ TEST_F(TtySessionOnPty, EveryModeSetIsUndoneInReverseOrderAndTermiosComesBack) {
 TEST_F(TtySessionOnPty, InsideTmuxMetaSendsEscapeIsLeftAlone) {
   ASSERT_TRUE(pc::term::tty_prepare(slave, slave, true));
   pc::term::tty_enter();
-  const std::string on = drain();
+  const std::string on = drain(ENTER_LAST);
   pc::term::tty_leave();
-  const std::string off = drain();
+  const std::string off = drain("\x1b[?1049l");
   EXPECT_EQ(on.find("1036"), std::string::npos);
   EXPECT_EQ(off.find("1036"), std::string::npos);
   EXPECT_NE(on.find("\x1b[?1006h"), std::string::npos);
