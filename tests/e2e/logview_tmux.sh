@@ -5,17 +5,9 @@
 # Usage: logview_tmux.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=${1:?bin dir}
-[ -x "$bin/tirvamgr" ] || { echo "missing $bin/tirvamgr"; exit 1; }
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
-work=$(mktemp -d /tmp/tvlogXXXXXX)
-sock=logview_e2e_$$
 . "$(dirname "$0")/lib/tmux_screen.sh"
-cleanup() {
-  tmux_end
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tmux_test_begin logview tirvamgr
+trap tmux_test_end EXIT
 
 # Characters col..col+len-1 of a screen row (0-based), counted as characters, not bytes.
 cells() {

@@ -5,19 +5,14 @@
 # that nobody answered. Usage: mgr_silent_recorder.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=${1:?bin dir}
-for p in tirvamgr tirvatsr; do [ -x "$bin/$p" ] || { echo "missing $bin/$p"; exit 1; }; done
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
-work=$(mktemp -d /tmp/tvsilentXXXXXX)
-sock=mgr_silent_$$
 . "$(dirname "$0")/lib/tmux_screen.sh"
+tmux_test_begin mgr_silent tirvamgr tirvatsr
 cleanup() {
   if [ -s "$work/tsr.pid" ]; then
     kill -CONT "$(cat "$work/tsr.pid")" 2>/dev/null
     "$work/tirvatsr" --dir "$work" --stop --pidfile "$work/tsr.pid" >/dev/null 2>&1
   fi
-  tmux_end
-  rm -rf "$work"
+  tmux_test_end
 }
 trap cleanup EXIT
 

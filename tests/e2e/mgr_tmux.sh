@@ -4,17 +4,12 @@
 # prompt, the settings file and the terminal given back. Usage: mgr_tmux.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=${1:?bin dir}
-[ -x "$bin/tirvamgr" ] || { echo "missing $bin/tirvamgr"; exit 1; }
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
-work=$(mktemp -d /tmp/tvmgrXXXXXX)
-sock=mgr_e2e_$$
 . "$(dirname "$0")/lib/tmux_screen.sh"
+tmux_test_begin mgr tirvamgr
 recorder=0
 cleanup() {
   [ "$recorder" = 1 ] && "$work/tirvatsr" --dir "$work" --stop --pidfile "$work/tsr.pid" >/dev/null 2>&1
-  tmux_end
-  rm -rf "$work"
+  tmux_test_end
 }
 trap cleanup EXIT
 

@@ -4,17 +4,9 @@
 # bell rings for them. Usage: paste_tmux.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=${1:?bin dir}
-[ -x "$bin/tirvamgr" ] || { echo "missing $bin/tirvamgr"; exit 1; }
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
-work=$(mktemp -d /tmp/tvpasteXXXXXX)
-sock=paste_e2e_$$
 . "$(dirname "$0")/lib/tmux_screen.sh"
-cleanup() {
-  tmux_end
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tmux_test_begin paste tirvamgr
+trap tmux_test_end EXIT
 
 cp "$bin/tirvamgr" "$work/"
 mkdir -p "$work/D"

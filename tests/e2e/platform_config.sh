@@ -4,17 +4,9 @@
 # file and line, before tirvamgr takes the screen. Usage: platform_config.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=${1:?bin dir}
-for p in TIRVAEXP tirvamgr; do [ -x "$bin/$p" ] || { echo "missing $bin/$p"; exit 1; }; done
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
-work=$(mktemp -d /tmp/tvcfgXXXXXX)
-sock=cfg_e2e_$$
 . "$(dirname "$0")/lib/tmux_screen.sh"
-cleanup() {
-  tmux_end
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tmux_test_begin cfg TIRVAEXP tirvamgr
+trap tmux_test_end EXIT
 
 cp "$bin/TIRVAEXP" "$bin/tirvamgr" "$work/"
 mkdir -p "$work/hash#dir/D" "$work/Out"

@@ -5,17 +5,9 @@
 # its start, then empty records. Usage: wait_text_tmux.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=${1:?bin dir}
-[ -x "$bin/tirvamgr" ] || { echo "missing $bin/tirvamgr"; exit 1; }
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
-work=$(mktemp -d /tmp/tvwaitXXXXXX)
-sock=wait_e2e_$$
 . "$(dirname "$0")/lib/tmux_screen.sh"
-cleanup() {
-  tmux_end
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tmux_test_begin wait tirvamgr
+trap tmux_test_end EXIT
 
 cp "$bin/tirvamgr" "$work/"
 printf 'prn = file:%s/prn.out\n' "$work" > "$work/tirva.cfg"

@@ -1,6 +1,6 @@
-# Shared by the scripts that drive a program in a tmux pane: set `sock` (the tmux server
-# name) before sourcing. check() records a failure in $fail; screen/row read the pane;
-# tmux_end in the script's cleanup ends the server.
+# Shared by the scripts that drive a program in a tmux pane. tmux_test_begin checks what
+# the script needs and sets `work` (its folder) and `sock` (its tmux server's name);
+# tmux_test_end removes both. check() records a failure in $fail; screen/row read the pane.
 T() { tmux -L "$sock" "$@"; }
 tmux_end() {  # [more server names]: $sock's server and those named ended, their socket files gone
   local s
@@ -9,6 +9,15 @@ tmux_end() {  # [more server names]: $sock's server and those named ended, their
     rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$s"  # an ended server leaves it behind
   done
 }
+tmux_test_begin() {  # name program...: the programs in $bin and tmux are there
+  local name=$1 p
+  shift
+  for p in "$@"; do [ -x "$bin/$p" ] || { echo "missing $bin/$p"; exit 1; }; done
+  command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
+  work=$(mktemp -d "/tmp/tv${name}XXXXXX")
+  sock=${name}_e2e_$$
+}
+tmux_test_end() { tmux_end; rm -rf "$work"; }
 fail=0
 check() {  # name, expected, actual
   if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2] got [$3]"; fail=1; fi
