@@ -18,7 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 hz=$(getconf CLK_TCK)
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+. "$here/tests/e2e/lib/prometheus.sh"
 cpu_ns() {
   if [ -r "/proc/$1/schedstat" ]; then
     awk '{print $1}' "/proc/$1/schedstat"
@@ -63,16 +63,6 @@ measure "recorder without metrics"
 
 port=$(free_port)
 api=$(free_port)
-cat >"$work/prometheus.yml" <<YML
-global:
-  scrape_interval: 1s
-scrape_configs:
-  - job_name: tirva
-    static_configs:
-      - targets: ['127.0.0.1:$port']
-YML
-prometheus --config.file="$work/prometheus.yml" --storage.tsdb.path="$work/tsdb" \
-  --web.listen-address="127.0.0.1:$api" >"$work/prometheus.log" 2>&1 &
-server=$!
+prometheus_start "$port" "$api"
 measure "recorder scraped every second" --metrics "$port"
 echo "scrapes Prometheus made: $(scrapes "$api") (target under 1 % of a core with scrapes every second)"

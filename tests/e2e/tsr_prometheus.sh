@@ -20,7 +20,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/prometheus.log" ] && tail -5 "$work/prometheus.log" >&2; exit 1; }
 command -v prometheus >/dev/null || fail "prometheus is not installed (scripts/install-deps.sh)"
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+. "$(dirname "$0")/lib/prometheus.sh"
 
 # 49.975 Hz: 20010 us, held by a one-reading day file.
 printf '\0\0\0\0\x2a\x4e' >"$work/const.frq"
@@ -28,18 +28,7 @@ port=$(free_port)
 "$tsr" --dir "$inst" --source "replay:$work/const.frq" --metrics "$port" --detach 2>/dev/null || fail "recorder start"
 
 api=$(free_port)
-cat >"$work/prometheus.yml" <<YML
-global:
-  scrape_interval: 1s
-  evaluation_interval: 1s
-scrape_configs:
-  - job_name: tirva
-    static_configs:
-      - targets: ['127.0.0.1:$port']
-YML
-prometheus --config.file="$work/prometheus.yml" --storage.tsdb.path="$work/tsdb" \
-  --web.listen-address="127.0.0.1:$api" >"$work/prometheus.log" 2>&1 &
-server=$!
+prometheus_start "$port" "$api"
 
 # Asks until the scraped value is there; the deadline only guards against a hang.
 python3 - "$api" <<'PY' || fail "no scraped value through the API"
