@@ -46,7 +46,10 @@ LocalTime virtual_now() {
 }  // namespace
 
 tm standard_local_time(time_t t) {
-  tzset();  // sets timezone: seconds west of UTC of local standard time
+  // tzset sets `timezone` (seconds west of UTC of local standard time); once is enough, as
+  // for localtime_r, and each call costs a stat of the zone file on the tick counter's path.
+  static const bool zoneRead = (tzset(), true);
+  (void)zoneRead;
   tm lt{};
   localtime_r(&t, &lt);
   if (lt.tm_isdst > 0) {

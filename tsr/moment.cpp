@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
-
 namespace tsr {
 int64_t standard_ms_of_epoch(double epochSec) {
-  tzset();  // sets timezone: seconds west of UTC of local standard time
+  // tzset sets `timezone` (seconds west of UTC of local standard time); once is enough, and
+  // each call costs a stat of the zone file, here for every cycle of a recording.
+  static const bool zoneRead = (tzset(), true);
+  (void)zoneRead;
   return int64_t(std::floor((epochSec - double(timezone)) * 1000.0));
 }
 
