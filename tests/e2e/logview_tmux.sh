@@ -129,9 +129,6 @@ wait_for "Просмотр журнала регистрации частоты"
 
 T send-keys Escape  # close the viewer
 wait_for "Корректировка" || fail=1
-T send-keys Escape
-wait_for "Внимание! При выходе:" || fail=1
-T send-keys Enter
-wait_for "EXIT=0" || fail=1
+mgr_quit || fail=1
 check "drawing paths on the screen from before" "2" "$(screen | grep -cE "\\\\D\\\\${day}_0000-2400\.(svg|pdf)$")"
 exit $fail

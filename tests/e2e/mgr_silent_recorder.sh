@@ -79,10 +79,7 @@ wait_for "Просмотр журнала регистрации частоты"
 sleep 0.3
 T send-keys Escape
 wait_for "Корректировка" || fail=1
-T send-keys Escape
-wait_for "Внимание! При выходе:" || fail=1
-T send-keys Enter
-wait_for "EXIT=0" || fail=1
+mgr_quit || fail=1
 check "TIRVA_.INI at the exit" "$stored" "$(params)"
 
 exit $fail

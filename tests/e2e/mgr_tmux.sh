@@ -87,10 +87,7 @@ T send-keys Escape
 check_soon "exit cancelled" "0" exit_prompts
 check "same item after the cancel" "Настройка" "$(current_item)"
 
-T send-keys Escape
-wait_for "Внимание! При выходе:" || fail=1
-T send-keys Enter
-wait_for "EXIT=0" || fail=1
+mgr_quit || fail=1
 check "terminal settings as before" "" "$(diff "$work/before.stty" "$work/after.stty" 2>&1 | head -1)"
 check "no picture left" "0" "$(screen | grep -c 'Корректировка')"
 check "settings file" "36" "$(stat -c %s "$work/TIRVA_.INI" 2>/dev/null)"
