@@ -88,7 +88,8 @@ void BM_PickerListing(benchmark::State& state) {
     for (uint16_t attr : {uint16_t(0x37), uint16_t(0x27)}) {
       dos::FindData fd;
       if (dos::dos_find_first(attr == 0x37 ? "C:\\*.*" : "C:\\*.FRQ", attr, &fd) != 0) continue;
-      do ++found; while (dos::dos_find_next(&fd) == 0);
+      do ++found;
+      while (dos::dos_find_next(&fd) == 0);
     }
     benchmark::DoNotOptimize(found);
   }

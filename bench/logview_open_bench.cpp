@@ -124,8 +124,8 @@ void BM_OpenAndPageThroughFullDay(benchmark::State& state) {
   g_mgr.settings.filterMinPeriod = 19000;
   filter_set(0, 1572998);
   for (auto _ : state) {
-    pc::script::keys({KEY_PGUP, KEY_PGUP, KEY_PGUP, KEY_PGDN, KEY_UP, KEY_DOWN, KEY_HOME, KEY_PGDN, KEY_PGDN,
-                      KEY_END, KEY_ESC});
+    pc::script::keys(
+        {KEY_PGUP, KEY_PGUP, KEY_PGUP, KEY_PGDN, KEY_UP, KEY_DOWN, KEY_HOME, KEY_PGDN, KEY_PGDN, KEY_END, KEY_ESC});
     open_day_file(0);
     benchmark::DoNotOptimize(browse_table(&g_lv.table, VIEWER_ATTR, 1, EXIT_CHARS, EXIT_SCANS));
     close_day_file();

@@ -136,7 +136,7 @@ double step(double t) { return t < STEP_AT ? 49.95 : 49.95 + STEP_HZ; }
 double ramp(double t) {
   const double r = 0.1;
   double p = std::fmod(t + 0.5, 2.0);  // 0 and 2 troughs, 1 the peak
-  double d = std::fabs(p - 1);          // 0 at the peak, 1 at a trough
+  double d = std::fabs(p - 1);         // 0 at the peak, 1 at a trough
   if (d < r) return 50.5 - r / 2 - d * d / (2 * r);
   if (d > 1 - r) return 49.5 + r / 2 + (1 - d) * (1 - d) / (2 * r);
   return 50.5 - d;
@@ -156,11 +156,13 @@ int main(int argc, char** argv) {
   tsr::MainsMeter probe;
   tsr::meter_init(probe, 48000, 50);
   double span = tsr::meter_span_samples(probe);
-  std::printf("48 kHz 16-bit, clock +50 ppm (corrected), 5 %% 3rd + 3 %% 5th harmonic, DC, clipping, %g s each\n", secs);
+  std::printf("48 kHz 16-bit, clock +50 ppm (corrected), 5 %% 3rd + 3 %% 5th harmonic, DC, clipping, %g s each\n",
+              secs);
   std::printf("one reading rests on %.0f samples (%.3f s)\n\n", span, span / 48000);
-  std::printf("%-14s %4s | %-22s | %-22s | %8s | %s\n", "", "", "  this estimator", "  naive zero crossing", "CRB", "target");
-  std::printf("%-14s %4s | %10s %11s | %10s %11s | %8s | %s\n", "signal", "SNR", "RMS us", "1-s mHz", "RMS us", "1-s mHz",
-              "RMS us", "RMS us / 1-s mHz");
+  std::printf("%-14s %4s | %-22s | %-22s | %8s | %s\n", "", "", "  this estimator", "  naive zero crossing", "CRB",
+              "target");
+  std::printf("%-14s %4s | %10s %11s | %10s %11s | %8s | %s\n", "signal", "SNR", "RMS us", "1-s mHz", "RMS us",
+              "1-s mHz", "RMS us", "RMS us / 1-s mHz");
   double busy = 0, audio = 0;
   bool allMet = true;
   std::string settle, turns;
@@ -181,8 +183,10 @@ int main(int argc, char** argv) {
       if (sc.transient == STEP) met = met && est.settleSec <= 0.2;
       allMet = allMet && met;
       char tgt[32];
-      if (targets[k].mean < 0) std::snprintf(tgt, sizeof tgt, "<= %.1f", targets[k].rms);
-      else std::snprintf(tgt, sizeof tgt, "<= %.1f / %.1f", targets[k].rms, targets[k].mean);
+      if (targets[k].mean < 0)
+        std::snprintf(tgt, sizeof tgt, "<= %.1f", targets[k].rms);
+      else
+        std::snprintf(tgt, sizeof tgt, "<= %.1f / %.1f", targets[k].rms, targets[k].mean);
       std::printf("%-14s %4.0f | %10.3f %11.3f | %10.2f %11.2f | %8.3f | %-14s %s\n", sc.name, snrs[k], est.rmsUs,
                   est.worstMeanMhz, nai.rmsUs, nai.worstMeanMhz, crb_us(snrs[k], span, 48000, 50), tgt,
                   met ? "met" : "MISSED");
@@ -193,7 +197,8 @@ int main(int argc, char** argv) {
       }
       if (sc.transient == STEP) {
         char b[96];
-        std::snprintf(b, sizeof b, "  %2.0f dB: %.2f s%s\n", snrs[k], est.settleSec, est.settleSec <= 0.2 ? "" : " (MISSED)");
+        std::snprintf(b, sizeof b, "  %2.0f dB: %.2f s%s\n", snrs[k], est.settleSec,
+                      est.settleSec <= 0.2 ? "" : " (MISSED)");
         settle += b;
       }
       if (est.missed) std::printf("%21s %zu readings matched no true cycle\n", "", est.missed);
@@ -204,7 +209,8 @@ int main(int argc, char** argv) {
   std::printf("\nat the ramp's turns (10 Hz/s², within %.2f s of them, not in the rows above):\n%s", TURN_SEC,
               turns.c_str());
   double speed = audio / busy;
-  std::printf("\nprocessing: %.0f x real time on one core (target >= 200) %s\n", speed, speed >= 200 ? "met" : "MISSED");
+  std::printf("\nprocessing: %.0f x real time on one core (target >= 200) %s\n", speed,
+              speed >= 200 ? "met" : "MISSED");
   allMet = allMet && speed >= 200;
   std::printf("%s\n", allMet ? "all targets met" : "some targets MISSED");
   return allMet ? 0 : 1;

@@ -16,8 +16,8 @@ struct SignalRecipe {
   double nominalRate = 48000;  // what the samples claim
   double clockPpm = 50;        // the sample clock's error: true rate = nominal (1 + ppm)
   double seconds = 30;
-  double snrDb = 40;           // fundamental power against the white noise's
-  double amplitude = 0.5;      // of the fundamental, full scale 1
+  double snrDb = 40;       // fundamental power against the white noise's
+  double amplitude = 0.5;  // of the fundamental, full scale 1
   double third = 0.05, fifth = 0.03, dc = 0.05;
   double clip = 0.62;
   uint32_t seed = 1;

@@ -6,8 +6,7 @@
 char* day_file_name(char* out, uint16_t year, uint8_t month, uint8_t day) {
   // 13 bytes hold every real date; a nonsense one is cut rather than overrun.
   char buf[24];
-  int len = std::snprintf(buf, sizeof buf, "%04u%02u%02u%s", unsigned(year), unsigned(month),
-                          unsigned(day), ".frq");
+  int len = std::snprintf(buf, sizeof buf, "%04u%02u%02u%s", unsigned(year), unsigned(month), unsigned(day), ".frq");
   size_t n = len < 12 ? size_t(len) : 12;
   std::memcpy(out, buf, n);
   out[n] = '\0';

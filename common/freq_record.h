@@ -25,9 +25,9 @@ struct ClockTime {
 char* day_file_name(char* out, uint16_t year, uint8_t month, uint8_t day);
 ClockTime ticks_to_clock(uint32_t ticks);
 uint32_t clock_to_ticks(uint8_t hours, uint8_t minutes, uint8_t seconds);
-double period_to_hz(uint16_t periodUs);       // periodUs != 0
+double period_to_hz(uint16_t periodUs);  // periodUs != 0
 uint16_t hz_to_period(double hz);
-int32_t period_to_mhz(uint16_t periodUs);     // periodUs != 0
+int32_t period_to_mhz(uint16_t periodUs);  // periodUs != 0
 
 // Decodes a record from its six bytes on disk (independent of host byte order).
 inline FreqRecord freq_record_from_bytes(const uint8_t* b) {

@@ -90,8 +90,7 @@ struct TableWrite {
 
 // Writes the rows of the buffer, with the header before them on the first write and the
 // end byte after them at the end. False when the header itself could not be written.
-bool write_rows(int out, ConvertBuffers& b, uint32_t pending, bool first, bool atEnd, DbfDate date,
-                TableWrite* t) {
+bool write_rows(int out, ConvertBuffers& b, uint32_t pending, bool first, bool atEnd, DbfDate date, TableWrite* t) {
   uint8_t* from = first ? b.out : b.rows();
   uint32_t lead = first ? DBF_HEADER_SIZE : 0, rowBytes = pending * DBF_RECORD_SIZE;
   if (first) dbf_header(b.out, date, atEnd ? pending : 0);
@@ -110,8 +109,7 @@ bool write_rows(int out, ConvertBuffers& b, uint32_t pending, bool first, bool a
   return true;
 }
 
-FileOutcome convert_file(const std::string& inPath, const std::string& outPath, DbfDate date,
-                         ConvertBuffers& b) {
+FileOutcome convert_file(const std::string& inPath, const std::string& outPath, DbfDate date, ConvertBuffers& b) {
   if (day_reader_open(&b.reader, inPath.c_str(), OPEN_READ | SHARE_COMPAT) != 0) {
     dbf_message(DbfMessage::CannotOpen, inPath);
     return FileOutcome::Fatal;
@@ -149,8 +147,7 @@ FileOutcome convert_file(const std::string& inPath, const std::string& outPath, 
 
 }  // namespace
 
-int dbf_convert_day_files(const std::string& input, const std::string* outputDir,
-                          bool outputSpellable) {
+int dbf_convert_day_files(const std::string& input, const std::string* outputDir, bool outputSpellable) {
   const std::string pattern = dbf_input_pattern(input);
   const std::string inDir = dbf_input_dir(input);
   const std::string outDir = outputDir ? dbf_output_dir(*outputDir) : inDir;

@@ -50,6 +50,4 @@ std::string dbf_input_dir(std::string_view input) {
   return p.drive + p.dir;
 }
 
-std::string_view dbf_base_name(std::string_view foundName) {
-  return foundName.substr(0, foundName.find('.'));
-}
+std::string_view dbf_base_name(std::string_view foundName) { return foundName.substr(0, foundName.find('.')); }

@@ -98,14 +98,9 @@ int tirvadrw_run(int argc, const char* const* argv) {
   const std::string svg = stem + ".svg", pdf = stem + ".pdf";
   std::string failed;
   switch (write_drawing(sheet, svg, pdf, &failed)) {
-    case OutputResult::Ok:
-      break;
-    case OutputResult::CannotCreate:
-      say("Не могу создать файл %s.\n"_cp, failed);
-      return DRAW_EXIT_FAILED;
-    case OutputResult::WriteError:
-      say("Ошибка записи в файл %s.\n"_cp, failed);
-      return DRAW_EXIT_FAILED;
+    case OutputResult::Ok: break;
+    case OutputResult::CannotCreate: say("Не могу создать файл %s.\n"_cp, failed); return DRAW_EXIT_FAILED;
+    case OutputResult::WriteError: say("Ошибка записи в файл %s.\n"_cp, failed); return DRAW_EXIT_FAILED;
   }
   console(svg + "\n");
   console(pdf + "\n");

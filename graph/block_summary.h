@@ -10,8 +10,8 @@
 // Where the records of a day file fall: its midnight relative to the start of the view.
 struct DayPlacement {
   int32_t dayNumber = 0;
-  int64_t base = 0;        // centiseconds from the start of the view to the file's midnight
-  int64_t span = 0;        // centiseconds of the view
+  int64_t base = 0;  // centiseconds from the start of the view to the file's midnight
+  int64_t span = 0;  // centiseconds of the view
   uint32_t csPerColumn = 1;
 };
 

@@ -8,8 +8,7 @@
 #include "pc/cp866.h"
 #include "pc/dos.h"
 
-const char* const USAGE_TEXT =
-    "Вызов: tirvaplt дд/мм/гггг чч:мм:сс дд/мм/гггг чч:мм:сс Fверх Fниж [--png файл]\n"_cp;
+const char* const USAGE_TEXT = "Вызов: tirvaplt дд/мм/гггг чч:мм:сс дд/мм/гггг чч:мм:сс Fверх Fниж [--png файл]\n"_cp;
 
 namespace {
 

@@ -54,16 +54,28 @@ void add_centiseconds(DateTime* t, uint32_t a) {
   int32_t n = day_number(*t);
   // One carry per field is enough: each field and its addend are below the field's limit.
   t->hundredths = uint8_t(t->hundredths + a % 100);
-  if (t->hundredths >= 100) { t->second++; t->hundredths -= 100; }
+  if (t->hundredths >= 100) {
+    t->second++;
+    t->hundredths -= 100;
+  }
   a /= 100;
   t->second = uint8_t(t->second + a % 60);
-  if (t->second >= 60) { t->minute++; t->second -= 60; }
+  if (t->second >= 60) {
+    t->minute++;
+    t->second -= 60;
+  }
   a /= 60;
   t->minute = uint8_t(t->minute + a % 60);
-  if (t->minute >= 60) { t->hour++; t->minute -= 60; }
+  if (t->minute >= 60) {
+    t->hour++;
+    t->minute -= 60;
+  }
   a /= 60;
   t->hour = uint8_t(t->hour + a % 24);
-  if (t->hour >= 24) { t->hour -= 24; n++; }
+  if (t->hour >= 24) {
+    t->hour -= 24;
+    n++;
+  }
   a /= 24;
   date_from_day_number(n + int32_t(a), t);
 }
@@ -90,31 +102,61 @@ void add_interval(DateTime* t, const DateTime& iv, int sign) {
   int d = t->day, mo = t->month, y = t->year;
   if (sign > 0) {
     hs += iv.hundredths;
-    if (hs >= 100) { hs -= 100; s++; }
+    if (hs >= 100) {
+      hs -= 100;
+      s++;
+    }
     s += iv.second;
-    if (s >= 60) { s -= 60; mi++; }
+    if (s >= 60) {
+      s -= 60;
+      mi++;
+    }
     mi += iv.minute;
-    if (mi >= 60) { mi -= 60; h++; }
+    if (mi >= 60) {
+      mi -= 60;
+      h++;
+    }
     h += iv.hour;
-    if (h > 23) { h -= 24; d++; }
+    if (h > 23) {
+      h -= 24;
+      d++;
+    }
     d += iv.day;
     mo += iv.month;
     y += iv.year;
   } else {
     hs -= iv.hundredths;
-    if (hs < 0) { hs += 100; s--; }
+    if (hs < 0) {
+      hs += 100;
+      s--;
+    }
     s -= iv.second;
-    if (s < 0) { s += 60; mi--; }
+    if (s < 0) {
+      s += 60;
+      mi--;
+    }
     mi -= iv.minute;
-    if (mi < 0) { mi += 60; h--; }
+    if (mi < 0) {
+      mi += 60;
+      h--;
+    }
     h -= iv.hour;
-    if (h < 0) { h += 24; d--; }
+    if (h < 0) {
+      h += 24;
+      d--;
+    }
     d -= iv.day;
     mo -= iv.month;
     y -= iv.year;
   }
-  while (mo > 12) { mo -= 12; y++; }
-  while (mo < 1) { mo += 12; y--; }
+  while (mo > 12) {
+    mo -= 12;
+    y++;
+  }
+  while (mo < 1) {
+    mo += 12;
+    y--;
+  }
   t->hundredths = uint8_t(hs);
   t->second = uint8_t(s);
   t->minute = uint8_t(mi);

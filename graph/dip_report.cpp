@@ -16,12 +16,12 @@ namespace {
 constexpr uint32_t MARK_EVERY = 1000;
 
 struct DipTotals {
-  uint32_t view = 0;       // all completed dips of the view
-  uint32_t atCursor = 0;   // the first dip ending right of the vertical cursor
-  uint32_t dipStart = 0;   // offset where the open dip began; 0: none open
-  uint32_t counter = 0;    // records handled, for the progress mark
+  uint32_t view = 0;      // all completed dips of the view
+  uint32_t atCursor = 0;  // the first dip ending right of the vertical cursor
+  uint32_t dipStart = 0;  // offset where the open dip began; 0: none open
+  uint32_t counter = 0;   // records handled, for the progress mark
   uint32_t nextMark = 0;
-  int64_t lastOff = 0;     // offset of the last record looked at
+  int64_t lastOff = 0;  // offset of the last record looked at
 };
 
 void write_text(int handle, const char* text) {

@@ -68,12 +68,24 @@ struct KeyCommand {
 
 // Extended keys by scan code.
 constexpr KeyCommand SCAN_COMMANDS[] = {
-    {0x4B, column_left},      {0x4D, column_right},    {0x73, column_jump_left},
-    {0x74, column_jump_right}, {0x48, row_up},          {0x50, row_down},
-    {0x8D, row_jump_up},      {0x91, row_jump_down},   {0x9D, time_later},
-    {0x13, time_later},       {0x9B, time_earlier},    {0x26, time_earlier},
-    {0x98, frequency_up},     {0x16, frequency_up},    {0xA0, frequency_down},
-    {0x20, frequency_down},   {0x90, frequency_in},    {0x8E, frequency_out},
+    {0x4B, column_left},
+    {0x4D, column_right},
+    {0x73, column_jump_left},
+    {0x74, column_jump_right},
+    {0x48, row_up},
+    {0x50, row_down},
+    {0x8D, row_jump_up},
+    {0x91, row_jump_down},
+    {0x9D, time_later},
+    {0x13, time_later},
+    {0x9B, time_earlier},
+    {0x26, time_earlier},
+    {0x98, frequency_up},
+    {0x16, frequency_up},
+    {0xA0, frequency_down},
+    {0x20, frequency_down},
+    {0x90, frequency_in},
+    {0x8E, frequency_out},
     {0x3B, help},
 };
 
@@ -139,8 +151,7 @@ int run_graph(const GraphRun& run) {
   if (run.pngPath) {
     if (gfx_save_png(run.pngPath) != GFX_OK) status = RUN_PNG_FAILED;
   } else {
-    while (handle_key()) {
-    }
+    while (handle_key()) {}
   }
   gfx_close();
   return status;

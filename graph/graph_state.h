@@ -65,12 +65,12 @@ constexpr uint32_t LABEL_STRIP_BYTES = 4 + LABEL_STRIP_WIDTH * (gfx::HEIGHT + 1)
 struct GraphState {
   GraphView view;
   ColumnSummary columns[COLUMNS];
-  uint32_t recordsLoaded = 0;           // records that went into the columns at the last load
-  char readout[TEXT_LINE_MAX + 1] = {};      // the vertical cursor's readout at (35, 445)
-  char label[TEXT_LINE_MAX + 1] = {};        // the horizontal cursor's label
+  uint32_t recordsLoaded = 0;            // records that went into the columns at the last load
+  char readout[TEXT_LINE_MAX + 1] = {};  // the vertical cursor's readout at (35, 445)
+  char label[TEXT_LINE_MAX + 1] = {};    // the horizontal cursor's label
   uint8_t labelStrip[LABEL_STRIP_BYTES] = {};
   char helpBesideProgram[PATH_MAX_DOS + 1] = {};  // HELP.TXT beside the program
-  DayFileReader reader;                 // one day file at a time
+  DayFileReader reader;                           // one day file at a time
 };
 
 extern GraphState g_graph;

@@ -19,8 +19,7 @@ constexpr uint32_t MARK_EVERY = 1000;
 struct FrequencyTable {
   float hz[65536];
   FrequencyTable() {
-    for (uint32_t p = 0; p < 65536; ++p)
-      hz[p] = p == 0 || p == PERIOD_NO_VOLTAGE ? 0.0f : float(1000000.0 / double(p));
+    for (uint32_t p = 0; p < 65536; ++p) hz[p] = p == 0 || p == PERIOD_NO_VOLTAGE ? 0.0f : float(1000000.0 / double(p));
   }
 };
 const FrequencyTable FREQUENCIES;

@@ -38,9 +38,7 @@ int main(int argc, char** argv) {
   switch (run_graph(run)) {
     case RUN_OK: return 0;
     case RUN_BAD_RANGE: return EXIT_BAD_RANGE;
-    case RUN_PNG_FAILED:
-      say("Не удалось записать файл PNG\n"_cp);
-      return EXIT_PNG_FAILED;
+    case RUN_PNG_FAILED: say("Не удалось записать файл PNG\n"_cp); return EXIT_PNG_FAILED;
     default:
       if (!pc::font8x8()) {  // a broken installation deserves a word; no display does not
         std::fprintf(stderr, "tirvaplt: %s\n", pc::font8x8_error().c_str());

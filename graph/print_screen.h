@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-constexpr int PRINT_GROUPS = 80;       // print lines: 8 screen columns each
-constexpr int PRINT_DOTS = 480;        // dot columns per print line: screen rows 480..1
-constexpr int STATUS_BAND_ROWS = 12;   // screen rows 480..469, captured before printing
+constexpr int PRINT_GROUPS = 80;      // print lines: 8 screen columns each
+constexpr int PRINT_DOTS = 480;       // dot columns per print line: screen rows 480..1
+constexpr int STATUS_BAND_ROWS = 12;  // screen rows 480..469, captured before printing
 
 // Bytes of one print-out: line spacing, 80 x (3 bit images + line feed), form feed, reset.
 constexpr uint32_t PRINT_STREAM_BYTES = 3 + PRINT_GROUPS * (3 * (4 + PRINT_DOTS + 1) + 1) + 1 + 2;

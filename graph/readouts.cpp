@@ -60,9 +60,7 @@ ScaleGroup group_of(int16_t scale) {
   }
 }
 
-bool has_records(int column) {
-  return column >= 0 && column < COLUMNS && g_graph.columns[column].max != -1.0f;
-}
+bool has_records(int column) { return column >= 0 && column < COLUMNS && g_graph.columns[column].max != -1.0f; }
 
 // The text of one case, with the values it needs (passed always, used as the format says).
 void format_case(char* out, int size, int column, ReadoutCase which, float fmax, float fmin) {
@@ -170,5 +168,8 @@ void format_row_label(char* out, int size, int row) {
   }
   float f = float(row) * v.hz_per_pixel + v.view_min_hz;
   std::snprintf(out, size_t(size),
-                v.hz_per_pixel >= 0.01f ? "f=%05.02f" : v.hz_per_pixel >= 0.005f ? "f=%06.03f" : "f=%07.04f", double(f));
+                v.hz_per_pixel >= 0.01f    ? "f=%05.02f"
+                : v.hz_per_pixel >= 0.005f ? "f=%06.03f"
+                                           : "f=%07.04f",
+                double(f));
 }

@@ -10,14 +10,14 @@ namespace {
 
 struct ScaleRule {
   int16_t scale;
-  uint64_t unit;   // s / unit <= limit picks the scale
+  uint64_t unit;  // s / unit <= limit picks the scale
   uint64_t limit;
 };
 
 // The first rule that holds picks the scale; a range of 93 days or more matches none.
 constexpr ScaleRule RULES[] = {
-    {SCALE_MINUTE, 6000, 1},     {SCALE_TEN_MINUTES, 60000, 1}, {SCALE_HOUR, 360000, 1},
-    {SCALE_DAY, CS_PER_DAY, 1},  {SCALE_MONTH, CS_PER_DAY, 31}, {SCALE_QUARTER, CS_PER_DAY, 92},
+    {SCALE_MINUTE, 6000, 1},    {SCALE_TEN_MINUTES, 60000, 1}, {SCALE_HOUR, 360000, 1},
+    {SCALE_DAY, CS_PER_DAY, 1}, {SCALE_MONTH, CS_PER_DAY, 31}, {SCALE_QUARTER, CS_PER_DAY, 92},
 };
 
 // Titles by scale: from SCALE_QUARTER with a date, from SCALE_DAY with a time and a date.
@@ -143,11 +143,9 @@ void format_scale_title(char* out, int size) {
   if (s <= SCALE_MONTH)
     checked_snprintf(out, size_t(size), DATE_TITLES[s - SCALE_QUARTER], t.day, t.month, t.year);
   else if (s < SCALE_MINUTE)
-    checked_snprintf(out, size_t(size), TIME_TITLES[s - SCALE_DAY], t.hour, t.minute, t.second, t.day, t.month,
-                     t.year);
+    checked_snprintf(out, size_t(size), TIME_TITLES[s - SCALE_DAY], t.hour, t.minute, t.second, t.day, t.month, t.year);
   else
-    checked_snprintf(out, size_t(size), MINUTE_TITLE, t.hour, t.minute, t.second, t.hundredths, t.day, t.month,
-                     t.year);
+    checked_snprintf(out, size_t(size), MINUTE_TITLE, t.hour, t.minute, t.second, t.hundredths, t.day, t.month, t.year);
 }
 
 void format_frequency_label(char* out, int size, float value, float hzPerPixel) {

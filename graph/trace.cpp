@@ -127,11 +127,10 @@ void format_extremes(char* line, int lineSize, char* dates, int datesSize) {
   format_frequency(maxText, sizeof maxText, v.overall_max);
   format_frequency(minText, sizeof minText, v.overall_min);
   const DateTime &a = v.overall_max_at, &b = v.overall_min_at;
-  checked_snprintf(line, size_t(lineSize), "Fmax=%s в %02d:%02d:%02d.%02d, Fmin=%s в %02d:%02d:%02d.%02d"_cp,
-                   maxText, a.hour, a.minute, a.second, a.hundredths, minText, b.hour, b.minute, b.second,
-                   b.hundredths);
-  std::snprintf(dates, size_t(datesSize), "%02d-%02d-%04d                  %02d-%02d-%04d", a.day, a.month,
-                a.year, b.day, b.month, b.year);
+  checked_snprintf(line, size_t(lineSize), "Fmax=%s в %02d:%02d:%02d.%02d, Fmin=%s в %02d:%02d:%02d.%02d"_cp, maxText,
+                   a.hour, a.minute, a.second, a.hundredths, minText, b.hour, b.minute, b.second, b.hundredths);
+  std::snprintf(dates, size_t(datesSize), "%02d-%02d-%04d                  %02d-%02d-%04d", a.day, a.month, a.year,
+                b.day, b.month, b.year);
 }
 
 void draw_extremes() {

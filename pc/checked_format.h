@@ -25,8 +25,19 @@ enum class Problem : uint8_t { None, UnknownDirective, TooFewArguments, UnusedAr
 
 // What a variadic argument is to the C library; a pointer adds POINTER_TO.
 enum Code : uint8_t {
-  UNSUPPORTED, CHAR, SHORT, INT, LONG, LONG_LONG, FLOAT, DOUBLE, LONG_DOUBLE,
-  CHAR_POINTER, VOID_POINTER, OTHER_POINTER, POINTER_TO = 0x40
+  UNSUPPORTED,
+  CHAR,
+  SHORT,
+  INT,
+  LONG,
+  LONG_LONG,
+  FLOAT,
+  DOUBLE,
+  LONG_DOUBLE,
+  CHAR_POINTER,
+  VOID_POINTER,
+  OTHER_POINTER,
+  POINTER_TO = 0x40
 };
 
 template <class T>
@@ -36,12 +47,18 @@ consteval Code code_of() {
     return UNSUPPORTED;
   } else if constexpr (std::is_integral_v<U>) {
     using Unsigned = std::make_unsigned_t<U>;
-    if constexpr (std::is_same_v<Unsigned, unsigned char>) return CHAR;
-    else if constexpr (std::is_same_v<Unsigned, unsigned short>) return SHORT;
-    else if constexpr (std::is_same_v<Unsigned, unsigned int>) return INT;
-    else if constexpr (std::is_same_v<Unsigned, unsigned long>) return LONG;
-    else if constexpr (std::is_same_v<Unsigned, unsigned long long>) return LONG_LONG;
-    else return UNSUPPORTED;
+    if constexpr (std::is_same_v<Unsigned, unsigned char>)
+      return CHAR;
+    else if constexpr (std::is_same_v<Unsigned, unsigned short>)
+      return SHORT;
+    else if constexpr (std::is_same_v<Unsigned, unsigned int>)
+      return INT;
+    else if constexpr (std::is_same_v<Unsigned, unsigned long>)
+      return LONG;
+    else if constexpr (std::is_same_v<Unsigned, unsigned long long>)
+      return LONG_LONG;
+    else
+      return UNSUPPORTED;
   } else if constexpr (std::is_same_v<U, float>) {
     return FLOAT;
   } else if constexpr (std::is_same_v<U, double>) {
@@ -50,9 +67,12 @@ consteval Code code_of() {
     return LONG_DOUBLE;
   } else if constexpr (std::is_pointer_v<U>) {
     using Pointee = std::remove_cv_t<std::remove_pointer_t<U>>;
-    if constexpr (std::is_same_v<Pointee, void>) return VOID_POINTER;
-    else if constexpr (code_of<Pointee>() == CHAR && sizeof(Pointee) == 1) return CHAR_POINTER;
-    else return OTHER_POINTER;
+    if constexpr (std::is_same_v<Pointee, void>)
+      return VOID_POINTER;
+    else if constexpr (code_of<Pointee>() == CHAR && sizeof(Pointee) == 1)
+      return CHAR_POINTER;
+    else
+      return OTHER_POINTER;
   } else {
     return UNSUPPORTED;
   }
@@ -61,10 +81,12 @@ consteval Code code_of() {
 // The argument as printf receives it: after the default promotions.
 template <class T>
 consteval Code print_code() {
-  if constexpr (std::is_same_v<T, float>) return DOUBLE;
+  if constexpr (std::is_same_v<T, float>)
+    return DOUBLE;
   else if constexpr (std::is_integral_v<T> || (std::is_enum_v<T> && std::is_convertible_v<T, int>))
     return code_of<decltype(+T{})>();
-  else return code_of<T>();
+  else
+    return code_of<T>();
 }
 
 // The argument as scanf receives it: a pointer to a place it may write.
@@ -72,7 +94,8 @@ template <class T>
 consteval Code scan_code() {
   if constexpr (std::is_pointer_v<T> && !std::is_const_v<std::remove_pointer_t<T>>)
     return Code(POINTER_TO | code_of<std::remove_pointer_t<T>>());
-  else return UNSUPPORTED;
+  else
+    return UNSUPPORTED;
 }
 
 template <Family F, class T>
@@ -93,8 +116,20 @@ enum Length : uint8_t { NO_LENGTH, HH, H, L, LL, BIG_L, Z, J, T };
 
 consteval Length read_length(const char* s, std::size_t* i) {
   switch (s[*i]) {
-    case 'h': ++*i; if (s[*i] == 'h') { ++*i; return HH; } return H;
-    case 'l': ++*i; if (s[*i] == 'l') { ++*i; return LL; } return L;
+    case 'h':
+      ++*i;
+      if (s[*i] == 'h') {
+        ++*i;
+        return HH;
+      }
+      return H;
+    case 'l':
+      ++*i;
+      if (s[*i] == 'l') {
+        ++*i;
+        return LL;
+      }
+      return L;
     case 'L': ++*i; return BIG_L;
     case 'z': ++*i; return Z;
     case 'j': ++*i; return J;
@@ -132,30 +167,48 @@ struct Wanted {
 // One printf directive after its '%'.
 template <std::size_t Max>
 consteval void print_directive(const char* s, std::size_t* i, Wanted<Max>* w) {
-  if (s[*i] == '%') { ++*i; return; }
+  if (s[*i] == '%') {
+    ++*i;
+    return;
+  }
   while (is_one_of(s[*i], "-+ #0")) ++*i;
-  if (s[*i] == '*') { ++*i; w->add(INT); }
+  if (s[*i] == '*') {
+    ++*i;
+    w->add(INT);
+  }
   while (is_digit(s[*i])) ++*i;
   if (s[*i] == '.') {
     ++*i;
-    if (s[*i] == '*') { ++*i; w->add(INT); }
+    if (s[*i] == '*') {
+      ++*i;
+      w->add(INT);
+    }
     while (is_digit(s[*i])) ++*i;
   }
   const Length n = read_length(s, i);
   const char conv = s[*i];
   if (conv != '\0') ++*i;
-  if (is_one_of(conv, "diouxX") && n != BIG_L) w->add(n == HH || n == H ? INT : integer_of(n));
-  else if (conv == 'c' && n == NO_LENGTH) w->add(INT);
-  else if (is_one_of(conv, "eEfFgGaA") && (n == NO_LENGTH || n == L || n == BIG_L)) w->add(n == BIG_L ? LONG_DOUBLE : DOUBLE);
-  else if (conv == 's' && n == NO_LENGTH) w->add(CHAR_POINTER);
-  else if (conv == 'p' && n == NO_LENGTH) w->add(VOID_POINTER);
-  else w->problem = Problem::UnknownDirective;
+  if (is_one_of(conv, "diouxX") && n != BIG_L)
+    w->add(n == HH || n == H ? INT : integer_of(n));
+  else if (conv == 'c' && n == NO_LENGTH)
+    w->add(INT);
+  else if (is_one_of(conv, "eEfFgGaA") && (n == NO_LENGTH || n == L || n == BIG_L))
+    w->add(n == BIG_L ? LONG_DOUBLE : DOUBLE);
+  else if (conv == 's' && n == NO_LENGTH)
+    w->add(CHAR_POINTER);
+  else if (conv == 'p' && n == NO_LENGTH)
+    w->add(VOID_POINTER);
+  else
+    w->problem = Problem::UnknownDirective;
 }
 
 // One scanf directive after its '%'.
 template <std::size_t Max>
 consteval void scan_directive(const char* s, std::size_t* i, Wanted<Max>* w) {
-  if (s[*i] == '%') { ++*i; return; }
+  if (s[*i] == '%') {
+    ++*i;
+    return;
+  }
   const bool stored = s[*i] != '*';
   if (!stored) ++*i;
   int width = -1;
@@ -164,19 +217,27 @@ consteval void scan_directive(const char* s, std::size_t* i, Wanted<Max>* w) {
   const char conv = s[*i];
   if (conv != '\0') ++*i;
   Code c = UNSUPPORTED;
-  if (is_one_of(conv, "diouxXn") && n != BIG_L) c = integer_of(n);
-  else if (is_one_of(conv, "eEfFgGaA")) c = n == NO_LENGTH ? FLOAT : n == L ? DOUBLE : n == BIG_L ? LONG_DOUBLE : UNSUPPORTED;
-  else if (is_one_of(conv, "sc[") && n == NO_LENGTH) c = CHAR;
-  else if (conv == 'p' && n == NO_LENGTH) c = VOID_POINTER;
+  if (is_one_of(conv, "diouxXn") && n != BIG_L)
+    c = integer_of(n);
+  else if (is_one_of(conv, "eEfFgGaA"))
+    c = n == NO_LENGTH ? FLOAT : n == L ? DOUBLE : n == BIG_L ? LONG_DOUBLE : UNSUPPORTED;
+  else if (is_one_of(conv, "sc[") && n == NO_LENGTH)
+    c = CHAR;
+  else if (conv == 'p' && n == NO_LENGTH)
+    c = VOID_POINTER;
   if (conv == '[') {  // the set: a ']' first belongs to it
     if (s[*i] == '^') ++*i;
     if (s[*i] == ']') ++*i;
     while (s[*i] != '\0' && s[*i] != ']') ++*i;
-    if (s[*i] == '\0') c = UNSUPPORTED;
-    else ++*i;
+    if (s[*i] == '\0')
+      c = UNSUPPORTED;
+    else
+      ++*i;
   }
-  if (c == UNSUPPORTED || width == 0 || (conv == 'n' && !stored)) w->problem = Problem::UnknownDirective;
-  else if (stored) w->add(Code(POINTER_TO | c));
+  if (c == UNSUPPORTED || width == 0 || (conv == 'n' && !stored))
+    w->problem = Problem::UnknownDirective;
+  else if (stored)
+    w->add(Code(POINTER_TO | c));
 }
 
 // True when code a is passed where the directive wants w.
@@ -195,8 +256,10 @@ consteval Problem problem_of(const char* text, Usage usage = Usage::All) {
   detail::Wanted<N> w;
   for (std::size_t i = 0; text[i] != '\0' && w.problem == Problem::None;) {
     if (text[i++] != '%') continue;
-    if (F == Family::Print) detail::print_directive(text, &i, &w);
-    else detail::scan_directive(text, &i, &w);
+    if (F == Family::Print)
+      detail::print_directive(text, &i, &w);
+    else
+      detail::scan_directive(text, &i, &w);
   }
   if (w.problem != Problem::None) return w.problem;
   if (w.count > N) return Problem::TooFewArguments;
@@ -233,8 +296,10 @@ class CheckedFormat {
   }
   // A format already checked for arguments that the C library receives alike.
   template <Usage V, class... Others>
-    requires(sizeof...(Others) == sizeof...(Args)) && ((pass_code<F, Others>() == pass_code<F, Args>()) && ...)
-  constexpr CheckedFormat(const CheckedFormat<F, V, Others...>& other) : text_(other.text()) {}
+  requires(sizeof...(Others) == sizeof...(Args)) &&
+      ((pass_code<F, Others>() == pass_code<F, Args>()) &&
+       ...) constexpr CheckedFormat(const CheckedFormat<F, V, Others...>& other)
+      : text_(other.text()) {}
 
   constexpr const char* text() const { return text_; }
 

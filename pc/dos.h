@@ -40,11 +40,19 @@ enum Error : uint16_t {
 };
 
 // 59h error class and locus values used here.
-enum ErrorClass : uint8_t { CLASS_OUT_OF_RESOURCE = 1, CLASS_HARDWARE = 4, CLASS_SYSTEM = 5,
-                            CLASS_AUTH = 3, CLASS_APP_ERROR = 7, CLASS_NOT_FOUND = 8, CLASS_BAD_FORMAT = 9,
-                            CLASS_LOCKED = 10, CLASS_MEDIA = 11, CLASS_UNKNOWN = 13 };
-enum ErrorLocus : uint8_t { LOCUS_UNKNOWN = 1, LOCUS_BLOCK = 2, LOCUS_NETWORK = 3,
-                            LOCUS_SERIAL = 4, LOCUS_MEMORY = 5 };
+enum ErrorClass : uint8_t {
+  CLASS_OUT_OF_RESOURCE = 1,
+  CLASS_HARDWARE = 4,
+  CLASS_SYSTEM = 5,
+  CLASS_AUTH = 3,
+  CLASS_APP_ERROR = 7,
+  CLASS_NOT_FOUND = 8,
+  CLASS_BAD_FORMAT = 9,
+  CLASS_LOCKED = 10,
+  CLASS_MEDIA = 11,
+  CLASS_UNKNOWN = 13
+};
+enum ErrorLocus : uint8_t { LOCUS_UNKNOWN = 1, LOCUS_BLOCK = 2, LOCUS_NETWORK = 3, LOCUS_SERIAL = 4, LOCUS_MEMORY = 5 };
 
 struct ExtError {
   uint16_t code = 0;     // AX
@@ -53,19 +61,30 @@ struct ExtError {
   uint8_t locus = 0;     // CH
 };
 
-uint16_t dos_error();        // code of the last failed call
-ExtError dos_ext_error();    // INT 21h AH=59h, BX=0
+uint16_t dos_error();      // code of the last failed call
+ExtError dos_ext_error();  // INT 21h AH=59h, BX=0
 
 // Open access byte (3Dh AL): bits 0-2 access, bits 4-6 sharing.
 enum : uint8_t {
-  OPEN_READ = 0x00, OPEN_WRITE = 0x01, OPEN_READWRITE = 0x02,
-  SHARE_COMPAT = 0x00, SHARE_DENY_ALL = 0x10, SHARE_DENY_WRITE = 0x20,
-  SHARE_DENY_READ = 0x30, SHARE_DENY_NONE = 0x40,
+  OPEN_READ = 0x00,
+  OPEN_WRITE = 0x01,
+  OPEN_READWRITE = 0x02,
+  SHARE_COMPAT = 0x00,
+  SHARE_DENY_ALL = 0x10,
+  SHARE_DENY_WRITE = 0x20,
+  SHARE_DENY_READ = 0x30,
+  SHARE_DENY_NONE = 0x40,
 };
 
 // File attribute bits.
-enum : uint8_t { ATTR_READONLY = 0x01, ATTR_HIDDEN = 0x02, ATTR_SYSTEM = 0x04,
-                 ATTR_VOLUME = 0x08, ATTR_DIRECTORY = 0x10, ATTR_ARCHIVE = 0x20 };
+enum : uint8_t {
+  ATTR_READONLY = 0x01,
+  ATTR_HIDDEN = 0x02,
+  ATTR_SYSTEM = 0x04,
+  ATTR_VOLUME = 0x08,
+  ATTR_DIRECTORY = 0x10,
+  ATTR_ARCHIVE = 0x20
+};
 
 // Handles 0-4 are stdin, stdout, stderr, stdaux, stdprn; files get 5 and up.
 // Writing to 1 or 2 prints on the console in the user's locale.
@@ -78,17 +97,17 @@ enum : uint8_t { ATTR_READONLY = 0x01, ATTR_HIDDEN = 0x02, ATTR_SYSTEM = 0x04,
 // Create keeps only the read-only attribute (as a file without write permission).
 // A write that the disk cannot hold returns fewer bytes and no error, as on DOS; a
 // write of 0 bytes sets the file's length to the position.
-int dos_open(const char* path, uint8_t access);     // 3Dh -> handle or -1
-int dos_create(const char* path, uint16_t attr);    // 3Ch -> handle or -1 (truncates)
-int dos_close(int handle);                          // 3Eh -> 0 or -1
+int dos_open(const char* path, uint8_t access);              // 3Dh -> handle or -1
+int dos_create(const char* path, uint16_t attr);             // 3Ch -> handle or -1 (truncates)
+int dos_close(int handle);                                   // 3Eh -> 0 or -1
 int32_t dos_read(int handle, void* buf, uint32_t n);         // 3Fh -> bytes read or -1
 int32_t dos_write(int handle, const void* buf, uint32_t n);  // 40h -> bytes written or -1
 enum : uint8_t { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
 int64_t dos_seek(int handle, int32_t offset, uint8_t whence);  // 42h -> new position or -1 (131 before the start)
-int64_t dos_file_length(int handle);               // current host length without moving, or -1
-int dos_delete(const char* path);                  // 41h -> 0 or -1
-int dos_rename(const char* from, const char* to);  // 56h -> 0 or -1
-bool dos_is_device(int handle);                    // IOCTL 4400h bit 7
+int64_t dos_file_length(int handle);                           // current host length without moving, or -1
+int dos_delete(const char* path);                              // 41h -> 0 or -1
+int dos_rename(const char* from, const char* to);              // 56h -> 0 or -1
+bool dos_is_device(int handle);                                // IOCTL 4400h bit 7
 
 // Find first / find next (4Eh / 4Fh). A search is a snapshot taken at find-first; a
 // FindData holds one search, as the DTA does (find-first on it ends the one it held).
@@ -107,22 +126,27 @@ struct FindData {
   uint32_t next = 0;
 };
 int dos_find_first(const char* pattern, uint16_t attrMask, FindData* fd);  // 0 or -1
-int dos_find_next(FindData* fd);                                            // 0 or -1
+int dos_find_next(FindData* fd);                                           // 0 or -1
 
 // Drives: 0 = A, 1 = B, 2 = C ... for get/set; 1 = A for the IOCTL and cwd calls (0 = current).
-int dos_get_drive();                     // 19h
-int dos_set_drive(int drive);            // 0Eh -> number of logical drives
-int dos_get_cwd(int drive, char* buf);   // 47h: 64-byte buffer, no drive, no leading '\'; 0 or -1
-int dos_chdir(const char* path);         // 3Bh -> 0 or -1
-int dos_ioctl_removable(int drive);      // 4408h -> 0 removable, 1 fixed, -1 error
+int dos_get_drive();                            // 19h
+int dos_set_drive(int drive);                   // 0Eh -> number of logical drives
+int dos_get_cwd(int drive, char* buf);          // 47h: 64-byte buffer, no drive, no leading '\'; 0 or -1
+int dos_chdir(const char* path);                // 3Bh -> 0 or -1
+int dos_ioctl_removable(int drive);             // 4408h -> 0 removable, 1 fixed, -1 error
 int dos_ioctl_remote(int drive, uint16_t* dx);  // 4409h -> 0 and DX (bit 12 remote) or -1
-int dos_ioctl_drive_map(int drive);      // 440Eh -> 0 (single letter) or the drive number, -1 error
-bool dos_drive_exists(int drive);        // 1 = A
+int dos_ioctl_drive_map(int drive);             // 440Eh -> 0 (single letter) or the drive number, -1 error
+bool dos_drive_exists(int drive);               // 1 = A
 
-struct Date { uint16_t year; uint8_t month, day, dayOfWeek; };
-struct Time { uint8_t hour, minute, second, hundredths; };
-Date dos_get_date();   // 2Ah
-Time dos_get_time();   // 2Ch
+struct Date {
+  uint16_t year;
+  uint8_t month, day, dayOfWeek;
+};
+struct Time {
+  uint8_t hour, minute, second, hundredths;
+};
+Date dos_get_date();  // 2Ah
+Time dos_get_time();  // 2Ch
 
 // Console output (AH=02h): a code page 866 byte, shown in the user's locale.
 void dos_putc(char c);
@@ -149,11 +173,11 @@ int dos_exec(const char* programDosPath, const char* const* argv);
 // cannot be reached or takes nothing within its time-out -> 2, printer out of paper
 // -> 9, I/O error -> 10 / 11, other host failures -> 12. A full disk is not critical.
 struct CritError {
-  uint8_t code;       // DI low byte: 0 write protect, 2 not ready, 9 out of paper, 10 write fault, 11 read fault, 12 general
-  uint8_t flags;      // AH: bit 0 write, bit 3 fail allowed, bit 4 retry allowed, bit 5 ignore allowed
-  uint8_t drive;      // AL: 0 = A (block devices)
-  bool isDevice;      // character device (AH bit 7 of the real call)
-  char deviceName[8]; // device driver header bytes 10..17, blank padded
+  uint8_t code;  // DI low byte: 0 write protect, 2 not ready, 9 out of paper, 10 write fault, 11 read fault, 12 general
+  uint8_t flags;       // AH: bit 0 write, bit 3 fail allowed, bit 4 retry allowed, bit 5 ignore allowed
+  uint8_t drive;       // AL: 0 = A (block devices)
+  bool isDevice;       // character device (AH bit 7 of the real call)
+  char deviceName[8];  // device driver header bytes 10..17, blank padded
 };
 enum CritAnswer : int { CRIT_IGNORE = 0, CRIT_RETRY = 1, CRIT_ABORT = 2, CRIT_FAIL = 3 };
 using CritHandler = int (*)(const CritError&);

@@ -16,8 +16,22 @@ constexpr int HEIGHT = 480;
 
 // The standard sixteen-colour palette.
 enum Colour : uint8_t {
-  BLACK = 0, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
-  DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
+  BLACK = 0,
+  BLUE,
+  GREEN,
+  CYAN,
+  RED,
+  MAGENTA,
+  BROWN,
+  LIGHTGRAY,
+  DARKGRAY,
+  LIGHTBLUE,
+  LIGHTGREEN,
+  LIGHTCYAN,
+  LIGHTRED,
+  LIGHTMAGENTA,
+  YELLOW,
+  WHITE
 };
 struct Rgb {
   uint8_t r, g, b;
@@ -52,7 +66,7 @@ void clear_device();    // whole screen black, viewport reset
 
 // ---- Pixels and lines -----------------------------------------------------------
 void put_pixel(int x, int y, uint8_t colour);
-uint8_t get_pixel(int x, int y);  // 0 outside the screen
+uint8_t get_pixel(int x, int y);            // 0 outside the screen
 void line(int x1, int y1, int x2, int y2);  // both ends included, current colour
 void move_to(int x, int y);
 void line_to(int x, int y);  // line from the pen, pen moves

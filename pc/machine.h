@@ -45,7 +45,7 @@ bool exhausted();
 
 // Virtual clock. Every empty keyboard poll moves it by 1 ms, sleep_ms by its argument.
 void advance_ms(uint32_t ms);
-uint64_t now_ms();                      // ms since the machine started
+uint64_t now_ms();  // ms since the machine started
 void set_time_of_day(uint32_t msSinceMidnight);
 void set_date(uint16_t year, uint8_t month, uint8_t day);
 
@@ -60,7 +60,7 @@ std::string screen_text();
 std::string row_text(int row);
 // Text plus attributes: for each row the text, then the attribute of every cell in hex.
 std::string screen_dump();
-uint16_t cell(int row, int col);        // char | attr << 8
+uint16_t cell(int row, int col);  // char | attr << 8
 uint8_t attr_at(int row, int col);
 // Everything written to DOS standard output on the text screen (bells are 07h).
 std::string console_output();

@@ -44,8 +44,8 @@ struct FlagWord {
   const char* word;
   bool value;
 };
-constexpr FlagWord FLAG_WORDS[] = {{"1", true},    {"yes", true}, {"true", true},   {"on", true},
-                                   {"0", false},   {"no", false}, {"false", false}, {"off", false}};
+constexpr FlagWord FLAG_WORDS[] = {{"1", true},  {"yes", true}, {"true", true},   {"on", true},
+                                   {"0", false}, {"no", false}, {"false", false}, {"off", false}};
 
 std::string trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r");
@@ -101,9 +101,7 @@ bool usable_value(ValueKind kind, const std::string& value, std::string* stored)
   const std::string word = lower(value);
   PrinterTarget printer;
   switch (kind) {
-    case ValueKind::Folder:
-      *stored = strip_slash(value);
-      return !value.empty() && value[0] == '/';
+    case ValueKind::Folder: *stored = strip_slash(value); return !value.empty() && value[0] == '/';
     case ValueKind::Flag:
       for (const FlagWord& f : FLAG_WORDS)
         if (word == f.word) {
@@ -111,15 +109,9 @@ bool usable_value(ValueKind kind, const std::string& value, std::string* stored)
           return true;
         }
       return false;
-    case ValueKind::Printer:
-      *stored = value;
-      return !value.empty() && parse_printer_target(value, &printer);
-    case ValueKind::Video:
-      *stored = word;
-      return word == "vga" || word == "mono";
-    case ValueKind::File:
-      *stored = value;
-      return !value.empty();
+    case ValueKind::Printer: *stored = value; return !value.empty() && parse_printer_target(value, &printer);
+    case ValueKind::Video: *stored = word; return word == "vga" || word == "mono";
+    case ValueKind::File: *stored = value; return !value.empty();
   }
   return false;
 }
@@ -145,8 +137,7 @@ void read_file_lines(const std::string& text, const std::string& fileName, Value
     if (!rule) {
       problems->push_back(where + "unknown key \"" + written + "\", ignored");
     } else if (!usable_value(rule->kind, value, &stored)) {
-      problems->push_back(where + written + " = \"" + value + "\" cannot be used (" + rule->expected +
-                          "), ignored");
+      problems->push_back(where + written + " = \"" + value + "\" cannot be used (" + rule->expected + "), ignored");
     } else {
       (*values)[key] = stored;
     }
@@ -220,8 +211,10 @@ PlatformConfig platform_config_parse(const std::string& text, const ConfigEnviro
 
 void platform_config_reload() {
   std::string file;
-  if (const char* e = std::getenv("TIRVA_CONFIG"); e && *e) file = e;
-  else file = host_program_dir() + "tirva.cfg";
+  if (const char* e = std::getenv("TIRVA_CONFIG"); e && *e)
+    file = e;
+  else
+    file = host_program_dir() + "tirva.cfg";
   std::ifstream in(file);
   std::stringstream ss;
   if (in) ss << in.rdbuf();

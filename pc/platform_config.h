@@ -26,8 +26,8 @@
 namespace pc {
 
 struct DriveConfig {
-  char letter = 'C';     // 'A'..'Z'
-  std::string hostDir;   // absolute host folder, no trailing '/' except for "/"
+  char letter = 'C';    // 'A'..'Z'
+  std::string hostDir;  // absolute host folder, no trailing '/' except for "/"
   bool removable = false;
   bool remote = false;
 };

@@ -24,8 +24,10 @@ bool split_command_words(std::string_view text, std::vector<std::string>* words)
   char quote = 0;
   for (char c : text) {
     if (quote) {
-      if (c == quote) quote = 0;
-      else word += c;
+      if (c == quote)
+        quote = 0;
+      else
+        word += c;
     } else if (c == '\'' || c == '"') {
       quote = c;
       inWord = true;  // '' is an empty argument
@@ -50,9 +52,9 @@ bool parse_printer_target(std::string_view setting, PrinterTarget* out) {
     PrinterTarget::Kind kind;
   };
   static constexpr Form FORMS[] = {{"lp:", PrinterTarget::Kind::Lp},
-                                    {"file:", PrinterTarget::Kind::File},
-                                    {"device:", PrinterTarget::Kind::Device},
-                                    {"command:", PrinterTarget::Kind::Command}};
+                                   {"file:", PrinterTarget::Kind::File},
+                                   {"device:", PrinterTarget::Kind::Device},
+                                   {"command:", PrinterTarget::Kind::Command}};
   if (setting.empty() || (setting.size() == 2 && starts_with_word(setting, "lp"))) return true;
   for (const Form& f : FORMS) {
     if (!starts_with_word(setting, f.word)) continue;

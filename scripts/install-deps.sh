@@ -15,6 +15,7 @@ packages=(
   libmicrohttpd-dev libsystemd-dev systemd prometheus
   libcairo2-dev libfontconfig-dev fonts-dejavu-core librsvg2-bin poppler-utils
   python3 time procps
+  clang-format clang-tidy
 )
 
 missing=()

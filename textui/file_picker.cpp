@@ -151,17 +151,22 @@ void initial_directory(Picker& p) {
       std::strncpy(p.mask + 1, dot, 4);
       p.mask[5] = '\0';
     }
-    if (!sep) b[0] = '\0';
-    else if (sep == bs) *sep = '\0';
-    else sep[1] = '\0';
+    if (!sep)
+      b[0] = '\0';
+    else if (sep == bs)
+      *sep = '\0';
+    else
+      sep[1] = '\0';
   }
   if (!*b) {
     char cwd[65] = {};
     dos::dos_get_cwd(0, cwd);
     char dir[80];
     int n = std::snprintf(dir, sizeof dir, "%c:\\%s", 'A' + dos::dos_get_drive(), cwd);
-    if (n < 0 || n >= p.size) p.message = MSG_TOO_LONG;
-    else std::strcpy(b, dir);
+    if (n < 0 || n >= p.size)
+      p.message = MSG_TOO_LONG;
+    else
+      std::strcpy(b, dir);
   }
   upper_ascii(b);
 }
@@ -172,8 +177,8 @@ Phase directory_phase(Picker& p, int* result) {
   win_write_at(&p.input, 2, 1, p.mask, ATTR_EDIT);
   win_write_at(&p.input, 3, 1, p.message, ATTR_MESSAGE);
   draw_drives(p, false);
-  int r = line_edit(&p.input, 1, 0, p.input.innerWidth - 1, p.buf, p.size - 1, '\r', ATTR_EDIT,
-                    p.buf, "\x1b", "PH", EDIT_ATTR_AUTO);
+  int r = line_edit(&p.input, 1, 0, p.input.innerWidth - 1, p.buf, p.size - 1, '\r', ATTR_EDIT, p.buf, "\x1b", "PH",
+                    EDIT_ATTR_AUTO);
   if (r == exit_char_result(0)) {
     append(p.buf, p.size, "\\");
     *result = PICKER_CANCELLED;
@@ -197,8 +202,8 @@ Phase mask_phase(Picker& p, int* result) {
     win_write_at(&p.input, 1, scrolls ? 1 : 0, p.buf, ATTR_EDIT);
   }
   open_input(p, TITLE_MASK);
-  int r = line_edit(&p.input, 2, 1, p.input.innerWidth - 1, p.mask, 13, '\r', ATTR_EDIT, p.mask,
-                    "\x1b", "PH", EDIT_ATTR_AUTO);
+  int r = line_edit(&p.input, 2, 1, p.input.innerWidth - 1, p.mask, 13, '\r', ATTR_EDIT, p.mask, "\x1b", "PH",
+                    EDIT_ATTR_AUTO);
   if (r == exit_char_result(0)) {
     append(p.buf, p.size, "\\");
     *result = PICKER_CANCELLED;
@@ -216,11 +221,15 @@ void accept_drive(Picker& p) {
   dos::dos_set_drive(drive - 1);
   char cwd[65] = {};
   char dir[80];
-  if (dos::dos_get_cwd(0, cwd) == 0) std::snprintf(dir, sizeof dir, "%c:\\%s", 'A' + drive - 1, cwd);
-  else std::snprintf(dir, sizeof dir, "%c:", 'A' + drive - 1);
+  if (dos::dos_get_cwd(0, cwd) == 0)
+    std::snprintf(dir, sizeof dir, "%c:\\%s", 'A' + drive - 1, cwd);
+  else
+    std::snprintf(dir, sizeof dir, "%c:", 'A' + drive - 1);
   dos::dos_set_drive(previous);
-  if (std::strlen(dir) < size_t(p.size)) std::strcpy(p.buf, dir);
-  else p.message = MSG_TOO_LONG;
+  if (std::strlen(dir) < size_t(p.size))
+    std::strcpy(p.buf, dir);
+  else
+    p.message = MSG_TOO_LONG;
 }
 
 Phase drive_phase(Picker& p) {
@@ -238,8 +247,10 @@ Phase drive_phase(Picker& p) {
           accept_drive(p);
           return Phase::Directory;
         }
-        if (ch == 0 && scan == SCAN_LEFT) p.selected = (p.selected + p.driveCount - 1) % p.driveCount;
-        else if (ch == 0 && scan == SCAN_RIGHT) p.selected = (p.selected + 1) % p.driveCount;
+        if (ch == 0 && scan == SCAN_LEFT)
+          p.selected = (p.selected + p.driveCount - 1) % p.driveCount;
+        else if (ch == 0 && scan == SCAN_RIGHT)
+          p.selected = (p.selected + 1) % p.driveCount;
         else if (std::isalpha(ch)) {
           int letter = std::toupper(ch) - 'A' + 1;
           for (int i = 0; i < p.driveCount; ++i) {
@@ -357,8 +368,8 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
   p.size = size;
   scr_init();
   std::snprintf(p.listFooter, sizeof p.listFooter, "%s", FOOTER_LIST);
-  if (win_init(&p.list, 1, g_tui.screen.rows - 4, 37, 0x30, FRAME_SINGLE_SIDES, 0x34, TITLE_LIST, 0x70,
-               p.listFooter, 0x0F) != 0)
+  if (win_init(&p.list, 1, g_tui.screen.rows - 4, 37, 0x30, FRAME_SINGLE_SIDES, 0x34, TITLE_LIST, 0x70, p.listFooter,
+               0x0F) != 0)
     return RESULT_NO_WINDOW;
   win_open(&p.list, 4, 0);
   if (win_init(&p.status, 1, 1, 80, 0x20, FRAME_NONE, 0, nullptr, 0, nullptr, 0) != 0) {
@@ -366,8 +377,7 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
     return RESULT_NO_WINDOW;
   }
   win_open(&p.status, 3, 0);
-  if (win_init(&p.input, 1, 6, 60, 0x70, FRAME_SINGLE_SIDES, 0x67, TITLE_DIRECTORY, 0x0F, FOOTER_INPUT,
-               0x07) != 0) {
+  if (win_init(&p.input, 1, 6, 60, 0x70, FRAME_SINGLE_SIDES, 0x67, TITLE_DIRECTORY, 0x0F, FOOTER_INPUT, 0x07) != 0) {
     win_close(&p.status);
     win_close(&p.list);
     return RESULT_NO_WINDOW;

@@ -45,8 +45,7 @@ void walk(const PickerListing* l, Visit visit) {
   if (!l->isRoot && !visit(index++, parent_entry())) return;
   char pattern[PICKER_PATH_MAX];
   dos::FindData fd;
-  if (picker_pattern(l->dir, "*.*", pattern, sizeof pattern) &&
-      dos::dos_find_first(pattern, SEARCH_DIRS, &fd) == 0) {
+  if (picker_pattern(l->dir, "*.*", pattern, sizeof pattern) && dos::dos_find_first(pattern, SEARCH_DIRS, &fd) == 0) {
     do {
       if (!(fd.attr & dos::ATTR_DIRECTORY) || is_dot_entry(fd.name)) continue;
       if (!visit(index++, entry_of(fd, false))) return;
@@ -79,12 +78,13 @@ bool picker_count(PickerListing* l, const char* rememberedName, int* rememberedI
   int subdirs = 0;
   do {
     if (!(fd.attr & dos::ATTR_DIRECTORY) || is_dot_entry(fd.name)) continue;
-    if (rememberedName && *rememberedName && strcasecmp(fd.name, rememberedName) == 0)
-      *rememberedIndex = subdirs + 1;
+    if (rememberedName && *rememberedName && strcasecmp(fd.name, rememberedName) == 0) *rememberedIndex = subdirs + 1;
     ++subdirs;
   } while (dos::dos_find_next(&fd) == 0);
-  if (!l->isRoot) ++subdirs;
-  else if (*rememberedIndex > 0) --*rememberedIndex;
+  if (!l->isRoot)
+    ++subdirs;
+  else if (*rememberedIndex > 0)
+    --*rememberedIndex;
   int files = 0;
   if (picker_pattern(l->dir, l->mask, pattern, sizeof pattern) &&
       dos::dos_find_first(pattern, SEARCH_FILES, &fd) == 0) {
@@ -118,8 +118,7 @@ void picker_insert_sorted(FileEntry* arr, int n, const FileEntry& e, int sortOrd
 
 void picker_load(PickerListing* l) {
   picker_free(l);
-  if (l->count > 0 && l->count < PICKER_ARRAY_LIMIT)
-    l->entries = new (std::nothrow) FileEntry[size_t(l->count)];
+  if (l->count > 0 && l->count < PICKER_ARRAY_LIMIT) l->entries = new (std::nothrow) FileEntry[size_t(l->count)];
   if (!l->entries) return;  // page cache from now on
   int n = 0;
   walk(l, [&](int, const FileEntry& e) {

@@ -12,15 +12,15 @@ constexpr int PICKER_PAGE = 64;
 constexpr int PICKER_PATH_MAX = 272;
 
 struct PickerListing {
-  char dir[PICKER_PATH_MAX - 16] = {};       // directory without a trailing '\' (the root keeps "X:")
+  char dir[PICKER_PATH_MAX - 16] = {};  // directory without a trailing '\' (the root keeps "X:")
   char mask[13] = {};
   bool isRoot = false;
-  int count = 0;            // entries, ".." included
-  int subdirCount = 0;      // ".." included
+  int count = 0;        // entries, ".." included
+  int subdirCount = 0;  // ".." included
   int sortOrder = 0;
   FileEntry* entries = nullptr;  // the whole listing, in sort order, or null
   FileEntry page[PICKER_PAGE] = {};
-  int pageIndex = -1;       // page held in the cache, or -1
+  int pageIndex = -1;  // page held in the cache, or -1
 };
 
 // Search pattern "dir\tail" into out; false when it does not fit in size bytes.

@@ -48,8 +48,8 @@ void help_window() {
     footer = FOOTER_FULL;
   }
   TextWindow outer, inner;
-  if (win_init(&outer, 1, height, width, ATTR_HELP, FRAME_SINGLE_SIDES, ATTR_FRAME, g_tui.helpTitle, ATTR_HELP,
-               footer, ATTR_FRAME) != 0)
+  if (win_init(&outer, 1, height, width, ATTR_HELP, FRAME_SINGLE_SIDES, ATTR_FRAME, g_tui.helpTitle, ATTR_HELP, footer,
+               ATTR_FRAME) != 0)
     return;
   g_tui.helpOpen = 1;
   // The dialog underneath goes on waiting as it was: its cursor comes back with its screen.

@@ -20,15 +20,13 @@ int input_dialog(char* buffer, int size, const char* initial, const char* title)
     w = std::min(std::max(w, size), limit);
   w = std::max(w, 33);
   TextWindow win;
-  if (win_init(&win, 1, 3, w, 0x70, FRAME_SINGLE_SIDES, 0x70, title, 0x01, "<Enter - ввод, Esc - выход>"_cp,
-               0x78) != 0)
+  if (win_init(&win, 1, 3, w, 0x70, FRAME_SINGLE_SIDES, 0x70, title, 0x01, "<Enter - ввод, Esc - выход>"_cp, 0x78) != 0)
     return RESULT_NO_WINDOW;
   win_open(&win, g_tui.screen.rows / 2 - 1, (columns - w) / 2);
   int result;
   for (;;) {
     // Exit characters: the byte 1 (clicks inside are swallowed), then Esc.
-    result = line_edit(&win, 0, 1, w - 3, buffer, size, 0x0D, 0x70, initial, "\x01\x1B", nullptr,
-                       EDIT_ATTR_AUTO);
+    result = line_edit(&win, 0, 1, w - 3, buffer, size, 0x0D, 0x70, initial, "\x01\x1B", nullptr, EDIT_ATTR_AUTO);
     if (result != RESULT_CLICK_OUTSIDE || mouse_hit(HIT_POLL_KEEP, &win, nullptr, 0) == HIT_OUTSIDE) break;
     mouse_control(MOUSE_FORGET_CLICK);
   }

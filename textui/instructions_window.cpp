@@ -69,9 +69,7 @@ void show(TextWindow* w, char* text, int length) {
 
 }  // namespace
 
-void instructions_set_folder(const char* dir) {
-  std::snprintf(g_tui.programDir, sizeof g_tui.programDir, "%s", dir);
-}
+void instructions_set_folder(const char* dir) { std::snprintf(g_tui.programDir, sizeof g_tui.programDir, "%s", dir); }
 
 void instructions_window() {
   help_set_page(nullptr);
@@ -79,8 +77,8 @@ void instructions_window() {
   char footer[32];  // list_arrows writes the marks into it
   strcpy(footer, "   <Esc - выход>"_cp);
   TextWindow w;
-  if (win_init(&w, 1, g_tui.screen.rows, g_tui.screen.columns, 0x10, FRAME_SINGLE, 0x1F,
-               " Инструкция оператору "_cp, 0x1F, footer, 0x1F) != 0)
+  if (win_init(&w, 1, g_tui.screen.rows, g_tui.screen.columns, 0x10, FRAME_SINGLE, 0x1F, " Инструкция оператору "_cp,
+               0x1F, footer, 0x1F) != 0)
     return;
   win_open(&w, 0, 0);
   const std::string path = std::string(g_tui.programDir) + "instreg.txt";

@@ -5,7 +5,6 @@
 
 #include "textui/input.h"
 
-
 namespace textui {
 
 // Index of ch in the NUL-terminated list, or -1. With skipOnes the bytes 1 are not counted.

@@ -5,9 +5,7 @@
 
 namespace {
 
-bool help_available(uint16_t key) {
-  return key == KEY_F1 && g_tui.kbd.helpHook && !g_tui.kbd.helpBusy;
-}
+bool help_available(uint16_t key) { return key == KEY_F1 && g_tui.kbd.helpHook && !g_tui.kbd.helpBusy; }
 
 void run_help() {
   g_tui.kbd.helpBusy = 1;

@@ -15,14 +15,21 @@ namespace {
 constexpr int MAX_FIELD = 133;
 constexpr uint8_t MARK_LEFT = 0x11, MARK_RIGHT = 0x10;
 constexpr int NO_RESULT = INT_MIN;  // keep editing
-constexpr int FIELD_SPOT = 0;      // the field is the only hotspot of the wait
+constexpr int FIELD_SPOT = 0;       // the field is the only hotspot of the wait
 
 class LineEditor {
  public:
-  LineEditor(TextWindow* w, int row, int x0, int x1, char* buf, int size, uint8_t attr,
-             const char* exitChars, const char* exitScans)
-      : w_(w), row_(row), x0_(x0), x1_(x1 - x0 > MAX_FIELD ? x0 + MAX_FIELD : x1), buf_(buf),
-        size_(size), attr_(attr), exitChars_(exitChars), exitScans_(exitScans) {
+  LineEditor(TextWindow* w, int row, int x0, int x1, char* buf, int size, uint8_t attr, const char* exitChars,
+             const char* exitScans)
+      : w_(w),
+        row_(row),
+        x0_(x0),
+        x1_(x1 - x0 > MAX_FIELD ? x0 + MAX_FIELD : x1),
+        buf_(buf),
+        size_(size),
+        attr_(attr),
+        exitChars_(exitChars),
+        exitScans_(exitScans) {
     scrolling_ = x1_ - x0_ > 4 && size_ - 1 > x1_ - x0_;
     first_ = scrolling_ ? x0_ + 1 : x0_;
     last_ = scrolling_ ? x1_ - 1 : x1_;
@@ -188,18 +195,13 @@ int LineEditor::on_char(uint8_t ch, uint8_t terminator) {
 
 int LineEditor::on_scan(uint8_t scan) {
   switch (scan) {
-    case SCAN_HOME:
-      home();
-      return NO_RESULT;
-    case SCAN_END:
-      end();
-      return NO_RESULT;
+    case SCAN_HOME: home(); return NO_RESULT;
+    case SCAN_END: end(); return NO_RESULT;
     case SCAN_LEFT:
       if (pos_ == 0) return exit_by_scan(scan);
       --pos_, --col_;
       return NO_RESULT;
-    case SCAN_RIGHT:
-      return right();
+    case SCAN_RIGHT: return right();
     case SCAN_DEL:
       if (len_ > 0 && pos_ < len_) {
         memmove(buf_ + pos_, buf_ + pos_ + 1, static_cast<size_t>(len_ - pos_));
@@ -211,8 +213,7 @@ int LineEditor::on_scan(uint8_t scan) {
       if (r == NO_RESULT) g_tui.edit.overwriteMode ^= 1;
       return r;
     }
-    default:
-      return exit_by_scan(scan);
+    default: return exit_by_scan(scan);
   }
 }
 
@@ -255,9 +256,8 @@ int LineEditor::run(uint8_t terminator, const char* initial, int initialAttr) {
 
 }  // namespace
 
-int line_edit(TextWindow* w, int row, int x0, int x1, char* buffer, int size, uint8_t terminator,
-              uint8_t attr, const char* initial, const char* exitChars, const char* exitScans,
-              int initialAttr) {
+int line_edit(TextWindow* w, int row, int x0, int x1, char* buffer, int size, uint8_t terminator, uint8_t attr,
+              const char* initial, const char* exitChars, const char* exitScans, int initialAttr) {
   LineEditor editor(w, row, x0, x1, buffer, size, attr, exitChars, exitScans);
   return editor.run(terminator, initial, initialAttr);
 }

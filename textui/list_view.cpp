@@ -9,10 +9,8 @@ namespace {
 
 class ListViewer {
  public:
-  ListViewer(TextWindow* w, TextWindow* arrows, int count, uint8_t attr, ItemTextFn textFn,
-             void* context)
-      : w_(w), arrows_(arrows), count_(count), attr_(attr), textFn_(textFn), context_(context),
-        rows_(w->innerHeight) {}
+  ListViewer(TextWindow* w, TextWindow* arrows, int count, uint8_t attr, ItemTextFn textFn, void* context)
+      : w_(w), arrows_(arrows), count_(count), attr_(attr), textFn_(textFn), context_(context), rows_(w->innerHeight) {}
 
   int run(int* outTop, int initialTop, const char* exitChars, const char* exitScans);
 
@@ -68,9 +66,7 @@ void ListViewer::navigate(uint8_t scan) {
           home();
       }
       break;
-    case SCAN_HOME:
-      home();
-      break;
+    case SCAN_HOME: home(); break;
     case SCAN_PGDN: {
       const int limit = count_ < rows_ ? count_ : count_ - rows_;
       if (top_ + (rows_ - 1) < limit)
@@ -79,20 +75,20 @@ void ListViewer::navigate(uint8_t scan) {
         end();
       break;
     }
-    case SCAN_END:
-      end();
-      break;
-    default:
-      break;
+    case SCAN_END: end(); break;
+    default: break;
   }
 }
 
 bool is_navigation(uint8_t scan) {
   switch (scan) {
-    case SCAN_UP: case SCAN_DOWN: case SCAN_PGUP: case SCAN_PGDN: case SCAN_HOME: case SCAN_END:
-      return true;
-    default:
-      return false;
+    case SCAN_UP:
+    case SCAN_DOWN:
+    case SCAN_PGUP:
+    case SCAN_PGDN:
+    case SCAN_HOME:
+    case SCAN_END: return true;
+    default: return false;
   }
 }
 
@@ -135,9 +131,8 @@ int ListViewer::run(int* outTop, int initialTop, const char* exitChars, const ch
 
 }  // namespace
 
-int list_view(TextWindow* w, TextWindow* arrowsWindow, int count, uint8_t attr, int* outTop,
-              int initialTop, ItemTextFn textFn, void* context, const char* exitChars,
-              const char* exitScans) {
+int list_view(TextWindow* w, TextWindow* arrowsWindow, int count, uint8_t attr, int* outTop, int initialTop,
+              ItemTextFn textFn, void* context, const char* exitChars, const char* exitScans) {
   if (count <= 0) return 0;
   ListViewer viewer(w, arrowsWindow, count, attr, textFn, context);
   return viewer.run(outTop, initialTop, exitChars, exitScans);

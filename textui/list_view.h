@@ -7,6 +7,5 @@
 
 struct TextWindow;
 
-int list_view(TextWindow* w, TextWindow* arrowsWindow, int count, uint8_t attr, int* outTop,
-              int initialTop, ItemTextFn textFn, void* context, const char* exitChars,
-              const char* exitScans);
+int list_view(TextWindow* w, TextWindow* arrowsWindow, int count, uint8_t attr, int* outTop, int initialTop,
+              ItemTextFn textFn, void* context, const char* exitChars, const char* exitScans);

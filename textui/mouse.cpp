@@ -59,14 +59,9 @@ void mouse_poll() {
 int mouse_control(int command) {
   MouseState& m = g_tui.mouse;
   switch (command) {
-    case MOUSE_INIT:
-      return mouse_init();
-    case MOUSE_POLL:
-      mouse_poll();
-      break;
-    case MOUSE_FORGET_CLICK:
-      m.clickPending = 0;
-      break;
+    case MOUSE_INIT: return mouse_init();
+    case MOUSE_POLL: mouse_poll(); break;
+    case MOUSE_FORGET_CLICK: m.clickPending = 0; break;
     case MOUSE_SHOW:
       if (m.present > 0) {
         m.shown = m.visible;
@@ -86,8 +81,7 @@ int mouse_control(int command) {
       m.visible = m.shown = 0;
       if (m.present > 0) mouse::hide();
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -104,8 +98,8 @@ int mouse_hit(int mode, TextWindow* w, const Hotspot* hotspots, int count) {
   } else {
     m.clickOuterRow = m.clickInnerRow = m.clickRow - w->top;
     m.clickOuterCol = m.clickInnerCol = m.clickCol - w->left;
-    if (w->frameStyle != FRAME_NONE && (m.clickRow == w->top || m.clickRow == w->bottom ||
-                               m.clickCol == w->left || m.clickCol == w->right)) {
+    if (w->frameStyle != FRAME_NONE &&
+        (m.clickRow == w->top || m.clickRow == w->bottom || m.clickCol == w->left || m.clickCol == w->right)) {
       result = HIT_FRAME;
     } else {
       if (w->frameStyle != FRAME_NONE) {

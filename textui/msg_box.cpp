@@ -83,11 +83,10 @@ int msg_box_text(uint16_t kind, const char* text) {
   const char* label[2] = {labels.left, labels.right};
   const int col[2] = {LEFT_BUTTON_COL, RIGHT_BUTTON_COL};
   // Button rectangles in the outer window's inner coordinates: the box starts one cell in.
-  const Hotspot spots[2] = {
-      {static_cast<uint16_t>(buttonRow + 1), static_cast<uint16_t>(col[0] + 1), 1,
-       static_cast<uint16_t>(strlen(label[0]))},
-      {static_cast<uint16_t>(buttonRow + 1), static_cast<uint16_t>(col[1] + 1), 1,
-       static_cast<uint16_t>(strlen(label[1]))}};
+  const Hotspot spots[2] = {{static_cast<uint16_t>(buttonRow + 1), static_cast<uint16_t>(col[0] + 1), 1,
+                             static_cast<uint16_t>(strlen(label[0]))},
+                            {static_cast<uint16_t>(buttonRow + 1), static_cast<uint16_t>(col[1] + 1), 1,
+                             static_cast<uint16_t>(strlen(label[1]))}};
   int selected = MSG_ANSWER_LEFT;  // a button's index is its answer
   auto draw_buttons = [&] {
     win_write_at(&box, buttonRow, col[1 - selected], label[1 - selected], ATTR_BUTTON);

@@ -11,7 +11,7 @@ enum : uint16_t { MSG_RETRY_CANCEL = 1, MSG_CONTINUE_CANCEL = 2, MSG_WARNING = 0
 constexpr int MSG_BOX_TEXT_SIZE = 512;
 
 // msg_box answers.
-constexpr int MSG_ANSWER_LEFT = 0;    // " ПОВТОРИТЬ " or " ПРОДОЛЖИТЬ "; also every answer of a quiet box
+constexpr int MSG_ANSWER_LEFT = 0;  // " ПОВТОРИТЬ " or " ПРОДОЛЖИТЬ "; also every answer of a quiet box
 constexpr int MSG_ANSWER_CANCEL = 1;  // " ОТМЕНИТЬ "
 constexpr int MSG_ANSWER_ESC = -1;
 

@@ -10,8 +10,7 @@
 #include "textui/textui_state.h"
 #include "textui/window_internal.h"
 
-void list_arrows(TextWindow* arrowsWindow, int firstVisible, int lastVisible, int count,
-                 int* remembered) {
+void list_arrows(TextWindow* arrowsWindow, int firstVisible, int lastVisible, int count, int* remembered) {
   if (!arrowsWindow || arrowsWindow->frameStyle == FRAME_NONE || !arrowsWindow->footer) return;
   // The footer is the caller's writable text; the marks go on its second and third bytes.
   char* footer = const_cast<char*>(arrowsWindow->footer);
@@ -43,10 +42,15 @@ namespace {
 
 class PickList {
  public:
-  PickList(TextWindow* w, TextWindow* arrows, int count, uint8_t itemAttr, ItemTextFn textFn,
-           void* context)
-      : w_(w), arrows_(arrows), count_(count), itemAttr_(itemAttr), textFn_(textFn), context_(context),
-        rows_(w->innerHeight), saved_(w->innerWidth > 0 ? w->innerWidth : 0),
+  PickList(TextWindow* w, TextWindow* arrows, int count, uint8_t itemAttr, ItemTextFn textFn, void* context)
+      : w_(w),
+        arrows_(arrows),
+        count_(count),
+        itemAttr_(itemAttr),
+        textFn_(textFn),
+        context_(context),
+        rows_(w->innerHeight),
+        saved_(w->innerWidth > 0 ? w->innerWidth : 0),
         highlight_((w->attr & 0x70) ? 0x1E : 0x20) {}
 
   int run(int initial, const char* exitChars, const char* exitScans);
@@ -117,9 +121,7 @@ void PickList::navigate(uint8_t scan) {
       }
       break;
     case SCAN_HOME:
-    case SCAN_CTRL_PGUP:
-      set_page(0, 0);
-      break;
+    case SCAN_CTRL_PGUP: set_page(0, 0); break;
     case SCAN_END:
     case SCAN_CTRL_PGDN:
       if (last_ == count_ - 1) {
@@ -144,8 +146,7 @@ void PickList::navigate(uint8_t scan) {
         navigate(SCAN_END);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -198,8 +199,8 @@ int PickList::run(int initial, const char* exitChars, const char* exitScans) {
 
 }  // namespace
 
-int pick_list(TextWindow* w, TextWindow* arrowsWindow, int count, uint8_t itemAttr, int initial,
-              ItemTextFn textFn, void* context, const char* exitChars, const char* exitScans) {
+int pick_list(TextWindow* w, TextWindow* arrowsWindow, int count, uint8_t itemAttr, int initial, ItemTextFn textFn,
+              void* context, const char* exitChars, const char* exitScans) {
   if (count <= 0) return 0;
   PickList list(w, arrowsWindow, count, itemAttr, textFn, context);
   return list.run(initial, exitChars, exitScans);

@@ -10,10 +10,9 @@ struct TextWindow;
 using ItemTextFn = void (*)(char* buf, int index, void* context);
 constexpr int ITEM_TEXT_SIZE = 268;
 
-int pick_list(TextWindow* w, TextWindow* arrowsWindow, int count, uint8_t itemAttr, int initial,
-              ItemTextFn textFn, void* context, const char* exitChars, const char* exitScans);
-void list_arrows(TextWindow* arrowsWindow, int firstVisible, int lastVisible, int count,
-                 int* remembered);
+int pick_list(TextWindow* w, TextWindow* arrowsWindow, int count, uint8_t itemAttr, int initial, ItemTextFn textFn,
+              void* context, const char* exitChars, const char* exitScans);
+void list_arrows(TextWindow* arrowsWindow, int firstVisible, int lastVisible, int count, int* remembered);
 
 namespace textui {
 

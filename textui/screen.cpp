@@ -8,8 +8,7 @@
 namespace textui {
 
 bool cell_on_screen(int row, int col) {
-  return static_cast<unsigned>(row) <= g_tui.screen.lastRow &&
-         static_cast<unsigned>(col) <= g_tui.screen.lastColumn;
+  return static_cast<unsigned>(row) <= g_tui.screen.lastRow && static_cast<unsigned>(col) <= g_tui.screen.lastColumn;
 }
 
 // Video memory is addressed at page offset + row * bytes per row + column * 2. The adapter

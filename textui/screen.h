@@ -64,9 +64,8 @@ void scr_cursor_shape(int mode, int temporary);
 void scr_set_blink(int flag);
 uint8_t scr_mono_attr(uint8_t attr);  // the monochrome attribute rule
 
-int win_init(TextWindow* w, int wantSave, int height, int width, uint8_t attr, int frameStyle,
-             uint8_t frameAttr, const char* title, uint8_t titleAttr, const char* footer,
-             uint8_t footerAttr);
+int win_init(TextWindow* w, int wantSave, int height, int width, uint8_t attr, int frameStyle, uint8_t frameAttr,
+             const char* title, uint8_t titleAttr, const char* footer, uint8_t footerAttr);
 void win_open(TextWindow* w, int row, int col);
 void win_hide(TextWindow* w);
 void win_move(TextWindow* w, int row, int col);

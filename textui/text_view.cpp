@@ -13,14 +13,17 @@ namespace {
 constexpr int MAX_OFFSET = 999;
 constexpr int WIDE_STEP = 30;
 constexpr uint8_t MARK_MORE = 0x10, SCROLL_BAR = 0xB1;
-constexpr int END_VIEW = 0;        // the source gave no line
+constexpr int END_VIEW = 0;  // the source gave no line
 constexpr int KEEP_GOING = 1;
 
 class TextViewer {
  public:
   TextViewer(TextWindow* w, TextWindow* frame, uint8_t attr, LineSourceFn source)
-      : w_(w), frame_(frame && frame->frameStyle != FRAME_NONE ? frame : nullptr), attr_(attr),
-        source_(source), rows_(w->innerHeight) {}
+      : w_(w),
+        frame_(frame && frame->frameStyle != FRAME_NONE ? frame : nullptr),
+        attr_(attr),
+        source_(source),
+        rows_(w->innerHeight) {}
 
   int run(int start, const char* exitChars, const char* exitScans);
   // The offset indicator goes back to the frame line.
@@ -142,8 +145,7 @@ int TextViewer::line_up() {
 void TextViewer::show_offset(int offset) {
   const uint8_t fa = textui::frame_attr(frame_);
   char text[16];
-  if (offset != 0)
-    snprintf(text, sizeof text, "+%03u", static_cast<unsigned>(offset));
+  if (offset != 0) snprintf(text, sizeof text, "+%03u", static_cast<unsigned>(offset));
   for (int i = 0; i < 4; ++i) {
     const uint8_t ch = offset != 0 ? static_cast<uint8_t>(text[i]) : textui::frame_chars(frame_->frameStyle)[1];
     scr_put_cell(ch, fa, frame_->top, frame_->left + 1 + i);
@@ -167,8 +169,7 @@ void TextViewer::indicators() {
   const int filled = barPos_ < inner ? barPos_ : inner;
   const uint8_t fa = textui::frame_attr(frame_);
   const uint8_t side = textui::frame_chars(frame_->frameStyle)[0];
-  for (int r = 0; r <= inner; ++r)
-    scr_put_cell(r <= filled ? SCROLL_BAR : side, fa, frame_->top + r, frame_->right);
+  for (int r = 0; r <= inner; ++r) scr_put_cell(r <= filled ? SCROLL_BAR : side, fa, frame_->top + r, frame_->right);
   barDrawn_ = barPos_;
 }
 
@@ -180,20 +181,15 @@ int TextViewer::navigate(uint8_t scan) {
       offset_ = 0;
       return draw_page(LINE_FIRST, 0);
     case SCAN_END:
-    case SCAN_CTRL_PGDN:
-      offset_ = 0;
-      return draw_page(LINE_LAST, -(rows_ - 1));
-    case SCAN_UP:
-      return firstOnPage_ ? KEEP_GOING : line_up();
-    case SCAN_DOWN:
-      return lastOnPage_ ? KEEP_GOING : line_down();
+    case SCAN_CTRL_PGDN: offset_ = 0; return draw_page(LINE_LAST, -(rows_ - 1));
+    case SCAN_UP: return firstOnPage_ ? KEEP_GOING : line_up();
+    case SCAN_DOWN: return lastOnPage_ ? KEEP_GOING : line_down();
     case SCAN_PGUP:
     case SCAN_CTRL_HOME:
       // From the bottom line to rows lines above the top: the first page when fewer remain.
       return firstOnPage_ ? KEEP_GOING : draw_page(LINE_CURRENT, -(lines_ - 1 + rows_));
     case SCAN_PGDN:
-    case SCAN_CTRL_END:
-      return lastOnPage_ ? KEEP_GOING : draw_page(LINE_CURRENT, 1);
+    case SCAN_CTRL_END: return lastOnPage_ ? KEEP_GOING : draw_page(LINE_CURRENT, 1);
     case SCAN_LEFT:
       if (offset_ == 0) return KEEP_GOING;
       --offset_;
@@ -209,8 +205,7 @@ int TextViewer::navigate(uint8_t scan) {
     case SCAN_CTRL_RIGHT:
       offset_ = offset_ + WIDE_STEP > MAX_OFFSET ? MAX_OFFSET : offset_ + WIDE_STEP;
       return redraw_same_top();
-    default:
-      return KEEP_GOING;
+    default: return KEEP_GOING;
   }
 }
 

@@ -16,5 +16,5 @@ constexpr int LINE_PAST_END = -1;
 
 // start: LINE_FIRST the first page, LINE_LAST the last, LINE_CURRENT from the source's line.
 
-int text_view(TextWindow* w, TextWindow* frameWindow, uint8_t attr, int start,
-              LineSourceFn source, const char* exitChars, const char* exitScans);
+int text_view(TextWindow* w, TextWindow* frameWindow, uint8_t attr, int start, LineSourceFn source,
+              const char* exitChars, const char* exitScans);

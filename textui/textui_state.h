@@ -17,7 +17,7 @@ struct TextUiState {
   const char* helpText = nullptr;   // current help page, or none
   const char* helpTitle = nullptr;  // " СПРАВКА " when null
   uint8_t helpOpen = 0;
-  uint16_t instructionsTop = 0;     // remembered top line of the operator instructions
+  uint16_t instructionsTop = 0;  // remembered top line of the operator instructions
   // Set by the program: the folder of the program (ends in '\') for instreg.txt,
   // and the critical-error handler the file picker installs.
   char programDir[82] = {};

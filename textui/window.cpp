@@ -45,9 +45,8 @@ void place(TextWindow* w, int row, int col) {
 
 }  // namespace
 
-int win_init(TextWindow* w, int wantSave, int height, int width, uint8_t attr, int frameStyle,
-             uint8_t frameAttr, const char* title, uint8_t titleAttr, const char* footer,
-             uint8_t footerAttr) {
+int win_init(TextWindow* w, int wantSave, int height, int width, uint8_t attr, int frameStyle, uint8_t frameAttr,
+             const char* title, uint8_t titleAttr, const char* footer, uint8_t footerAttr) {
   w->height = height;
   w->width = width;
   w->top = w->left = 0;

@@ -45,12 +45,8 @@ int win_write_col(TextWindow* w, const char* text, uint8_t attr) {
         if (!p[1]) return col;  // a switch without its attribute ends the text
         current = static_cast<uint8_t>(*++p);
         break;
-      case 2:
-        current = attr;
-        break;
-      case 7:
-        bios::video_write_stdout_char(7);
-        break;
+      case 2: current = attr; break;
+      case 7: bios::video_write_stdout_char(7); break;
       case 8:
         if (col > 0) --col;
         break;
@@ -68,9 +64,7 @@ int win_write_col(TextWindow* w, const char* text, uint8_t attr) {
           ++w->curRow;
         scr_set_cursor(inner_top(w) + w->curRow, inner_left(w));
         break;
-      case 13:
-        col = 0;
-        break;
+      case 13: col = 0; break;
       default:
         if (col < w->innerWidth) win_put_char(w, w->curRow, col, b, current);
         ++col;
@@ -159,8 +153,7 @@ void scroll(TextWindow* w, bool up, int n) {
   if (right > g_tui.screen.lastColumn) right = g_tui.screen.lastColumn;
   PointerHidden hidden;
   bios::video_scroll(up, static_cast<uint8_t>(n), scr_mono_attr(w->attr), static_cast<uint8_t>(top),
-                     static_cast<uint8_t>(left), static_cast<uint8_t>(bottom),
-                     static_cast<uint8_t>(right));
+                     static_cast<uint8_t>(left), static_cast<uint8_t>(bottom), static_cast<uint8_t>(right));
 }
 
 }  // namespace
@@ -184,12 +177,10 @@ void win_shift_row(TextWindow* w, int row, int n) {
   if (n == 0 || shift >= width) {
     for (int c = left; c <= right; ++c) textui::vram_write(absRow, c, blank);
   } else if (n < 0) {
-    for (int c = left; c + shift <= right; ++c)
-      textui::vram_write(absRow, c, textui::vram_read(absRow, c + shift));
+    for (int c = left; c + shift <= right; ++c) textui::vram_write(absRow, c, textui::vram_read(absRow, c + shift));
     for (int c = right - shift + 1; c <= right; ++c) textui::vram_write(absRow, c, blank);
   } else {
-    for (int c = right; c - shift >= left; --c)
-      textui::vram_write(absRow, c, textui::vram_read(absRow, c - shift));
+    for (int c = right; c - shift >= left; --c) textui::vram_write(absRow, c, textui::vram_read(absRow, c - shift));
     for (int c = left; c < left + shift; ++c) textui::vram_write(absRow, c, blank);
   }
 }

@@ -14,13 +14,13 @@ constexpr unsigned BUFFER_US = 1000000;  // a second of slack for a busy machine
 constexpr unsigned PERIOD_US = 10000;
 constexpr snd_pcm_uframes_t CHUNK_FRAMES = 4096;
 constexpr double RETRY_SEC = 1.0;
-constexpr double STALL_SEC = 2.0;         // a paced device that delivers nothing is gone
-constexpr double SETTLE_SEC = 3.0;        // the clock is measured this long before recording
+constexpr double STALL_SEC = 2.0;   // a paced device that delivers nothing is gone
+constexpr double SETTLE_SEC = 3.0;  // the clock is measured this long before recording
 // A paced device delivers at its rate, a pointer period or two at a time, after at most
 // a start-up burst; one that is not paced hands out what is asked for, at once.
-constexpr double FIRST_READ_SEC = 0.25;   // read at first: what a card can have by then
-constexpr double PACED_GROWTH = 3.0;     // between polls a paced device grows no faster ...
-constexpr double PACED_SLACK_SEC = 0.05;  // ... than this, plus a few pointer periods
+constexpr double FIRST_READ_SEC = 0.25;      // read at first: what a card can have by then
+constexpr double PACED_GROWTH = 3.0;         // between polls a paced device grows no faster ...
+constexpr double PACED_SLACK_SEC = 0.05;     // ... than this, plus a few pointer periods
 constexpr double MAX_CORRECTION_PPM = 1000;  // beyond this it is no clock error
 
 void quiet(const char*, int, const char*, int, const char*, ...) {}
@@ -261,7 +261,6 @@ long alsa_read_budget(AlsaState& a, long avail, double stamp, double now) {
   return due <= 0 ? 0 : due < double(avail) ? long(due) : avail;
 }
 
-
 int alsa_open(AlsaState& a, const std::string& device, double nominalHz, double now, std::string* err) {
   alsa_close(a);
   a = AlsaState{};
@@ -283,9 +282,7 @@ void alsa_take(AlsaState& a, double now, std::vector<SourceCycle>& out, SourceSt
     bool before = a.everOpened;
     if (try_open(a, now, say) && before) ++stats.reopens;
   }
-  if (a.pcm) {
-    read_device(a, now, out, stats, say);
-  }
+  if (a.pcm) { read_device(a, now, out, stats, say); }
   if (!a.pcm) no_input_until(a, now, out, stats);
   stats.inputOpen = a.pcm != nullptr;
   stats.levelFs = a.pcm ? a.meter.amplitude : 0;
@@ -304,12 +301,15 @@ std::string alsa_describe(const AlsaState& a) {
   std::snprintf(b, sizeof b, " (%u Hz, %s, %u channel%s, the first measured; %g Hz mains), ", a.rate,
                 a.s32 ? "S32_LE" : "S16_LE", a.channels, a.channels == 1 ? "" : "s", a.nominalHz);
   std::string what = name + b;
-  if (a.unpaced) return what + "not paced by a clock (it delivers faster than real time): read at its nominal rate, " +
-                        "periods not corrected";
+  if (a.unpaced)
+    return what + "not paced by a clock (it delivers faster than real time): read at its nominal rate, " +
+           "periods not corrected";
   if (!clock_measured(a.clock)) return what + "capture clock not measured yet";
   double ppm = clock_ppm(a.clock);
-  std::snprintf(b, sizeof b, "capture clock %+.1f ppm against the system clock (over %.1f s, measured on while "
-                "recording)%s", ppm, clock_span(a.clock), std::fabs(ppm) > MAX_CORRECTION_PPM ? ", too far off to be corrected" : "");
+  std::snprintf(b, sizeof b,
+                "capture clock %+.1f ppm against the system clock (over %.1f s, measured on while "
+                "recording)%s",
+                ppm, clock_span(a.clock), std::fabs(ppm) > MAX_CORRECTION_PPM ? ", too far off to be corrected" : "");
   return what + b;
 }
 

@@ -33,10 +33,10 @@ struct AlsaState {
   std::vector<float> mono;
   MainsMeter meter;
   CaptureClock clock;
-  uint64_t framesRead = 0;  // of this stream
-  double meterBase = 0;     // the meter's sample number of the stream's first frame
-  double streamStart = 0;   // monotonic s
-  double lastData = 0;      // when frames last came
+  uint64_t framesRead = 0;                 // of this stream
+  double meterBase = 0;                    // the meter's sample number of the stream's first frame
+  double streamStart = 0;                  // monotonic s
+  double lastData = 0;                     // when frames last came
   double prevPoll = -1, prevCaptured = 0;  // the last poll of this stream
   int polls = 0;
   bool unpaced = false;

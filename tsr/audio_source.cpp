@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-
 namespace tsr {
 namespace {
 
@@ -30,7 +29,7 @@ int audio_open(AudioState& a, const std::string& path, double startEpoch, double
   a.trueRate = a.rate * (1.0 + ratePpm * 1e-6);
   a.frames = double(info.frames);
   if (startEpoch < 0) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
       *err = path + ": cannot read its modification time";
       audio_close(a);

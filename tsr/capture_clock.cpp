@@ -62,9 +62,7 @@ bool clock_measured(const CaptureClock& c) { return c.windows.size() >= CLOCK_MI
 
 double clock_ppm(const CaptureClock& c) { return clock_measured(c) ? -c.slope * 1e6 : c.lastPpm; }
 
-double clock_span(const CaptureClock& c) {
-  return c.windows.size() < 2 ? 0 : c.windows.back().t - c.windows.front().t;
-}
+double clock_span(const CaptureClock& c) { return c.windows.size() < 2 ? 0 : c.windows.back().t - c.windows.front().t; }
 
 double clock_time_of(const CaptureClock& c, double frame) {
   // t - frame / rate = intercept + slope t

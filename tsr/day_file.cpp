@@ -19,7 +19,7 @@ int open_in(const std::string& dDir, const std::string& path, int flags) {
   int fd = open(path.c_str(), flags, 0644);
   if (fd < 0 && errno == ENOENT && mkdir(dDir.c_str(), 0755) == 0) fd = open(path.c_str(), flags, 0644);
   if (fd < 0) return -1;
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     errno = EINVAL;
@@ -31,7 +31,7 @@ int open_in(const std::string& dDir, const std::string& path, int flags) {
 
 // Cuts a trailing piece of a record off; returns the resulting length or -1.
 off_t whole_records_length(int fd) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0) return -1;
   off_t whole = st.st_size - st.st_size % off_t(REC);
   if (whole != st.st_size && ftruncate(fd, whole) != 0) return -1;

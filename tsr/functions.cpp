@@ -22,9 +22,12 @@ struct Function {
   void (*run)(Recorder&, mux::Regs&);
 };
 constexpr Function FUNCTIONS[] = {
-    {RES_INSTALLED, install_check},        {RES_READING_CALIBRATED, live_reading},
-    {RES_READING_BUFFERED, last_buffered}, {RES_FLUSH, flush},
-    {RES_RECORDING_OFF, recording_off},    {RES_RECORDING_ON, recording_on},
+    {RES_INSTALLED, install_check},
+    {RES_READING_CALIBRATED, live_reading},
+    {RES_READING_BUFFERED, last_buffered},
+    {RES_FLUSH, flush},
+    {RES_RECORDING_OFF, recording_off},
+    {RES_RECORDING_ON, recording_on},
     {RES_STATUS, status},
 };
 

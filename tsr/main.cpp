@@ -14,21 +14,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   switch (o.mode) {
-    case tsr::Options::HELP:
-      std::fputs(tsr::options_usage(), stdout);
-      return 0;
-    case tsr::Options::STOP:
-      return tsr::run_stop(o);
-    case tsr::Options::MAKE_HISTORY:
-      return tsr::run_make_history(o);
-    case tsr::Options::CALL:
-      return tsr::run_call(o);
+    case tsr::Options::HELP: std::fputs(tsr::options_usage(), stdout); return 0;
+    case tsr::Options::STOP: return tsr::run_stop(o);
+    case tsr::Options::MAKE_HISTORY: return tsr::run_make_history(o);
+    case tsr::Options::CALL: return tsr::run_call(o);
     case tsr::Options::WRITE_INI:
       if (tsr::settings_write(o.iniFile, o.ini, &err) == 0) return 0;
       std::fprintf(stderr, "tirvatsr: %s\n", err.c_str());
       return 1;
-    case tsr::Options::RUN:
-      break;
+    case tsr::Options::RUN: break;
   }
   return tsr::run_recorder(o);
 }

@@ -11,7 +11,7 @@ constexpr double CROSSING_TURN = 0.75;  // cos(2 pi turns) rises through zero at
 constexpr double LEVEL_RISE_SEC = 0.1;
 constexpr double LEVEL_FALL_SEC = 2.0;
 constexpr double LOSS_DECAY_SEC = 10.0;  // the recent level forgets during a loss
-constexpr int STARTUP_CYCLES = 5;       // without voltage this long, no-input cycles begin
+constexpr int STARTUP_CYCLES = 5;        // without voltage this long, no-input cycles begin
 constexpr int MIN_FIT_POINTS = 8;
 
 double nominal_cycle(const MainsMeter& m) { return m.sampleRate / m.nominalHz; }

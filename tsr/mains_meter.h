@@ -39,9 +39,9 @@ struct MeterCycle {
 };
 
 struct MeterPoint {
-  uint64_t n = 0;     // the sample after which it was taken
-  double tau = 0;     // the input moment it stands for, in samples
-  double turns = 0;   // the fundamental's phase, in turns, unwrapped
+  uint64_t n = 0;    // the sample after which it was taken
+  double tau = 0;    // the input moment it stands for, in samples
+  double turns = 0;  // the fundamental's phase, in turns, unwrapped
   bool valid = false;
   bool loss = false;  // invalid because the voltage was lost (not a restart)
 };
@@ -54,7 +54,7 @@ struct MainsMeter {
   double sampleRate = 48000;  // of the stream, nominal
   double rateForUs = 48000;   // the true rate, for converting to microseconds
   double nominalHz = 50;
-  int boxLen = 960;   // one nominal cycle in samples
+  int boxLen = 960;    // one nominal cycle in samples
   int pointStep = 60;  // samples between phase points
   double turnsPerSample = 0;
   // Mixer and the two moving averages.
@@ -83,9 +83,9 @@ struct MainsMeter {
   std::deque<MeterPending> pending;
   // The cycle timeline.
   bool timelineStarted = false;
-  double lastEnd = 0;          // end of the last cycle given out
-  double lastPeriodUs = 0;     // of the last measured cycle
-  bool gapIsLoss = true;       // what the cycles between runs are
+  double lastEnd = 0;       // end of the last cycle given out
+  double lastPeriodUs = 0;  // of the last measured cycle
+  bool gapIsLoss = true;    // what the cycles between runs are
 };
 
 // sampleRate: the stream's nominal rate; nominalHz 50 or 60.

@@ -22,7 +22,7 @@ struct MetricsSnapshot {
   DateKey today = 0;  // the day of the last cycle: its file is today's
   // A live source (sound card, serial sensor): how its input is doing.
   bool live = false;
-  double signalLevelRatio = 0;      // the fundamental's amplitude, of full scale
+  double signalLevelRatio = 0;  // the fundamental's amplitude, of full scale
   bool clockMeasured = false;
   double clockCorrectionRatio = 0;  // capture clock against the system clock (+: fast)
 };

@@ -42,12 +42,13 @@ MHD_Result answer(void* cls, MHD_Connection* c, const char* url, const char* met
   *uploadSize = 0;  // a body is not read: nothing here takes one
   if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
     return send_text(c, MHD_HTTP_METHOD_NOT_ALLOWED, "only GET\n", "GET, HEAD");
-  if (std::strcmp(url, "/metrics") != 0) return send_text(c, MHD_HTTP_NOT_FOUND, "the metrics are at /metrics\n", nullptr);
+  if (std::strcmp(url, "/metrics") != 0)
+    return send_text(c, MHD_HTTP_NOT_FOUND, "the metrics are at /metrics\n", nullptr);
   return send_text(c, MHD_HTTP_OK, metrics_page(*static_cast<MetricsServer*>(cls)), nullptr);
 }
 
 int64_t file_bytes(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
 }
 
@@ -85,13 +86,11 @@ int metrics_start(MetricsServer& m, const MetricsAddress& a, const std::string& 
   sigemptyset(&stops);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stops, sig);
   pthread_sigmask(SIG_BLOCK, &stops, &old);
-  m.daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &answer, &m,
-                              MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&a.addr),
-                              MHD_OPTION_CONNECTION_LIMIT, MAX_CONNECTIONS,
-                              MHD_OPTION_PER_IP_CONNECTION_LIMIT, MAX_CONNECTIONS_PER_ADDRESS,
-                              MHD_OPTION_CONNECTION_TIMEOUT, IDLE_TIMEOUT_SEC,
-                              MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY,
-                              MHD_OPTION_END);
+  m.daemon =
+      MHD_start_daemon(flags, 0, nullptr, nullptr, &answer, &m, MHD_OPTION_SOCK_ADDR,
+                       reinterpret_cast<const sockaddr*>(&a.addr), MHD_OPTION_CONNECTION_LIMIT, MAX_CONNECTIONS,
+                       MHD_OPTION_PER_IP_CONNECTION_LIMIT, MAX_CONNECTIONS_PER_ADDRESS, MHD_OPTION_CONNECTION_TIMEOUT,
+                       IDLE_TIMEOUT_SEC, MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY, MHD_OPTION_END);
   int saved = errno;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   errno = saved;

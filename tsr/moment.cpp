@@ -22,7 +22,7 @@ bool parse_local_moment(const std::string& text, double* epochSec) {
     if (i != 4 && i != 7 && i != 10 && i != 13 && i != 16 && (text[i] < '0' || text[i] > '9')) return false;
   if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6 || used != 19)
     return false;
-  struct tm tm{};
+  struct tm tm {};
   tm.tm_year = y - 1900, tm.tm_mon = mo - 1, tm.tm_mday = d;
   tm.tm_hour = h, tm.tm_min = mi, tm.tm_sec = s;
   tm.tm_isdst = -1;
@@ -37,7 +37,7 @@ bool parse_local_moment(const std::string& text, double* epochSec) {
 
 std::string format_local_moment(double epochSec) {
   time_t s = time_t(std::floor(epochSec));
-  struct tm tm{};
+  struct tm tm {};
   localtime_r(&s, &tm);
   char b[80];
   std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,

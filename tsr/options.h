@@ -14,7 +14,7 @@ struct Options {
   std::string source = "sim";
   double nominalHz = 50;  // the grid's frequency, 50 or 60 (measured sources)
   bool ratePpmGiven = false;
-  double ratePpm = 0;     // a recording's known sample clock error
+  double ratePpm = 0;  // a recording's known sample clock error
   bool detach = false;
   std::string pidfile;
   std::string metrics;  // [ADDR:]PORT of the metrics page; empty: none
@@ -23,8 +23,8 @@ struct Options {
   bool historyReplace = false;  // --replace: history over day files already there
   uint8_t callFunction = 0;
   uint16_t callBx = 0;
-  std::string iniFile;                 // --write-ini
-  Settings ini = SETTINGS_DEFAULTS;    // with the --param words
+  std::string iniFile;               // --write-ini
+  Settings ini = SETTINGS_DEFAULTS;  // with the --param words
   bool iniParamsGiven = false;
 };
 

@@ -60,7 +60,7 @@ int params_load(const std::string& installDir, const ResidentParams& base, Resid
   std::string path = find_ini(installDir);
   if (path.empty()) return PARAMS_NO_FILE;
   // Not waiting for a FIFO's writer, and a folder or a device is no settings file.
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) return PARAMS_NO_FILE;
   if (!S_ISREG(st.st_mode)) return PARAMS_NOT_A_FILE;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

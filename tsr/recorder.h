@@ -26,7 +26,7 @@ struct Pending {
   FreqRecord rec;
 };
 
-constexpr size_t FLUSH_AT_RECORDS = 4096;       // a full buffer goes out without waiting
+constexpr size_t FLUSH_AT_RECORDS = 4096;          // a full buffer goes out without waiting
 constexpr size_t MAX_BUFFERED_RECORDS = 1u << 20;  // while the disk refuses them
 
 struct Recorder {

@@ -36,9 +36,7 @@ pc::LocalTime civil_from_days(int64_t z, uint32_t msOfDay) {
 
 }  // namespace
 
-int64_t clock_ms_of(const pc::LocalTime& t) {
-  return days_from_civil(t.year, t.month, t.day) * MS_PER_DAY + t.msOfDay;
-}
+int64_t clock_ms_of(const pc::LocalTime& t) { return days_from_civil(t.year, t.month, t.day) * MS_PER_DAY + t.msOfDay; }
 
 Stamp stamp_at(int64_t ms) {
   int64_t days = ms >= 0 ? ms / MS_PER_DAY : (ms - MS_PER_DAY + 1) / MS_PER_DAY;

@@ -17,8 +17,8 @@ namespace tsr {
 // Moments in ms since 1970 in local standard time.
 struct RecorderClock {
   bool started = false;
-  int64_t ms = 0;  // the recorder's moment at the last reading
-  bool behind = false;  // the host clock was set back and has not caught up yet
+  int64_t ms = 0;                      // the recorder's moment at the last reading
+  bool behind = false;                 // the host clock was set back and has not caught up yet
   int64_t fromMs = 0, fromHostMs = 0;  // the recorder's and the host's moment when it was set back
 };
 

@@ -37,7 +37,7 @@ void replay_start(ReplayState& s, std::vector<FreqRecord> recs, double speed) {
 
 int replay_open(ReplayState& s, const std::string& path, double speed, std::string* err) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);  // no wait for a FIFO's writer
-  struct stat st{};
+  struct stat st {};
   if (fd < 0 || fstat(fd, &st) != 0) {
     *err = path + ": " + std::strerror(errno);
     if (fd >= 0) close(fd);

@@ -30,10 +30,10 @@ struct Sample {
 struct RuleState {
   bool haveFiltered = false;
   uint16_t filteredUs = 0;
-  bool haveLast = false;      // false: the next reading goes in at once
+  bool haveLast = false;  // false: the next reading goes in at once
   uint16_t lastRecordedUs = 0;
   uint32_t cyclesSinceDue = 0;
-  bool inLoss = false;        // PERIOD_NO_VOLTAGE already recorded for this loss
+  bool inLoss = false;  // PERIOD_NO_VOLTAGE already recorded for this loss
 };
 
 uint16_t calibrated_period(uint16_t periodUs, int16_t calibrationUs);

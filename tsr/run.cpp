@@ -29,8 +29,8 @@ namespace tsr {
 namespace {
 
 constexpr uint64_t CYCLE_MS = 20;
-constexpr int MAX_CATCH_UP_CYCLES = 50;  // after a longer stall the missed cycles are skipped
-constexpr int POLL_MS = 20;            // how often a live measuring source is read
+constexpr int MAX_CATCH_UP_CYCLES = 50;      // after a longer stall the missed cycles are skipped
+constexpr int POLL_MS = 20;                  // how often a live measuring source is read
 constexpr uint64_t FIRST_READING_MS = 3000;  // a live source's first cycle, or no input
 
 volatile sig_atomic_t g_stopSignal = 0;
@@ -45,7 +45,7 @@ std::string install_dir(const Options& o) {
   if (!real) return "";
   std::string r = real;
   free(real);
-  struct stat st{};
+  struct stat st {};
   if (stat(r.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
   return r;
 }
@@ -59,7 +59,7 @@ const char* params_origin(int loaded) {
 }
 
 void install_signals() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = on_stop_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: the wait for the next cycle ends at once
@@ -183,7 +183,8 @@ int run_recorder(const Options& o) {
   }
   SourceChoice choice;
   if (source_parse(o.source, choice) != 0) {
-    say("unknown source " + o.source + " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED], audio:FILE[:START], alsa:DEVICE or serial:DEVICE[:BAUD])");
+    say("unknown source " + o.source +
+        " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED], audio:FILE[:START], alsa:DEVICE or serial:DEVICE[:BAUD])");
     return 2;
   }
   choice.nominalHz = o.nominalHz;
@@ -258,7 +259,8 @@ int run_recorder(const Options& o) {
   say(std::string(recordingEnded ? "the recording ended" : "stopped") + "; " + std::to_string(rec.recordsWritten) +
       " readings written" +
       (rec.buffer.empty() ? "" : ", " + std::to_string(rec.buffer.size()) + " could not be written") +
-      (src.stats.garbageLines ? ", " + std::to_string(src.stats.garbageLines) + " lines that were no reading skipped" : "") +
+      (src.stats.garbageLines ? ", " + std::to_string(src.stats.garbageLines) + " lines that were no reading skipped"
+                              : "") +
       (src.stats.overruns ? ", " + std::to_string(src.stats.overruns) + " capture overruns" : "") +
       (src.stats.reopens == 0   ? ""
        : src.stats.reopens == 1 ? ", the input reopened once"
@@ -295,8 +297,8 @@ int run_make_history(const Options& o) {
   // Today as the recorder stamps it, so that the history never reaches its current day file.
   pc::LocalTime now = pc::clock_now();
   std::string err;
-  int r = history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, choice.profile, choice.seed,
-                       params, o.historyReplace, &err);
+  int r = history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, choice.profile, choice.seed, params,
+                       o.historyReplace, &err);
   if (r != 0) {
     say(err);
     return r == HISTORY_DAY_EXISTS ? 1 : 2;

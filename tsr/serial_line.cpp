@@ -36,9 +36,12 @@ SerialLine parse_serial_line(const char* text, size_t n) {
   std::string_view unit(end, size_t(s.data() + s.size() - end));
   while (!unit.empty() && is_space(unit.front())) unit.remove_prefix(1);
   double period;
-  if (unit.empty() || unit == "us" || unit == "\xC2\xB5s") period = v;
-  else if (same_ignoring_case(unit, "hz")) period = 1e6 / v;
-  else return out;
+  if (unit.empty() || unit == "us" || unit == "\xC2\xB5s")
+    period = v;
+  else if (same_ignoring_case(unit, "hz"))
+    period = 1e6 / v;
+  else
+    return out;
   if (period < MIN_PERIOD_US || period > MAX_PERIOD_US) return out;
   out.kind = SerialLine::READING;
   out.periodUs = period;

@@ -24,9 +24,9 @@ struct BaudCode {
   int baud;
   speed_t code;
 };
-constexpr BaudCode BAUDS[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
-                               {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
-                               {230400, B230400}, {460800, B460800}, {921600, B921600}};
+constexpr BaudCode BAUDS[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},    {9600, B9600},
+                              {19200, B19200},   {38400, B38400},   {57600, B57600},  {115200, B115200},
+                              {230400, B230400}, {460800, B460800}, {921600, B921600}};
 
 speed_t baud_code(int baud) {
   for (const BaudCode& b : BAUDS)
@@ -161,8 +161,7 @@ void read_device(SerialState& s, double now, std::vector<SourceCycle>& out, Sour
 
 bool serial_baud_known(int baud) { return baud_code(baud) != B0; }
 
-int serial_open(SerialState& s, const std::string& device, int baud, double nominalHz, double now,
-                std::string* err) {
+int serial_open(SerialState& s, const std::string& device, int baud, double nominalHz, double now, std::string* err) {
   serial_close(s);
   s = SerialState{};
   if (device.empty() || !serial_baud_known(baud)) {

@@ -28,7 +28,7 @@ struct SerialState {
   bool overlong = false;  // the line being read is too long to be a reading
   double openedAt = 0;    // monotonic s
   double lastLine = -1;
-  double owed = 0;        // cycles the time since the last line stands for
+  double owed = 0;  // cycles the time since the last line stands for
   double lastCycleEnd = -1;
   double nextOpen = 0;
   std::string lastError;  // why it is closed
@@ -40,8 +40,7 @@ struct SerialState {
 bool serial_baud_known(int baud);
 // Sets the source up and tries to open the device (one that is not there yet gives
 // no-input cycles until it is). 0, or -1 with a message.
-int serial_open(SerialState& s, const std::string& device, int baud, double nominalHz, double now,
-                std::string* err);
+int serial_open(SerialState& s, const std::string& device, int baud, double nominalHz, double now, std::string* err);
 void serial_take(SerialState& s, double now, std::vector<SourceCycle>& out, SourceStats& stats,
                  void (*say)(const std::string&));
 std::string serial_describe(const SerialState& s);

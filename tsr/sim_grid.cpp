@@ -12,7 +12,7 @@ constexpr double CYCLE_SEC = 0.02;
 constexpr double NOMINAL_HZ = 50.0;
 constexpr double SEC_PER_DAY = 86400.0;
 constexpr double SEC_PER_WEEK = 7 * SEC_PER_DAY;
-constexpr double TRIP_OVER_HZ = 0.0005;  // a trip ends once less than this is left
+constexpr double TRIP_OVER_HZ = 0.0005;           // a trip ends once less than this is left
 constexpr double SCHEDULE_REACH_SEC = 20 * 60.0;  // older schedule changes have settled
 
 struct GridModel {
@@ -36,31 +36,67 @@ struct GridModel {
 // Continental Europe: ±20 mHz primary-control dead band, the normal band 49.8-50.2 Hz
 // hardly ever left; the largest schedule deviations in the morning and evening ramps.
 constexpr GridModel CONTINENTAL = {
-    600, 0.014, 40, 0.009,
+    600,
+    0.014,
+    40,
+    0.009,
     0.0015,
-    3600, 4, 0.3, 75,
-    {-0.030, -0.015, -0.010, -0.010, 0.010, 0.040, 0.080, 0.070, 0.040, 0.020, 0.015, 0.010,
-     -0.015, -0.010, 0.010, 0.010, 0.020, 0.030, 0.020, -0.030, -0.050, -0.070, -0.085, -0.060},
-    0.75, 1.15,
-    3, 0.020, 0.150, 0.03, 0.10,
-    0.5, 5, 15, 60, 300,
-    0.15, 0.010,
-    1, 1, 180,
+    3600,
+    4,
+    0.3,
+    75,
+    {-0.030, -0.015, -0.010, -0.010, 0.010, 0.040, 0.080, 0.070,  0.040,  0.020,  0.015,  0.010,
+     -0.015, -0.010, 0.010,  0.010,  0.020, 0.030, 0.020, -0.030, -0.050, -0.070, -0.085, -0.060},
+    0.75,
+    1.15,
+    3,
+    0.020,
+    0.150,
+    0.03,
+    0.10,
+    0.5,
+    5,
+    15,
+    60,
+    300,
+    0.15,
+    0.010,
+    1,
+    1,
+    180,
 };
 
 // Great Britain: less inertia and a smaller system, so wider and faster swings,
 // deviations at each half-hourly settlement period and deeper trips.
 constexpr GridModel BRITAIN = {
-    300, 0.045, 20, 0.038,
+    300,
+    0.045,
+    20,
+    0.038,
     0.0015,
-    1800, 1, 1, 45,
-    {-0.040, -0.020, -0.015, -0.015, 0.015, 0.050, 0.090, 0.080, 0.050, 0.025, 0.020, 0.015,
-     -0.020, -0.015, 0.015, 0.015, 0.030, 0.050, 0.030, -0.040, -0.070, -0.090, -0.100, -0.070},
-    0.75, 1.25,
-    2, 0.100, 0.400, 0.05, 0.25,
-    0.5, 4, 10, 40, 200,
-    0, 0,
-    1, 1, 180,
+    1800,
+    1,
+    1,
+    45,
+    {-0.040, -0.020, -0.015, -0.015, 0.015, 0.050, 0.090, 0.080,  0.050,  0.025,  0.020,  0.015,
+     -0.020, -0.015, 0.015,  0.015,  0.030, 0.050, 0.030, -0.040, -0.070, -0.090, -0.100, -0.070},
+    0.75,
+    1.25,
+    2,
+    0.100,
+    0.400,
+    0.05,
+    0.25,
+    0.5,
+    4,
+    10,
+    40,
+    200,
+    0,
+    0,
+    1,
+    1,
+    180,
 };
 
 const GridModel& model_of(SimProfile p) { return p == GRID_GB ? BRITAIN : CONTINENTAL; }
@@ -150,7 +186,8 @@ Sample grid_next(SimState& s, uint32_t msOfDay) {
     --g.lossCycles;
     return {false, 0};
   }
-  double hz = NOMINAL_HZ + g.correctionHz + g.slowHz + g.fastHz + g.scheduleHz + tripHz + m.noiseSdHz * sim_normal(s.rng);
+  double hz =
+      NOMINAL_HZ + g.correctionHz + g.slowHz + g.fastHz + g.scheduleHz + tripHz + m.noiseSdHz * sim_normal(s.rng);
   return {true, uint16_t(std::lround(1000000.0 / hz))};
 }
 

@@ -113,24 +113,21 @@ int source_parse(const std::string& text, SourceChoice& choice) {
   return choice.file.empty() ? -1 : 0;
 }
 
-bool source_paced(const SourceChoice& choice) { return choice.kind == SourceChoice::SIM || choice.kind == SourceChoice::REPLAY; }
+bool source_paced(const SourceChoice& choice) {
+  return choice.kind == SourceChoice::SIM || choice.kind == SourceChoice::REPLAY;
+}
 
 int source_open(Source& s, const SourceChoice& choice, std::string* err) {
   source_close(s);
   s = Source{};
   s.choice = choice;
   switch (choice.kind) {
-    case SourceChoice::SIM:
-      sim_init(s.sim, choice.profile, choice.seed);
-      return 0;
-    case SourceChoice::REPLAY:
-      return replay_open(s.replay, choice.file, choice.speed, err);
+    case SourceChoice::SIM: sim_init(s.sim, choice.profile, choice.seed); return 0;
+    case SourceChoice::REPLAY: return replay_open(s.replay, choice.file, choice.speed, err);
     case SourceChoice::AUDIO:
       return audio_open(s.audio, choice.file, choice.startEpoch, choice.ratePpm, choice.nominalHz, err);
-    case SourceChoice::ALSA:
-      return alsa_open(s.alsa, choice.file, choice.nominalHz, now_sec(), err);
-    case SourceChoice::SERIAL:
-      return serial_open(s.serial, choice.file, choice.baud, choice.nominalHz, now_sec(), err);
+    case SourceChoice::ALSA: return alsa_open(s.alsa, choice.file, choice.nominalHz, now_sec(), err);
+    case SourceChoice::SERIAL: return serial_open(s.serial, choice.file, choice.baud, choice.nominalHz, now_sec(), err);
   }
   return -1;
 }
@@ -151,7 +148,9 @@ void source_take(Source& s, std::vector<SourceCycle>& out) {
   if (s.choice.kind == SourceChoice::SERIAL) serial_take(s.serial, now_sec(), out, s.stats, s.say);
 }
 
-bool source_settling(const Source& s) { return s.choice.kind == SourceChoice::ALSA && alsa_settling(s.alsa, now_sec()); }
+bool source_settling(const Source& s) {
+  return s.choice.kind == SourceChoice::ALSA && alsa_settling(s.alsa, now_sec());
+}
 
 bool source_done(const Source& s) { return s.choice.kind == SourceChoice::AUDIO && s.audio.ended; }
 
@@ -165,7 +164,8 @@ std::string source_describe(const Source& s) {
       const char* name = "";
       for (const ProfileName& p : PROFILES)
         if (p.profile == choice.profile) name = p.described;
-      std::snprintf(buf, sizeof buf, "simulated %s mains (seed %llu)", name, static_cast<unsigned long long>(choice.seed));
+      std::snprintf(buf, sizeof buf, "simulated %s mains (seed %llu)", name,
+                    static_cast<unsigned long long>(choice.seed));
       return buf;
     }
     case SourceChoice::REPLAY:
@@ -177,10 +177,8 @@ std::string source_describe(const Source& s) {
                     a.channels, a.channels == 1 ? "" : "s", a.frames / a.trueRate, choice.nominalHz, choice.ratePpm);
       return "recording " + choice.file + buf + format_local_moment(a.startEpoch);
     }
-    case SourceChoice::ALSA:
-      return alsa_describe(s.alsa);
-    case SourceChoice::SERIAL:
-      return serial_describe(s.serial) + (choice.nominalHz == 50 ? "" : ", 60 Hz mains");
+    case SourceChoice::ALSA: return alsa_describe(s.alsa);
+    case SourceChoice::SERIAL: return serial_describe(s.serial) + (choice.nominalHz == 50 ? "" : ", 60 Hz mains");
   }
   return "";
 }

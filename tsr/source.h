@@ -25,7 +25,7 @@ struct SourceChoice {
   uint64_t seed = DEFAULT_SEED;
   std::string file;  // replay, audio: the file; alsa: the PCM name; serial: the device
   int baud = DEFAULT_BAUD;
-  double speed = 1.0;  // replay: 1 is real time, up to MAX_REPLAY_SPEED
+  double speed = 1.0;      // replay: 1 is real time, up to MAX_REPLAY_SPEED
   double startEpoch = -1;  // audio: moment of the first sample; < 0 from the file
   // Set from the command line after parsing.
   double nominalHz = 50;

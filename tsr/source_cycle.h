@@ -28,14 +28,14 @@ struct SourceCycle {
 
 // The input's health, for status lines and metrics; plain numbers the run loop reads.
 struct SourceStats {
-  bool inputOpen = false;        // device open (a recording: file open)
-  double levelFs = 0;            // fundamental's amplitude, fraction of full scale (sound only)
-  bool clockMeasured = false;    // clockPpm is a measurement of the capture clock
-  double clockPpm = 0;           // capture clock against the system clock (+: runs fast)
-  uint64_t overruns = 0;         // capture overruns recovered
-  uint64_t reopens = 0;          // times the device came back
-  uint64_t garbageLines = 0;     // serial lines that were no reading
-  uint64_t cycles = 0;           // cycles handed on
+  bool inputOpen = false;      // device open (a recording: file open)
+  double levelFs = 0;          // fundamental's amplitude, fraction of full scale (sound only)
+  bool clockMeasured = false;  // clockPpm is a measurement of the capture clock
+  double clockPpm = 0;         // capture clock against the system clock (+: runs fast)
+  uint64_t overruns = 0;       // capture overruns recovered
+  uint64_t reopens = 0;        // times the device came back
+  uint64_t garbageLines = 0;   // serial lines that were no reading
+  uint64_t cycles = 0;         // cycles handed on
 };
 
 }  // namespace tsr

@@ -9,8 +9,8 @@ constexpr int DEFAULT_SPACING_216 = 36;  // 1/6 inch
 constexpr int UNITS_PER_DOT_ROW = 3;     // 216ths of an inch per 1/72 inch pin pitch
 
 struct Head {
-  int x = 0;         // dot column
-  int y216 = 0;      // paper position in 216ths of an inch
+  int x = 0;     // dot column
+  int y216 = 0;  // paper position in 216ths of an inch
   int spacing = DEFAULT_SPACING_216;
 };
 

@@ -18,10 +18,10 @@ constexpr uint8_t BAR_CHAR = 0xB1;
 struct Browse {
   TextWindow* w;
   uint8_t attr;
-  int rows;      // R
-  int shown;     // K: rows on screen
-  int current;   // S: 0 the current record is the top row, else the bottom row
-  int mode;      // of the next fetch
+  int rows;     // R
+  int shown;    // K: rows on screen
+  int current;  // S: 0 the current record is the top row, else the bottom row
+  int mode;     // of the next fetch
   int32_t n;
   int32_t position;
 };
@@ -155,10 +155,9 @@ struct NavKey {
 };
 
 constexpr NavKey NAV_KEYS[] = {
-    {SCAN_HOME, key_home},    {SCAN_CTRL_PGUP, key_home},  {SCAN_UP, key_up},
-    {SCAN_PGUP, key_page_up}, {0x77, key_page_up},         {SCAN_END, key_end},
-    {0x76, key_end},          {SCAN_DOWN, key_down},       {SCAN_PGDN, key_page_down},
-    {0x75, key_page_down},
+    {SCAN_HOME, key_home},      {SCAN_CTRL_PGUP, key_home}, {SCAN_UP, key_up}, {SCAN_PGUP, key_page_up},
+    {0x77, key_page_up},        {SCAN_END, key_end},        {0x76, key_end},   {SCAN_DOWN, key_down},
+    {SCAN_PGDN, key_page_down}, {0x75, key_page_down},
 };
 
 const NavKey* nav_key(uint8_t scan) {

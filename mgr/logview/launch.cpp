@@ -22,8 +22,8 @@ bool program_beside(const char* dir, const char* base, char* path) {
   for (const auto& form : forms) {
     checked_snprintf(path, PROGRAM_PATH_SIZE, form, dir, base);
     dos::FindData fd;
-    if (dos::dos_find_first(path, dos::ATTR_READONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM | dos::ATTR_ARCHIVE,
-                            &fd) == 0 &&
+    if (dos::dos_find_first(path, dos::ATTR_READONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM | dos::ATTR_ARCHIVE, &fd) ==
+            0 &&
         !(fd.attr & dos::ATTR_DIRECTORY))
       return true;
   }
@@ -62,8 +62,7 @@ void graph_command(const char* programDir, const ViewerState& v, const Settings&
   std::snprintf(c->args[1], sizeof c->args[1], "%02u:%02u:%02u", v.startTime.hour, v.startTime.minute,
                 v.startTime.second);
   std::snprintf(c->args[2], sizeof c->args[2], "%02u/%02u/%04u", v.endDate.day, v.endDate.month, v.endDate.year);
-  std::snprintf(c->args[3], sizeof c->args[3], "%02u:%02u:%02u", v.endTime.hour, v.endTime.minute,
-                v.endTime.second);
+  std::snprintf(c->args[3], sizeof c->args[3], "%02u:%02u:%02u", v.endTime.hour, v.endTime.minute, v.endTime.second);
   std::snprintf(c->args[4], sizeof c->args[4], "%.2f", filter_hz(s.upperThrPeriod));
   std::snprintf(c->args[5], sizeof c->args[5], "%.2f", filter_hz(s.lowerThrPeriod));
   c->argc = 6;

@@ -62,8 +62,8 @@ int edit_field(int field) {
   const FilterField& f = FILTER_FIELD[field - 1];
   char text[16];
   field_text(g_mgr.viewer, g_mgr.settings, field, text, sizeof text);
-  int r = line_edit(&g_lv.viewer, f.row, f.col, f.col + f.width - 1, text, f.width, '\r', 0x5E, text,
-                    FIELD_EXIT_CHARS, FIELD_EXIT_SCANS, EDIT_ATTR_AUTO);
+  int r = line_edit(&g_lv.viewer, f.row, f.col, f.col + f.width - 1, text, f.width, '\r', 0x5E, text, FIELD_EXIT_CHARS,
+                    FIELD_EXIT_SCANS, EDIT_ATTR_AUTO);
   field_store(&g_mgr.viewer, &g_mgr.settings, field, text);
   return focus_after_edit(field, r);
 }
@@ -89,9 +89,7 @@ int pick_and_browse() {
 int act(int focus) {
   if (focus >= 1 && focus <= FILTER_FIELDS) return edit_field(focus);
   switch (focus) {
-    case FOCUS_TABLE:
-      day_path_for_start_date();
-      return open_and_browse();
+    case FOCUS_TABLE: day_path_for_start_date(); return open_and_browse();
     case FOCUS_PICKER: return pick_and_browse();
     case FOCUS_PRINT: return print_table();
     case FOCUS_GRAPH: return launch_graph();

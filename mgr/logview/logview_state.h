@@ -31,7 +31,7 @@ struct LogViewState {
   RecordFilter filter;
   DayFileCursor cursor;
   BrowseFlags flags;
-  int lastBar = -1;  // position-bar value last drawn, -1 none
+  int lastBar = -1;     // position-bar value last drawn, -1 none
   FreqRecord record{};  // the record last read
   RowText row;
   bool waitShown = false;  // "Ждите..." is on the screen for the fetch under way

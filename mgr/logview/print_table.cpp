@@ -29,9 +29,9 @@ constexpr FormatOf<const char*> MARKED_END = "%s *\r\n", PLAIN_END = "%s\r\n", P
 
 struct PrintJob {
   int prn = -1;
-  unsigned lines = 0;   // L: lines on the current sheet
-  unsigned sheets = 0;  // S: sheets finished
-  bool stopped = false; // a failed write, or no next sheet: end without the closing line
+  unsigned lines = 0;    // L: lines on the current sheet
+  unsigned sheets = 0;   // S: sheets finished
+  bool stopped = false;  // a failed write, or no next sheet: end without the closing line
 };
 
 bool send(PrintJob& j, const char* text, size_t n) {
@@ -127,8 +127,9 @@ bool two_columns(PrintJob& j, char* slots) {
     unsigned filled = 0;
     for (unsigned l = first; l < perSheet && more; ++l, ++filled) {
       const RowText& t = g_lv.row;
-      const FormatOf<const char*> tail =
-          t.kind == RowKind::Marked ? MARKED_END : t.kind == RowKind::NoVoltage ? PLAIN_END : PADDED_END;
+      const FormatOf<const char*> tail = t.kind == RowKind::Marked      ? MARKED_END
+                                         : t.kind == RowKind::NoVoltage ? PLAIN_END
+                                                                        : PADDED_END;
       char* s = slots + l * SLOT_SIZE;
       int n = std::snprintf(s, SLOT_SIZE, "%s%s  ", PRINT_MARGIN, t.time);
       checked_snprintf(s + n, SLOT_SIZE - n, tail, t.freq);

@@ -34,9 +34,7 @@ void format_row(const FreqRecord& r, const Thresholds& t, RowText* row) {
 
   int n;
   switch (row->kind) {
-    case RowKind::Plain:
-      n = std::snprintf(row->text, sizeof row->text, "%s %s", row->time, row->freq);
-      break;
+    case RowKind::Plain: n = std::snprintf(row->text, sizeof row->text, "%s %s", row->time, row->freq); break;
     case RowKind::Marked:
       n = std::snprintf(row->text, sizeof row->text, "%s \x01%c%s\x02", row->time, ROW_ATTR_MARKED, row->freq);
       break;

@@ -7,13 +7,13 @@
 #include "textui/input.h"
 
 const FilterField FILTER_FIELD[FILTER_FIELDS] = {
-    {3, 44, 3}, {3, 47, 3}, {3, 50, 5}, {3, 58, 3}, {3, 61, 3}, {3, 64, 5}, {7, 44, 3},
+    {3, 44, 3}, {3, 47, 3}, {3, 50, 5}, {3, 58, 3}, {3, 61, 3}, {3, 64, 5},  {7, 44, 3},
     {7, 47, 3}, {7, 50, 3}, {7, 54, 3}, {7, 57, 3}, {7, 60, 3}, {11, 44, 6}, {11, 54, 6},
 };
 
 const char FIELD_EXIT_CHARS[] = {0x1B, 0x09, 0};
 const char FIELD_EXIT_SCANS[] = {SCAN_LEFT, SCAN_RIGHT, SCAN_UP, SCAN_DOWN, SCAN_SHIFT_TAB,
-                                 SCAN_F2, SCAN_F3, SCAN_F4, 0};
+                                 SCAN_F2,   SCAN_F3,    SCAN_F4, 0};
 
 namespace {
 
@@ -22,9 +22,8 @@ struct FieldMoves {
   uint8_t left, right, up, down;
 };
 constexpr FieldMoves FIELD_MOVES[FILTER_FIELDS] = {
-    {0, 2, 13, 7},   {1, 3, 13, 7},   {2, 4, 13, 7},   {3, 5, 14, 10}, {4, 6, 14, 10},
-    {5, 7, 14, 10},  {12, 8, 1, 13},  {7, 9, 1, 13},   {8, 10, 1, 13}, {9, 11, 4, 13},
-    {10, 12, 4, 13}, {11, 7, 4, 13},  {14, 14, 7, 1},  {13, 13, 10, 4},
+    {0, 2, 13, 7}, {1, 3, 13, 7},  {2, 4, 13, 7},  {3, 5, 14, 10},  {4, 6, 14, 10}, {5, 7, 14, 10}, {12, 8, 1, 13},
+    {7, 9, 1, 13}, {8, 10, 1, 13}, {9, 11, 4, 13}, {10, 12, 4, 13}, {11, 7, 4, 13}, {14, 14, 7, 1}, {13, 13, 10, 4},
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -80,9 +79,9 @@ int focus_after_click(int hit, int focus, int lastFocus) {
 }
 
 void field_text(const ViewerState& v, const Settings& s, int field, char* out, int size) {
-  const unsigned values[12] = {v.startDate.day, v.startDate.month, v.startDate.year, v.endDate.day,
-                               v.endDate.month, v.endDate.year,    v.startTime.hour, v.startTime.minute,
-                               v.startTime.second, v.endTime.hour, v.endTime.minute, v.endTime.second};
+  const unsigned values[12] = {v.startDate.day,    v.startDate.month, v.startDate.year, v.endDate.day,
+                               v.endDate.month,    v.endDate.year,    v.startTime.hour, v.startTime.minute,
+                               v.startTime.second, v.endTime.hour,    v.endTime.minute, v.endTime.second};
   if (field == 13) {
     std::snprintf(out, size, "%.2f", filter_hz(s.filterMaxPeriod));
   } else if (field == 14) {

@@ -7,8 +7,13 @@
 
 // Focus values besides the fields 1 to 14.
 enum ViewerFocusValue : int {
-  FOCUS_TABLE = 0, FOCUS_START_DAY = 1, FOCUS_PICKER = 16, FOCUS_CLOSE = 17,
-  FOCUS_PRINT = 18, FOCUS_GRAPH = 19, FOCUS_EXPORT = 20,
+  FOCUS_TABLE = 0,
+  FOCUS_START_DAY = 1,
+  FOCUS_PICKER = 16,
+  FOCUS_CLOSE = 17,
+  FOCUS_PRINT = 18,
+  FOCUS_GRAPH = 19,
+  FOCUS_EXPORT = 20,
 };
 
 struct FilterField {

@@ -33,8 +33,8 @@ void draw_fixed_texts() {
 
   static const Label labels[] = {
       {1, 44, "Диапазон по дате (дд:мм:гггг):"_cp}, {2, 44, "Начальная     Конечная"_cp},
-      {5, 44, "Диапазон по времени:"_cp},          {6, 46, "min       max"_cp},
-      {9, 44, "Диапазон по частоте:"_cp},          {10, 45, "min       max"_cp},
+      {5, 44, "Диапазон по времени:"_cp},           {6, 46, "min       max"_cp},
+      {9, 44, "Диапазон по частоте:"_cp},           {10, 45, "min       max"_cp},
   };
   for (const Label& l : labels) win_write_at(w, l.row, l.col, l.text, VIEWER_ATTR);
 }
@@ -42,7 +42,7 @@ void draw_fixed_texts() {
 void fill_hotspots() {
   const TextWindow& f = g_lv.tableFrame;
   g_lv.hotspots[0] = Hotspot{uint16_t(f.top - g_lv.viewer.top - 1), uint16_t(f.left - g_lv.viewer.left - 1),
-                           uint16_t(f.height), uint16_t(f.width)};
+                             uint16_t(f.height), uint16_t(f.width)};
   for (int i = 0; i < FILTER_FIELDS; ++i)
     g_lv.hotspots[i + 1] = Hotspot{FILTER_FIELD[i].row, FILTER_FIELD[i].col, 1, FILTER_FIELD[i].width};
 }
@@ -59,8 +59,8 @@ bool viewer_windows_open() {
   win_open(&g_lv.viewer, 0, 0);
   g_lv.tableRows = g_lv.viewer.height - 8;
   win_init(&g_lv.table, 0, g_lv.tableRows, TABLE_WIDTH, VIEWER_ATTR, FRAME_NONE, 0, nullptr, 0, nullptr, 0);
-  win_init(&g_lv.tableFrame, 0, g_lv.tableRows + 6, TABLE_WIDTH + 3, VIEWER_ATTR, FRAME_BLANK, VIEWER_ATTR,
-           nullptr, 0, nullptr, 0);
+  win_init(&g_lv.tableFrame, 0, g_lv.tableRows + 6, TABLE_WIDTH + 3, VIEWER_ATTR, FRAME_BLANK, VIEWER_ATTR, nullptr, 0,
+           nullptr, 0);
   const int tableTop = g_lv.viewer.top + 5, tableLeft = g_lv.viewer.left + 4;
   win_open(&g_lv.tableFrame, tableTop - 4, tableLeft - 1);
   win_open(&g_lv.table, tableTop, tableLeft);

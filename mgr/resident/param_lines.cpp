@@ -55,7 +55,9 @@ void set_word(Settings* s, size_t offset, uint16_t v) {
 
 // Hz below nominal of a period deviation p, as the recorder's deviation and cut-off read.
 double deviation_hz(uint16_t p) { return NOMINAL_HZ - US_PER_SECOND / (p + NOMINAL_PERIOD); }
-uint16_t deviation_word(double hz) { return truncate_word(NOMINAL_PERIOD - std::trunc(US_PER_SECOND / (NOMINAL_HZ + hz))); }
+uint16_t deviation_word(double hz) {
+  return truncate_word(NOMINAL_PERIOD - std::trunc(US_PER_SECOND / (NOMINAL_HZ + hz)));
+}
 
 // The calibration word is signed: a positive correction lowers the frequency.
 double calibration_hz(uint16_t word) {
@@ -93,8 +95,10 @@ void write_text(int line, const Settings& s, char* out, int size, bool shown) {
     case YES_NO: std::snprintf(out, size_t(size), shown ? "%s     " : "%s", yes_no_word(p)); return;
     default: {
       Shown v = shown_number(d.kind, p);
-      if (shown) format_fixed(out, size, v.value, v.shownDecimals, v.tail);
-      else format_fixed(out, size, v.value, v.editDecimals);
+      if (shown)
+        format_fixed(out, size, v.value, v.shownDecimals, v.tail);
+      else
+        format_fixed(out, size, v.value, v.editDecimals);
     }
   }
 }
@@ -117,9 +121,7 @@ void param_store(int line, Settings* s, const char* edited, const char* started,
       set_word(s, d.offset, truncate_word(US_PER_SECOND / x));
       return;
     }
-    case RATE:
-      set_word(s, d.offset, truncate_word(parse_decimal(edited) * MS_PER_SECOND / MS_PER_CYCLE));
-      return;
+    case RATE: set_word(s, d.offset, truncate_word(parse_decimal(edited) * MS_PER_SECOND / MS_PER_CYCLE)); return;
     case DEVIATION:
     case NOISE_CUT:
       // Unchanged text keeps the word: converting the rounded text back could move it.

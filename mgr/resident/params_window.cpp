@@ -28,12 +28,16 @@ constexpr uint32_t LIVE_POLL_MS = 50;
 constexpr uint16_t SMALLEST_PERIOD = 10, NO_VALUE = 0xFFFF;
 
 const char EXIT_CHARS[] = "\x1B\t";
-const char EXIT_SCANS[] = {char(SCAN_LEFT), char(SCAN_RIGHT), char(SCAN_UP), char(SCAN_DOWN),
-                           char(SCAN_SHIFT_TAB), '\0'};
+const char EXIT_SCANS[] = {char(SCAN_LEFT), char(SCAN_RIGHT),     char(SCAN_UP),
+                           char(SCAN_DOWN), char(SCAN_SHIFT_TAB), '\0'};
 enum : int {
-  EDIT_ESC = exit_char_result(0), EDIT_TAB = exit_char_result(1),
-  EDIT_LEFT = exit_scan_result(0), EDIT_RIGHT = exit_scan_result(1), EDIT_UP = exit_scan_result(2),
-  EDIT_DOWN = exit_scan_result(3), EDIT_SHIFT_TAB = exit_scan_result(4),
+  EDIT_ESC = exit_char_result(0),
+  EDIT_TAB = exit_char_result(1),
+  EDIT_LEFT = exit_scan_result(0),
+  EDIT_RIGHT = exit_scan_result(1),
+  EDIT_UP = exit_scan_result(2),
+  EDIT_DOWN = exit_scan_result(3),
+  EDIT_SHIFT_TAB = exit_scan_result(4),
 };
 
 struct ParamsWindow {
@@ -78,8 +82,8 @@ int edit_line(ParamsWindow& pw, int line) {
   // The editor keeps no more of it than its buffer holds; an untouched field gives back
   // exactly that, which must still count as unchanged.
   if (std::strlen(started) >= size_t(l.width)) started[l.width - 1] = '\0';
-  int r = line_edit(&pw.w, l.row, PARAM_VALUE_COL, PARAM_VALUE_COL + l.width - 1, buffer, l.width, '\r',
-                    EDIT_ATTR, started, EXIT_CHARS, EXIT_SCANS, EDIT_ATTR_AUTO);
+  int r = line_edit(&pw.w, l.row, PARAM_VALUE_COL, PARAM_VALUE_COL + l.width - 1, buffer, l.width, '\r', EDIT_ATTR,
+                    started, EXIT_CHARS, EXIT_SCANS, EDIT_ATTR_AUTO);
   param_store(line, &g_mgr.settings, buffer, started, r == EDIT_ESC);
   if (r >= 0 || r == EDIT_DOWN) return following(line);
   if (r == EDIT_UP) return preceding(line);
@@ -97,10 +101,14 @@ bool show_live_reading() {
   blanks[LIVE_BLANKS] = '\0';
   win_write_at(&g_mgr.mainArea, LIVE_ROW, LIVE_COL, blanks, WINDOW_ATTR);
   char text[32];
-  if (r.al != RES_ANSWERED) std::snprintf(text, sizeof text, "%s", "Не загружен TIRVATSR"_cp);
-  else if (r.bx < SMALLEST_PERIOD) return true;
-  else if (r.cx != 0) std::snprintf(text, sizeof text, "%s", "Нет Uвх "_cp);
-  else if (r.bx == NO_VALUE) return false;
+  if (r.al != RES_ANSWERED)
+    std::snprintf(text, sizeof text, "%s", "Не загружен TIRVATSR"_cp);
+  else if (r.bx < SMALLEST_PERIOD)
+    return true;
+  else if (r.cx != 0)
+    std::snprintf(text, sizeof text, "%s", "Нет Uвх "_cp);
+  else if (r.bx == NO_VALUE)
+    return false;
   else {
     text[0] = ' ';
     format_fixed(text + 1, sizeof text - 1, 1000000.0 / r.bx, 3, " ");
@@ -139,10 +147,14 @@ void run(ParamsWindow& pw) {
     }
     int line;
     int hit = mouse_hit(HIT_TEST_FORGET, &pw.w, pw.spots, PARAM_LINE_COUNT);
-    if (hit >= 0) line = hit;
-    else if (hit == HIT_NO_CLICK) line = next;
-    else if (hit == HIT_FRAME) line = CLOSE;
-    else line = last;
+    if (hit >= 0)
+      line = hit;
+    else if (hit == HIT_NO_CLICK)
+      line = next;
+    else if (hit == HIT_FRAME)
+      line = CLOSE;
+    else
+      line = last;
     last = line;
     if (line >= CLOSE) return;
     next = line == PARAM_LIVE_LINE ? live_line(pw) : edit_line(pw, line);
@@ -157,8 +169,8 @@ void params_window() {
   ParamsWindow pw;
   scr_init();
   if (win_init(&pw.w, 1, g_tui.screen.rows, g_tui.screen.columns, WINDOW_ATTR, FRAME_SINGLE, FRAME_ATTR,
-               " Изменение параметров резидента регистратора частоты "_cp, FRAME_ATTR,
-               "<F1 - справка, Esc - выход>"_cp, FRAME_ATTR) != 0)
+               " Изменение параметров резидента регистратора частоты "_cp, FRAME_ATTR, "<F1 - справка, Esc - выход>"_cp,
+               FRAME_ATTR) != 0)
     return;
   win_open(&pw.w, 0, 0);
   help_set_page(PARAMS_HELP_PAGE);

@@ -24,8 +24,10 @@ void set_recording(bool on) { call(on ? RES_RECORDING_ON : RES_RECORDING_OFF); }
 }  // namespace
 
 void res_call(mux::Regs& r) {
-  if (g_mgr.muxHook) g_mgr.muxHook(r);
-  else mux::int2f_d8(r);
+  if (g_mgr.muxHook)
+    g_mgr.muxHook(r);
+  else
+    mux::int2f_d8(r);
 }
 
 uint16_t res_check() {
@@ -75,7 +77,7 @@ void res_write_params() {
 int exit_prompt() {
   if (lan_client()) return 0;
   int answer = recorder_prompt(0);
-  if (answer < 0) return 1;  // Esc: the operator stays
+  if (answer < 0) return 1;    // Esc: the operator stays
   set_recording(answer == 0);  // sent whether or not a recorder listens
   return 0;
 }

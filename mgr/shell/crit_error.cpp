@@ -36,8 +36,7 @@ int crit_error_text(const dos::CritError& e, uint8_t locus, char* out, int size)
   const char* op = (e.flags & FLAG_WRITE) ? "Запись: "_cp : "Считывание: "_cp;
   const char* err = ERROR_TEXTS[e.code > LAST_CODE ? LAST_CODE : e.code];
   switch (locus) {
-    case dos::LOCUS_BLOCK:
-      return std::snprintf(out, size_t(size), "%s%s%c\n%s", op, "диск "_cp, 'A' + e.drive, err);
+    case dos::LOCUS_BLOCK: return std::snprintf(out, size_t(size), "%s%s%c\n%s", op, "диск "_cp, 'A' + e.drive, err);
     case dos::LOCUS_NETWORK:
     case dos::LOCUS_SERIAL:
     case dos::LOCUS_MEMORY: {
@@ -50,8 +49,7 @@ int crit_error_text(const dos::CritError& e, uint8_t locus, char* out, int size)
       name[8] = '\0';
       return std::snprintf(out, size_t(size), "%s%s%s\n%s", op, "устройство "_cp, name, err);
     }
-    default:
-      return std::snprintf(out, size_t(size), "%s%s\n%s", op, "Неизвестное устройство"_cp, err);
+    default: return std::snprintf(out, size_t(size), "%s%s\n%s", op, "Неизвестное устройство"_cp, err);
   }
 }
 

@@ -78,8 +78,8 @@ void live_pass() {
   }
 
   char clock[sizeof g_mgr.lastClock];
-  std::snprintf(clock, sizeof clock, "%2d:%02d:%02d         %2d-%02d-%04d\n", g_mgr.net.hour,
-                g_mgr.net.minute, g_mgr.net.second, g_mgr.net.day, g_mgr.net.month, g_mgr.net.year);
+  std::snprintf(clock, sizeof clock, "%2d:%02d:%02d         %2d-%02d-%04d\n", g_mgr.net.hour, g_mgr.net.minute,
+                g_mgr.net.second, g_mgr.net.day, g_mgr.net.month, g_mgr.net.year);
   if (std::strcmp(clock, g_mgr.lastClock) != 0) {
     win_write_at(&g_mgr.mainArea, CLOCK_ROW, CLOCK_COL, clock, READING_ATTR);
     std::snprintf(g_mgr.lastClock, sizeof g_mgr.lastClock, "%s", clock);

@@ -7,8 +7,8 @@
 
 namespace {
 
-const char* const CAPTIONS[MENU_ITEMS] = {
-    " Настройка  "_cp, "   Выбор    "_cp, "    Анализ    "_cp, "    Инструкция   "_cp};
+const char* const CAPTIONS[MENU_ITEMS] = {" Настройка  "_cp, "   Выбор    "_cp, "    Анализ    "_cp,
+                                          "    Инструкция   "_cp};
 constexpr int FIRST_COL = 2;
 
 // Keys that act by their character, then those that act by their scan code.
@@ -18,7 +18,7 @@ struct KeyRule {
 };
 constexpr KeyRule CHAR_KEYS[] = {{'\r', MENU_KEY_RUN}, {0x1B, MENU_KEY_EXIT}};
 constexpr KeyRule SCAN_KEYS[] = {
-    {0x48, MENU_KEY_RUN},  {0x50, MENU_KEY_RUN},   {0x4B, MENU_KEY_PREV}, {0x4D, MENU_KEY_NEXT},
+    {0x48, MENU_KEY_RUN},   {0x50, MENU_KEY_RUN},  {0x4B, MENU_KEY_PREV}, {0x4D, MENU_KEY_NEXT},
     {0x47, MENU_KEY_FIRST}, {0x4F, MENU_KEY_LAST}, {0x2D, MENU_KEY_EXIT},  // Alt+X
 };
 
@@ -32,7 +32,6 @@ void menu_layout() {
     col += width;
   }
 }
-
 
 void menu_draw_item(int item, uint8_t attr) {
   win_write_at(&g_mgr.menuBar, 0, g_mgr.menuItems[item].col, CAPTIONS[item], attr);

@@ -34,10 +34,10 @@ struct MgrState {
 
   // Paths, built once from the program's own DOS path.
   char programPath[128] = {};
-  char programDir[82] = {};     // ends in '\'
+  char programDir[82] = {};  // ends in '\'
   char settingsPath[128] = {};
   char netStatusPath[128] = {};
-  char dayFilePath[82] = {};    // current day-file path, shared with the log viewer
+  char dayFilePath[82] = {};  // current day-file path, shared with the log viewer
 
   uint16_t residentPresent = 0;
   int currentItem = 2;

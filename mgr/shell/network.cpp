@@ -10,9 +10,7 @@
 
 namespace {
 
-void arm_flush() {
-  deadline_arm(uint32_t(g_mgr.settings.tableRefreshSec) * DEADLINE_TICKS_PER_SECOND, DEADLINE_FLUSH);
-}
+void arm_flush() { deadline_arm(uint32_t(g_mgr.settings.tableRefreshSec) * DEADLINE_TICKS_PER_SECOND, DEADLINE_FLUSH); }
 
 }  // namespace
 

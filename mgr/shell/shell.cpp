@@ -30,8 +30,7 @@ constexpr uint8_t AREA_ATTR = 0x1F, BAR_ATTR = 0x70;
 constexpr int STATUS_TEXT_COL = 50;
 constexpr uint32_t EXIT_PAUSE_MS = 100;
 
-void (*const ITEM_ACTIONS[MENU_ITEMS])() = {params_window, choose_day_file, run_log_viewer,
-                                             instructions_window};
+void (*const ITEM_ACTIONS[MENU_ITEMS])() = {params_window, choose_day_file, run_log_viewer, instructions_window};
 
 void print_stdout(const char* text) { dos::dos_write(1, text, uint32_t(std::strlen(text))); }
 
@@ -49,8 +48,7 @@ bool shell_init_areas() {
                         {&g_mgr.mainArea, rows - 2, AREA_ATTR},
                         {&g_mgr.statusLine, 1, BAR_ATTR}};
   for (size_t i = 0; i < sizeof areas / sizeof areas[0]; ++i) {
-    if (win_init(areas[i].w, 1, areas[i].height, cols, areas[i].attr, FRAME_NONE, 0, nullptr, 0,
-                 nullptr, 0) != 0) {
+    if (win_init(areas[i].w, 1, areas[i].height, cols, areas[i].attr, FRAME_NONE, 0, nullptr, 0, nullptr, 0) != 0) {
       while (i-- > 0) win_close(areas[i].w);
       return false;
     }
@@ -169,6 +167,4 @@ int tirvamgr_run(const char* programPath, int argc, char** /*argv*/) {
   return 0;
 }
 
-int tirvamgr_main(int argc, char** argv) {
-  return tirvamgr_run(dos::dos_program_path().c_str(), argc, argv);
-}
+int tirvamgr_main(int argc, char** argv) { return tirvamgr_run(dos::dos_program_path().c_str(), argc, argv); }

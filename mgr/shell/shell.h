@@ -23,8 +23,15 @@ void menu_draw_item(int item, uint8_t attr);
 // Makes item current: the old one drawn plain, the new one highlighted.
 void menu_select(int item);
 
-enum MenuKey { MENU_KEY_IGNORED, MENU_KEY_RUN, MENU_KEY_PREV, MENU_KEY_NEXT, MENU_KEY_FIRST,
-               MENU_KEY_LAST, MENU_KEY_EXIT };
+enum MenuKey {
+  MENU_KEY_IGNORED,
+  MENU_KEY_RUN,
+  MENU_KEY_PREV,
+  MENU_KEY_NEXT,
+  MENU_KEY_FIRST,
+  MENU_KEY_LAST,
+  MENU_KEY_EXIT
+};
 MenuKey menu_key(uint16_t key);
 // The current item after a moving key (the same item for the others).
 int menu_item_after(int current, MenuKey k);

@@ -24,8 +24,10 @@ uint8_t status_of(int8_t crit) {
 uint8_t printer_init(uint16_t port) {
   if (port != 0) return STATUS_PAPER_OUT;  // no such port
   dos::BiosPrinterPort& lpt = dos::dos_state().lpt1;
-  if (lpt.stream) lpt.stream->end_job();  // a new start ends what went before
-  else lpt.stream = dos::printer_open(dos::PrinterPort::Lpt1);
+  if (lpt.stream)
+    lpt.stream->end_job();  // a new start ends what went before
+  else
+    lpt.stream = dos::printer_open(dos::PrinterPort::Lpt1);
   lpt.failed = false;
   lpt.recent = 0;
   if (lpt.stream->connect() != dos::CRIT_NONE) {

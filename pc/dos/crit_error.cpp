@@ -9,8 +9,7 @@
 namespace dos {
 namespace {
 
-constexpr uint8_t AH_WRITE = 0x01, AH_AREA_DATA = 0x06, AH_FAIL_OK = 0x08, AH_RETRY_OK = 0x10,
-                  AH_CHAR_DEVICE = 0x80;
+constexpr uint8_t AH_WRITE = 0x01, AH_AREA_DATA = 0x06, AH_FAIL_OK = 0x08, AH_RETRY_OK = 0x10, AH_CHAR_DEVICE = 0x80;
 constexpr uint8_t ACT_RETRY_AFTER_FIX = 7;
 
 // Fixed point of the design: the critical-error hook. The installed handler gets what

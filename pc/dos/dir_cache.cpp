@@ -124,9 +124,12 @@ void forget_all(DirCache& c) {
 void reconcile(CachedDir& d, const std::string& hostDir, const std::string& name) {
   std::string path = host_join(hostDir, name);
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0) d.listing.put(name, names_folder(path, st));
-  else if (errno == ENOENT || errno == ENOTDIR) d.listing.erase(name);
-  else d.stale = true;
+  if (lstat(path.c_str(), &st) == 0)
+    d.listing.put(name, names_folder(path, st));
+  else if (errno == ENOENT || errno == ENOTDIR)
+    d.listing.erase(name);
+  else
+    d.stale = true;
 }
 
 void apply_event(DirCache& c, const inotify_event& ev) {
@@ -146,8 +149,10 @@ void apply_event(DirCache& c, const inotify_event& ev) {
       d.watch = -1;
       d.gone = true;
     }
-    if (ev.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) d.stale = true;
-    else if (ev.len > 0) reconcile(d, p, ev.name);
+    if (ev.mask & (IN_DELETE_SELF | IN_MOVE_SELF))
+      d.stale = true;
+    else if (ev.len > 0)
+      reconcile(d, p, ev.name);
   }
 }
 

@@ -24,9 +24,9 @@ struct CachedDir {
   ino_t ino = 0;
   int64_t mtimeNs = 0;   // the folder's time stamp at the last reading or own change
   int64_t readAtNs = 0;  // when that reading began
-  int watch = -1;      // inotify watch, -1 when the folder is not watched
-  bool stale = false;  // changes may have been missed: read again before use
-  bool gone = false;   // the watched folder went: whatever has its path now is new
+  int watch = -1;        // inotify watch, -1 when the folder is not watched
+  bool stale = false;    // changes may have been missed: read again before use
+  bool gone = false;     // the watched folder went: whatever has its path now is new
   // Unwatched: the layer's own changes were taken in while the folder was young; one
   // reading once its time stamp has settled confirms that nobody else changed it.
   bool unconfirmed = false;
@@ -61,9 +61,9 @@ class OwnedFd {
 };
 
 struct DirCache {
-  std::unordered_map<std::string, CachedDir> dirs;               // by host folder path
+  std::unordered_map<std::string, CachedDir> dirs;                 // by host folder path
   std::unordered_map<int, std::vector<std::string>> watchedPaths;  // a folder may have several paths
-  OwnedFd events;                                                // inotify instance
+  OwnedFd events;                                                  // inotify instance
   bool eventsTried = false;
   uint64_t readings = 0;  // whole-folder readings so far
 };

@@ -29,8 +29,10 @@ void DirListing::merge(std::vector<HostName> names) {
   std::vector<DirEntry*> needAlias;
   for (const HostName& n : fresh) {
     DirEntry* e = place(n.name, n.isDir);
-    if (!takes_own_name(e->longUpper)) needAlias.push_back(e);
-    else if (DirEntry* displaced = claim_own_name(e)) needAlias.push_back(displaced);
+    if (!takes_own_name(e->longUpper))
+      needAlias.push_back(e);
+    else if (DirEntry* displaced = claim_own_name(e))
+      needAlias.push_back(displaced);
   }
   std::sort(needAlias.begin(), needAlias.end(),
             [](const DirEntry* a, const DirEntry* b) { return a->hostName < b->hostName; });
@@ -43,8 +45,10 @@ void DirListing::put(const std::string& hostName, bool isDir) {
     return;
   }
   DirEntry* e = place(hostName, isDir);
-  if (!takes_own_name(e->longUpper)) give_alias(e);
-  else if (DirEntry* displaced = claim_own_name(e)) give_alias(displaced);
+  if (!takes_own_name(e->longUpper))
+    give_alias(e);
+  else if (DirEntry* displaced = claim_own_name(e))
+    give_alias(displaced);
 }
 
 void DirListing::erase(const std::string& hostName) {

@@ -7,7 +7,7 @@ char cp866_upper(char c) {
   if (b >= 'a' && b <= 'z') return char(b - 32);
   if (b >= 0xA0 && b <= 0xAF) return char(b - 0x20);  // а..п -> А..П
   if (b >= 0xE0 && b <= 0xEF) return char(b - 0x50);  // р..я -> Р..Я
-  if (b == 0xF1) return char(0xF0);                    // ё -> Ё
+  if (b == 0xF1) return char(0xF0);                   // ё -> Ё
   return c;
 }
 
@@ -17,8 +17,7 @@ std::string cp866_upper(std::string_view s) {
   return r;
 }
 
-void fold_components(std::vector<std::string>* base, const std::vector<std::string>& rel,
-                     bool* upFromRoot) {
+void fold_components(std::vector<std::string>* base, const std::vector<std::string>& rel, bool* upFromRoot) {
   for (const std::string& p : rel) {
     if (p.empty() || p == ".") continue;
     if (p == "..") {
@@ -90,7 +89,10 @@ std::string format_dos_path(int drive, const std::vector<std::string>& parts) {
 DeviceName device_of_name(std::string_view name) {
   std::string base = cp866_upper(name.substr(0, name.find('.')));
   if (!base.empty() && base.back() == ':') base.pop_back();
-  struct Entry { const char* name; DeviceName dev; };
+  struct Entry {
+    const char* name;
+    DeviceName dev;
+  };
   static constexpr Entry DEVICES[] = {
       {"PRN", DeviceName::Prn}, {"LPT1", DeviceName::Lpt1}, {"NUL", DeviceName::Nul}, {"CON", DeviceName::Con}};
   for (const Entry& e : DEVICES)

@@ -8,9 +8,9 @@
 namespace dos {
 
 struct DosPathParts {
-  int drive = -1;       // 0 = A; -1 when the path names none
-  bool rooted = false;  // starts at the root of its drive
-  bool host = false;    // a host path ("/tmp/x"): parts are host names, found by host folder prefix
+  int drive = -1;                  // 0 = A; -1 when the path names none
+  bool rooted = false;             // starts at the root of its drive
+  bool host = false;               // a host path ("/tmp/x"): parts are host names, found by host folder prefix
   std::vector<std::string> parts;  // components as given, '.' and '..' folded in
   bool upFromRoot = false;         // a '..' tried to leave the root (stays at the root)
 };
@@ -21,8 +21,7 @@ struct DosPathParts {
 bool parse_dos_path(std::string_view path, DosPathParts* out);
 
 // Folds rel onto base: '.' stays, '..' goes up but never above the root.
-void fold_components(std::vector<std::string>* base, const std::vector<std::string>& rel,
-                     bool* upFromRoot = nullptr);
+void fold_components(std::vector<std::string>* base, const std::vector<std::string>& rel, bool* upFromRoot = nullptr);
 
 // Code page 866 capitals (ASCII and Cyrillic letters), as DOS's country table gives them.
 char cp866_upper(char c);

@@ -17,14 +17,12 @@
 
 namespace dos {
 
-
-
 struct Drive {
   bool present = false;
-  std::string hostDir;            // no trailing '/' except for "/"
+  std::string hostDir;  // no trailing '/' except for "/"
   bool removable = false;
   bool remote = false;
-  std::vector<std::string> cwd;   // current directory, DOS names
+  std::vector<std::string> cwd;  // current directory, DOS names
 };
 
 enum class HandleKind : uint8_t { Free, File, StdIn, StdOut, Null, Printer };
@@ -53,9 +51,9 @@ enum class ConsoleCharset : uint8_t { Unknown, Utf8, Iconv, Raw };
 
 struct BiosPrinterPort {
   std::unique_ptr<PrinterStream> stream;
-  bool failed = false;     // the target failed; bytes answer failStatus until the next init
+  bool failed = false;  // the target failed; bytes answer failStatus until the next init
   uint8_t failStatus = 0;
-  uint32_t recent = 0;     // the last three bytes sent
+  uint32_t recent = 0;  // the last three bytes sent
 };
 
 struct DosState {

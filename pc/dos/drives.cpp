@@ -18,10 +18,16 @@ constexpr size_t MAX_CWD_LENGTH = 63;
 constexpr uint16_t DX_REMOTE = 0x1000;
 
 // Network and user-space file systems answer as remote drives.
-constexpr long REMOTE_FS_TYPES[] = {0x6969 /* NFS */,       0x517B /* SMB */,     long(0xFF534D42) /* CIFS */,
-                                   long(0xFE534D42) /* SMB2 */, 0x65735546 /* FUSE */, 0x01021997 /* 9P */,
-                                   0x5346414F /* AFS */,   0x00C36400 /* Ceph */, 0x73757245 /* Coda */,
-                                   0x564C /* NCP */};
+constexpr long REMOTE_FS_TYPES[] = {0x6969 /* NFS */,
+                                    0x517B /* SMB */,
+                                    long(0xFF534D42) /* CIFS */,
+                                    long(0xFE534D42) /* SMB2 */,
+                                    0x65735546 /* FUSE */,
+                                    0x01021997 /* 9P */,
+                                    0x5346414F /* AFS */,
+                                    0x00C36400 /* Ceph */,
+                                    0x73757245 /* Coda */,
+                                    0x564C /* NCP */};
 
 // 1 = A, 0 = the current drive; -1 when there is no such drive.
 int drive_index(int drive) {

@@ -52,9 +52,12 @@ void split_pattern(std::string_view p, std::string* dir, std::string* name) {
     return;
   }
   *name = std::string(p.substr(cut + 1));
-  if (p[cut] == ':') *dir = std::string(p.substr(0, cut + 1)) + ".";
-  else if (cut == 0 || p[cut - 1] == ':') *dir = std::string(p.substr(0, cut + 1));
-  else *dir = std::string(p.substr(0, cut));
+  if (p[cut] == ':')
+    *dir = std::string(p.substr(0, cut + 1)) + ".";
+  else if (cut == 0 || p[cut - 1] == ':')
+    *dir = std::string(p.substr(0, cut + 1));
+  else
+    *dir = std::string(p.substr(0, cut));
 }
 
 }  // namespace

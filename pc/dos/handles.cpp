@@ -121,7 +121,8 @@ int open_host(const std::string& host, int flags, mode_t mode, bool writing, int
 // known: the file's status, when the caller has just taken it.
 int install_file(int fd, uint8_t access, uint8_t share, int drive, const struct stat* known = nullptr) {
   struct stat st;
-  if (known) st = *known;
+  if (known)
+    st = *known;
   else if (fstat(fd, &st) != 0) {
     close(fd);
     return fail(ERR_ACCESS_DENIED);
@@ -259,8 +260,7 @@ int dos_create(const char* path, uint16_t attr) {
   if (w.dosParts.empty() || w.isDir) return fail(ERR_ACCESS_DENIED);
   bool exists = w.found == w.dosParts.size();
   if (!exists && has_wildcards(w.lastGiven)) return fail(ERR_PATH_NOT_FOUND);
-  if (exists && (read_only_file(w.hostPath) || !openable_as_file(w.hostPath, true)))
-    return fail(ERR_ACCESS_DENIED);
+  if (exists && (read_only_file(w.hostPath) || !openable_as_file(w.hostPath, true))) return fail(ERR_ACCESS_DENIED);
   // Read-only is the only attribute the host keeps (no write permission); archive is
   // what every file has; hidden and system have no host form that keeps the name.
   mode_t mode = (attr & ATTR_READONLY) ? 0444 : 0666;
@@ -317,7 +317,8 @@ int32_t dos_read(int handle, void* buf, uint32_t n) {
     case HandleKind::File: return read_file(*h, buf, n);
     case HandleKind::StdIn: {
       ssize_t r;
-      do r = read(0, buf, n); while (r < 0 && errno == EINTR);
+      do r = read(0, buf, n);
+      while (r < 0 && errno == EINTR);
       return r < 0 ? fail(ERR_READ_FAULT, LOCUS_SERIAL) : int32_t(r);
     }
     default: return 0;

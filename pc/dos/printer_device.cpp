@@ -61,8 +61,10 @@ void reap_print_children() {
   std::vector<pid_t>& pids = print_children();
   for (size_t i = 0; i < pids.size();) {
     int st;
-    if (wait_child(pids[i], 0, &st)) pids.erase(pids.begin() + long(i));
-    else ++i;
+    if (wait_child(pids[i], 0, &st))
+      pids.erase(pids.begin() + long(i));
+    else
+      ++i;
   }
 }
 
@@ -198,8 +200,10 @@ int8_t PrinterStream::end_job() {
   pid_t pid = child_;
   child_ = -1;
   int st = 0;
-  if (!wait_child(pid, timeoutMs_, &st)) print_children().push_back(pid);
-  else if (st != 0) return CRIT_NOT_READY;  // the job stays for a retry
+  if (!wait_child(pid, timeoutMs_, &st))
+    print_children().push_back(pid);
+  else if (st != 0)
+    return CRIT_NOT_READY;  // the job stays for a retry
   lpJob_.clear();
   return CRIT_NONE;
 }

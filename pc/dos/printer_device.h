@@ -14,8 +14,8 @@
 
 namespace dos {
 
-using pc::PrinterTarget;
 using pc::parse_printer_target;
+using pc::PrinterTarget;
 
 class PrinterStream {
  public:
@@ -26,7 +26,7 @@ class PrinterStream {
   PrinterStream& operator=(const PrinterStream&) = delete;
 
   // Each returns CRIT_NONE or the critical error code (2 not ready, 9 out of paper, 10 write fault).
-  int8_t connect();                                      // opens the target if not open yet
+  int8_t connect();  // opens the target if not open yet
   int8_t send(const void* p, uint32_t n, uint32_t* sent);
   int8_t end_job();  // lp spools, a command gets the end of its input and is waited for
   void discard();    // forgets a job that failed

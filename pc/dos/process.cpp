@@ -38,9 +38,7 @@ size_t folders_length(const WalkResult& w) {
 }
 
 // A relative host path ("d/2024*" on a command line) is host text below the current directory.
-bool is_dos_form(const std::string& p) {
-  return p.find('\\') != std::string::npos || (p.size() >= 2 && p[1] == ':');
-}
+bool is_dos_form(const std::string& p) { return p.find('\\') != std::string::npos || (p.size() >= 2 && p[1] == ':'); }
 
 }  // namespace
 

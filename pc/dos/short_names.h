@@ -15,7 +15,10 @@ struct DirEntry {
   bool isDir = false;
 };
 
-struct HostName { std::string name; bool isDir; };
+struct HostName {
+  std::string name;
+  bool isDir;
+};
 
 // True for a code page 866 name that is a valid 8.3 name (any case).
 bool fits_8_3(std::string_view cp866Name);
@@ -44,7 +47,9 @@ class AliasNumbers {
   void forget() { from_.clear(); }
 
  private:
-  struct Stem { std::string base, ext; };
+  struct Stem {
+    std::string base, ext;
+  };
   static Stem stem_of(const std::string& host);
   static std::string alias_of(const Stem& s, unsigned n);
   std::unordered_map<std::string, unsigned> from_;

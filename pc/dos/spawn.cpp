@@ -84,7 +84,8 @@ bool wait_child(pid_t pid, int timeoutMs, int* status) {
   int st = 0;
   if (timeoutMs < 0) {
     pid_t r;
-    do r = waitpid(pid, &st, 0); while (r < 0 && errno == EINTR);
+    do r = waitpid(pid, &st, 0);
+    while (r < 0 && errno == EINTR);
     if (r != pid) return false;
     *status = decode_status(st);
     return true;

@@ -9,11 +9,11 @@
 namespace dos {
 
 struct SpawnOptions {
-  bool searchPath = true;    // argv[0] looked up in PATH
-  bool pipeStdin = false;    // *stdinFd gets the (nonblocking) writing end of a pipe
-  bool quiet = false;        // stdout and stderr to /dev/null (keeps a full-screen display clean)
-  std::string cwd;           // folder to run in; empty: this process's
-  std::string program;       // file to run when it is not argv[0]
+  bool searchPath = true;  // argv[0] looked up in PATH
+  bool pipeStdin = false;  // *stdinFd gets the (nonblocking) writing end of a pipe
+  bool quiet = false;      // stdout and stderr to /dev/null (keeps a full-screen display clean)
+  std::string cwd;         // folder to run in; empty: this process's
+  std::string program;     // file to run when it is not argv[0]
 };
 
 // pid, or -1 with errno when the program could not be started.

@@ -21,11 +21,11 @@ int sdl_api_load(const char* library, SdlApi* api) {
   void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
   if (!handle) return SDL_API_MISSING;
   SdlApi found;
-#define TIRVA_SDL_RESOLVE(name)                                                        \
-  found.name = reinterpret_cast<decltype(found.name)>(dlsym(handle, "SDL_" #name));   \
-  if (!found.name) {                                                                   \
-    dlclose(handle);                                                                   \
-    return SDL_API_INCOMPLETE;                                                         \
+#define TIRVA_SDL_RESOLVE(name)                                                     \
+  found.name = reinterpret_cast<decltype(found.name)>(dlsym(handle, "SDL_" #name)); \
+  if (!found.name) {                                                                \
+    dlclose(handle);                                                                \
+    return SDL_API_INCOMPLETE;                                                      \
   }
   TIRVA_SDL_FUNCTIONS(TIRVA_SDL_RESOLVE)
 #undef TIRVA_SDL_RESOLVE

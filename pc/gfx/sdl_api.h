@@ -9,11 +9,25 @@ namespace gfx {
 
 // The functions, by SDL's own names without the prefix (SDL_BlitSurface and
 // SDL_BlitScaled are macros over UpperBlit and UpperBlitScaled).
-#define TIRVA_SDL_FUNCTIONS(X)                                                        \
-  X(GetNumVideoDrivers) X(GetVideoDriver) X(SetHintWithPriority) X(Init) X(Quit)      \
-  X(GetDisplayUsableBounds) X(CreateWindow) X(DestroyWindow) X(GetWindowSurface)      \
-  X(UpdateWindowSurface) X(CreateRGBSurfaceWithFormat) X(FreeSurface) X(MapRGB)       \
-  X(UpperBlit) X(UpperBlitScaled) X(StartTextInput) X(WaitEventTimeout) X(PollEvent)  \
+#define TIRVA_SDL_FUNCTIONS(X)  \
+  X(GetNumVideoDrivers)         \
+  X(GetVideoDriver)             \
+  X(SetHintWithPriority)        \
+  X(Init)                       \
+  X(Quit)                       \
+  X(GetDisplayUsableBounds)     \
+  X(CreateWindow)               \
+  X(DestroyWindow)              \
+  X(GetWindowSurface)           \
+  X(UpdateWindowSurface)        \
+  X(CreateRGBSurfaceWithFormat) \
+  X(FreeSurface)                \
+  X(MapRGB)                     \
+  X(UpperBlit)                  \
+  X(UpperBlitScaled)            \
+  X(StartTextInput)             \
+  X(WaitEventTimeout)           \
+  X(PollEvent)                  \
   X(GetTicks)
 
 struct SdlApi {

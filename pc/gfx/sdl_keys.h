@@ -12,7 +12,7 @@ namespace gfx {
 struct SdlKeyState {
   pc::PhysKey typing = pc::PhysKey::None;  // a key down that waits for the character it types
   unsigned typingMods = 0;
-  bool dropText = false;                    // the text input after a Ctrl or Alt key is not a key
+  bool dropText = false;  // the text input after a Ctrl or Alt key is not a key
 };
 
 pc::PhysKey phys_key_from_scancode(SDL_Scancode sc);

@@ -92,12 +92,9 @@ void handle_event(const SDL_Event& e) {
       gfx_queue_key(0x011B);  // the close button acts as Esc
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED)
-        g_gfx.dirty = true;
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED) g_gfx.dirty = true;
       break;
-    default:
-      sdl_key_event(e, &g_win.keys);
-      break;
+    default: sdl_key_event(e, &g_win.keys); break;
   }
 }
 
@@ -112,8 +109,8 @@ int gfx_open_window(const char* title) {
   if (!init_video()) return GFX_ERROR;
   g_win.sdlUp = true;
   g_win.scale = fitting_scale();
-  g_win.window = sdl().CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    WIDTH * g_win.scale, HEIGHT * g_win.scale, SDL_WINDOW_SHOWN);
+  g_win.window = sdl().CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH * g_win.scale,
+                                    HEIGHT * g_win.scale, SDL_WINDOW_SHOWN);
   g_win.frame = sdl().CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!g_win.window || !g_win.frame) {
     gfx_close();

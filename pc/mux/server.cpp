@@ -128,7 +128,7 @@ int server_open(Server& s, const std::string& dir) {
   umask(old);
   socket_addr_release(a);
   ok = ok && chmod(path.c_str(), 0660) == 0 && listen(s.listenFd, 64) == 0;
-  struct stat st{};
+  struct stat st {};
   if (ok && stat(path.c_str(), &st) == 0) {
     s.socketDev = st.st_dev;
     s.socketIno = st.st_ino;
@@ -177,7 +177,7 @@ void server_forget(Server& s) {
 
 void server_close(Server& s) {
   std::string path = socket_path(s.dir);
-  struct stat st{};
+  struct stat st {};
   if (s.listenFd >= 0 && stat(path.c_str(), &st) == 0 && st.st_dev == s.socketDev && st.st_ino == s.socketIno)
     unlink(path.c_str());
   server_forget(s);
@@ -189,7 +189,7 @@ int server_pid(const std::string& dir) {
 }
 
 int server_lock_holder(const std::string& dir) {
-  struct stat st{};
+  struct stat st {};
   if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return 0;
   FILE* f = std::fopen("/proc/locks", "re");
   if (!f) return 0;

@@ -33,7 +33,7 @@ struct ServerStats {
 
 struct Server {
   int listenFd = -1;
-  int lockFd = -1;  // the folder, flock()ed
+  int lockFd = -1;                        // the folder, flock()ed
   uint64_t socketDev = 0, socketIno = 0;  // the socket file made, removed only while it is still ours
   std::string dir;
   ServerClient clients[MAX_CLIENTS];

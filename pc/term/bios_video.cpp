@@ -54,8 +54,7 @@ void video_set_cursor_lines(uint8_t start, uint8_t end) {
   ++v.changes;
 }
 
-void video_scroll(bool up, uint8_t n, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
-                  uint8_t right) {
+void video_scroll(bool up, uint8_t n, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
   pc::term::video_scroll_cells(video(), up, n, attr, top, left, bottom, right);
 }
 
@@ -83,12 +82,8 @@ void video_write_stdout_char(uint8_t c) {
     case 0x08:
       if (col > 0) --col;
       break;
-    case 0x0D:
-      col = 0;
-      break;
-    case 0x0A:
-      ++row;
-      break;
+    case 0x0D: col = 0; break;
+    case 0x0A: ++row; break;
     default: {
       if (row < v.rows && col < v.columns) {
         uint16_t& cell = v.cells[static_cast<size_t>(row * v.columns + col)];

@@ -22,11 +22,10 @@ const char* shape_sequence(CursorShape s) { return s == CursorShape::Block ? "\x
 
 void append_glyph(uint8_t ch, std::string* out) { cp866::append_utf8(*out, cp866::glyph_unicode(ch)); }
 
-void render_frame(ShownScreen& shown, const uint16_t* cells, int rows, int columns,
-                  const CursorView& cursor, const TermStyle& style, std::string* out) {
+void render_frame(ShownScreen& shown, const uint16_t* cells, int rows, int columns, const CursorView& cursor,
+                  const TermStyle& style, std::string* out) {
   const size_t count = static_cast<size_t>(rows * columns);
-  const bool full = !shown.valid || shown.rows != rows || shown.columns != columns ||
-                    !(shown.style == style);
+  const bool full = !shown.valid || shown.rows != rows || shown.columns != columns || !(shown.style == style);
   // The common case while a program idles: nothing changed since the last frame.
   if (!full && shown.cursorKnown && shown.cursor == cursor &&
       std::memcmp(shown.cells.data(), cells, count * sizeof(uint16_t)) == 0)
@@ -63,8 +62,8 @@ void render_frame(ShownScreen& shown, const uint16_t* cells, int rows, int colum
   }
   const bool hidden = cursor.shape == CursorShape::Hidden || cursor.row >= rows || cursor.col >= columns;
   // Known to be off in the terminal; after a full redraw its state is unknown.
-  bool offNow = shown.cursorKnown && (shown.cursor.shape == CursorShape::Hidden ||
-                                      shown.cursor.row >= rows || shown.cursor.col >= columns);
+  bool offNow = shown.cursorKnown &&
+                (shown.cursor.shape == CursorShape::Hidden || shown.cursor.row >= rows || shown.cursor.col >= columns);
   if (body.empty() && shown.cursorKnown && shown.cursor == cursor) return;
   // Keep the cursor out of sight while cells change under it.
   if (!body.empty() && !offNow) {

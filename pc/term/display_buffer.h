@@ -18,18 +18,18 @@ struct CursorView {
 };
 
 struct ShownScreen {
-  bool valid = false;          // false: the terminal's picture is unknown, draw everything
+  bool valid = false;  // false: the terminal's picture is unknown, draw everything
   int rows = 0, columns = 0;
   std::vector<uint16_t> cells;
   TermStyle style;
   CursorView cursor;
-  bool cursorKnown = false;    // cursor position, shape and visibility as last sent
+  bool cursorKnown = false;  // cursor position, shape and visibility as last sent
 };
 
 // Appends to out what turns the shown picture into cells (rows x columns) with the
 // cursor at its place, and records the result in shown. Appends nothing when nothing changed.
-void render_frame(ShownScreen& shown, const uint16_t* cells, int rows, int columns,
-                  const CursorView& cursor, const TermStyle& style, std::string* out);
+void render_frame(ShownScreen& shown, const uint16_t* cells, int rows, int columns, const CursorView& cursor,
+                  const TermStyle& style, std::string* out);
 
 // Appends the UTF-8 form of the screen glyph of a code page 866 byte.
 void append_glyph(uint8_t ch, std::string* out);

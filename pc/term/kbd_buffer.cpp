@@ -13,9 +13,7 @@ bool kbd_empty(const KbdBuffer& b) { return b.head == b.tail; }
 
 bool kbd_full(const KbdBuffer& b) { return (b.tail + 1) % KbdBuffer::SLOTS == b.head; }
 
-int kbd_count(const KbdBuffer& b) {
-  return (b.tail - b.head + KbdBuffer::SLOTS) % KbdBuffer::SLOTS;
-}
+int kbd_count(const KbdBuffer& b) { return (b.tail - b.head + KbdBuffer::SLOTS) % KbdBuffer::SLOTS; }
 
 bool kbd_push(KbdBuffer& b, uint16_t word) {
   if (kbd_full(b)) {

@@ -23,31 +23,47 @@ struct SymKey {
 };
 
 constexpr SymKey SYM_KEYS[] = {
-    {TERMKEY_SYM_BACKSPACE, PhysKey::Backspace}, {TERMKEY_SYM_DEL, PhysKey::Backspace},
-    {TERMKEY_SYM_TAB, PhysKey::Tab},             {TERMKEY_SYM_ENTER, PhysKey::Enter},
-    {TERMKEY_SYM_ESCAPE, PhysKey::Esc},          {TERMKEY_SYM_SPACE, PhysKey::Space},
-    {TERMKEY_SYM_UP, PhysKey::Up},               {TERMKEY_SYM_DOWN, PhysKey::Down},
-    {TERMKEY_SYM_LEFT, PhysKey::Left},           {TERMKEY_SYM_RIGHT, PhysKey::Right},
+    {TERMKEY_SYM_BACKSPACE, PhysKey::Backspace},
+    {TERMKEY_SYM_DEL, PhysKey::Backspace},
+    {TERMKEY_SYM_TAB, PhysKey::Tab},
+    {TERMKEY_SYM_ENTER, PhysKey::Enter},
+    {TERMKEY_SYM_ESCAPE, PhysKey::Esc},
+    {TERMKEY_SYM_SPACE, PhysKey::Space},
+    {TERMKEY_SYM_UP, PhysKey::Up},
+    {TERMKEY_SYM_DOWN, PhysKey::Down},
+    {TERMKEY_SYM_LEFT, PhysKey::Left},
+    {TERMKEY_SYM_RIGHT, PhysKey::Right},
     {TERMKEY_SYM_INSERT, PhysKey::Insert},
-    {TERMKEY_SYM_DELETE, PhysKey::Delete},       {TERMKEY_SYM_HOME, PhysKey::Home},
-    {TERMKEY_SYM_END, PhysKey::End},             {TERMKEY_SYM_PAGEUP, PhysKey::PageUp},
+    {TERMKEY_SYM_DELETE, PhysKey::Delete},
+    {TERMKEY_SYM_HOME, PhysKey::Home},
+    {TERMKEY_SYM_END, PhysKey::End},
+    {TERMKEY_SYM_PAGEUP, PhysKey::PageUp},
     {TERMKEY_SYM_PAGEDOWN, PhysKey::PageDown},
     // xterm's terminfo names CSI 1~ and CSI 4~ Find and Select: the keys in those places.
-    {TERMKEY_SYM_FIND, PhysKey::Home},           {TERMKEY_SYM_SELECT, PhysKey::End},
-    {TERMKEY_SYM_KP0, PhysKey::Kp0},             {TERMKEY_SYM_KP1, PhysKey::Kp1},
-    {TERMKEY_SYM_KP2, PhysKey::Kp2},             {TERMKEY_SYM_KP3, PhysKey::Kp3},
-    {TERMKEY_SYM_KP4, PhysKey::Kp4},             {TERMKEY_SYM_KP5, PhysKey::Kp5},
-    {TERMKEY_SYM_KP6, PhysKey::Kp6},             {TERMKEY_SYM_KP7, PhysKey::Kp7},
-    {TERMKEY_SYM_KP8, PhysKey::Kp8},             {TERMKEY_SYM_KP9, PhysKey::Kp9},
-    {TERMKEY_SYM_KPENTER, PhysKey::KpEnter},     {TERMKEY_SYM_KPPLUS, PhysKey::KpPlus},
-    {TERMKEY_SYM_KPMINUS, PhysKey::KpMinus},     {TERMKEY_SYM_KPMULT, PhysKey::KpMultiply},
-    {TERMKEY_SYM_KPDIV, PhysKey::KpDivide},      {TERMKEY_SYM_KPCOMMA, PhysKey::KpDecimal},
-    {TERMKEY_SYM_KPPERIOD, PhysKey::KpDecimal},  {TERMKEY_SYM_KPEQUALS, PhysKey::Equals},
+    {TERMKEY_SYM_FIND, PhysKey::Home},
+    {TERMKEY_SYM_SELECT, PhysKey::End},
+    {TERMKEY_SYM_KP0, PhysKey::Kp0},
+    {TERMKEY_SYM_KP1, PhysKey::Kp1},
+    {TERMKEY_SYM_KP2, PhysKey::Kp2},
+    {TERMKEY_SYM_KP3, PhysKey::Kp3},
+    {TERMKEY_SYM_KP4, PhysKey::Kp4},
+    {TERMKEY_SYM_KP5, PhysKey::Kp5},
+    {TERMKEY_SYM_KP6, PhysKey::Kp6},
+    {TERMKEY_SYM_KP7, PhysKey::Kp7},
+    {TERMKEY_SYM_KP8, PhysKey::Kp8},
+    {TERMKEY_SYM_KP9, PhysKey::Kp9},
+    {TERMKEY_SYM_KPENTER, PhysKey::KpEnter},
+    {TERMKEY_SYM_KPPLUS, PhysKey::KpPlus},
+    {TERMKEY_SYM_KPMINUS, PhysKey::KpMinus},
+    {TERMKEY_SYM_KPMULT, PhysKey::KpMultiply},
+    {TERMKEY_SYM_KPDIV, PhysKey::KpDivide},
+    {TERMKEY_SYM_KPCOMMA, PhysKey::KpDecimal},
+    {TERMKEY_SYM_KPPERIOD, PhysKey::KpDecimal},
+    {TERMKEY_SYM_KPEQUALS, PhysKey::Equals},
 };
 
-constexpr PhysKey FUNCTION_KEYS[] = {PhysKey::F1, PhysKey::F2, PhysKey::F3,  PhysKey::F4,
-                                     PhysKey::F5, PhysKey::F6, PhysKey::F7,  PhysKey::F8,
-                                     PhysKey::F9, PhysKey::F10, PhysKey::F11, PhysKey::F12};
+constexpr PhysKey FUNCTION_KEYS[] = {PhysKey::F1, PhysKey::F2, PhysKey::F3, PhysKey::F4,  PhysKey::F5,  PhysKey::F6,
+                                     PhysKey::F7, PhysKey::F8, PhysKey::F9, PhysKey::F10, PhysKey::F11, PhysKey::F12};
 
 unsigned mods_of(const TermKeyKey& k) {
   unsigned m = 0;
@@ -60,8 +76,7 @@ unsigned mods_of(const TermKeyKey& k) {
 // Keys whose Alt word no program acts on. Terminals send Alt as an Esc before the key,
 // and tmux turns an Esc followed within its escape-time by another key into that Alt key,
 // so such an "Alt" is an Esc typed just before the key: both are delivered.
-constexpr PhysKey NO_ALT_MEANING[] = {PhysKey::Esc, PhysKey::Enter, PhysKey::Tab,
-                                     PhysKey::Backspace, PhysKey::Space};
+constexpr PhysKey NO_ALT_MEANING[] = {PhysKey::Esc, PhysKey::Enter, PhysKey::Tab, PhysKey::Backspace, PhysKey::Space};
 
 bool esc_typed_before(PhysKey key, unsigned mods) {
   if (!(mods & MOD_ALT)) return false;
@@ -133,8 +148,8 @@ uint16_t unknown_csi_word(TermKey* tk, const TermKeyKey& k) {
 
 // terminfo numbers modified function keys on: F13-F24 Shift, F25-F36 Ctrl,
 // F37-F48 Ctrl+Shift, F49-F60 Alt, F61-F72 Alt+Shift.
-constexpr unsigned FUNCTION_GROUP_MODS[] = {MOD_NONE, MOD_SHIFT, MOD_CTRL, MOD_CTRL | MOD_SHIFT,
-                                           MOD_ALT, MOD_ALT | MOD_SHIFT};
+constexpr unsigned FUNCTION_GROUP_MODS[] = {MOD_NONE, MOD_SHIFT,          MOD_CTRL, MOD_CTRL | MOD_SHIFT,
+                                            MOD_ALT,  MOD_ALT | MOD_SHIFT};
 
 uint16_t function_word(const TermKeyKey& k) {
   const int n = k.code.number;
@@ -147,18 +162,10 @@ void take(TermKey* tk, TermKeyKey& key, std::vector<InputEvent>* out) {
   InputEvent e;
   bool suspend = false, escFirst = false;
   switch (key.type) {
-    case TERMKEY_TYPE_UNICODE:
-      e.word = unicode_word(key, &suspend, &escFirst);
-      break;
-    case TERMKEY_TYPE_KEYSYM:
-      e.word = keysym_word(key, &escFirst);
-      break;
-    case TERMKEY_TYPE_FUNCTION:
-      e.word = function_word(key);
-      break;
-    case TERMKEY_TYPE_UNKNOWN_CSI:
-      e.word = unknown_csi_word(tk, key);
-      break;
+    case TERMKEY_TYPE_UNICODE: e.word = unicode_word(key, &suspend, &escFirst); break;
+    case TERMKEY_TYPE_KEYSYM: e.word = keysym_word(key, &escFirst); break;
+    case TERMKEY_TYPE_FUNCTION: e.word = function_word(key); break;
+    case TERMKEY_TYPE_UNKNOWN_CSI: e.word = unknown_csi_word(tk, key); break;
     case TERMKEY_TYPE_MOUSE: {
       TermKeyMouseEvent ev;
       int button = 0, line = 0, col = 0;
@@ -186,8 +193,7 @@ void take(TermKey* tk, TermKeyKey& key, std::vector<InputEvent>* out) {
       }
       return;
     }
-    default:
-      break;  // unknown sequences, position and mode reports
+    default: break;  // unknown sequences, position and mode reports
   }
   if (escFirst) {
     InputEvent esc;
@@ -256,8 +262,10 @@ void KeyDecoder::drop_c1(const char* bytes, size_t n) {
       continue;
     }
     utf8Left_ = b >= 0xF8 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (b == LEAD_C2) leadC2Held_ = true;
-    else kept_ += static_cast<char>(b);
+    if (b == LEAD_C2)
+      leadC2Held_ = true;
+    else
+      kept_ += static_cast<char>(b);
   }
 }
 

@@ -48,7 +48,7 @@ class KeyDecoder {
   std::vector<InputEvent> ready_;  // decoded early (before a lone Esc was settled), not yet handed out
   bool lastByteEsc_ = false;
   std::string kept_;
-  int utf8Left_ = 0;     // continuation bytes the UTF-8 character under way still has
+  int utf8Left_ = 0;         // continuation bytes the UTF-8 character under way still has
   bool leadC2Held_ = false;  // C2h waits: before 80h..9Fh it makes a C1 control
   int waitMs_;
   uint64_t lastPushMs_ = 0;

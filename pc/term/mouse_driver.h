@@ -14,7 +14,7 @@ struct MouseState {
   int showCounter = -1;  // pointer shown while 0 (reset leaves it hidden)
   int x = 0, y = 0;
   int minX = 0, maxX = 639, minY = 0, maxY = 199;
-  uint8_t down = 0;      // bit per button held
+  uint8_t down = 0;  // bit per button held
   int releases[BUTTONS] = {};
   int releaseX[BUTTONS] = {}, releaseY[BUTTONS] = {};
 };

@@ -9,11 +9,11 @@ namespace pc::term {
 
 struct ScriptEvent {
   enum Kind : uint8_t { Key, Click, Wait, Call } kind = Key;
-  uint16_t word = 0;           // Key
-  int row = 0, col = 0;        // Click
-  int button = 0;              // Click
-  uint32_t ms = 0;             // Wait
-  void (*fn)(void*) = nullptr; // Call
+  uint16_t word = 0;            // Key
+  int row = 0, col = 0;         // Click
+  int button = 0;               // Click
+  uint32_t ms = 0;              // Wait
+  void (*fn)(void*) = nullptr;  // Call
   void* arg = nullptr;
 };
 
@@ -23,8 +23,8 @@ struct ScriptState {
   uint64_t holdUntil = 0;    // machine ms at which it ends
   uint64_t nowMs = 0;        // ms since the machine started
   bool exhausted = false;
-  int dryReads = 0;          // kbd_read calls answered with Esc after the script ran dry
-  uint64_t dryIdleMs = 0;    // empty polls since the script ran dry
+  int dryReads = 0;        // kbd_read calls answered with Esc after the script ran dry
+  uint64_t dryIdleMs = 0;  // empty polls since the script ran dry
 };
 
 ScriptState& script_state();

@@ -156,8 +156,8 @@ void machine_start_scripted(int rows, int columns, uint32_t msSinceMidnight) {
 
 namespace script {
 
-using pc::term::ScriptEvent;
 using pc::term::script_state;
+using pc::term::ScriptEvent;
 
 void keys(std::initializer_list<uint16_t> words) {
   for (uint16_t w : words) {

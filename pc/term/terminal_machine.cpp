@@ -120,11 +120,8 @@ void busy_frame() {
 
 void dispatch(const InputEvent& e) {
   switch (e.kind) {
-    case InputEvent::Key:
-      break;  // keys go through the waiting queue into the BIOS buffer
-    case InputEvent::MouseMove:
-      mouse_feed_move(e.row, e.col);
-      break;
+    case InputEvent::Key: break;  // keys go through the waiting queue into the BIOS buffer
+    case InputEvent::MouseMove: mouse_feed_move(e.row, e.col); break;
     case InputEvent::MouseDown:
     case InputEvent::MouseUp:
       mouse_feed_move(e.row, e.col);

@@ -4,9 +4,8 @@ namespace pc::term {
 namespace {
 
 // The VGA text palette.
-constexpr uint32_t VGA_RGB[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr uint32_t VGA_RGB[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 void append_number(std::string* out, unsigned v) { *out += std::to_string(v); }
 
@@ -23,9 +22,7 @@ void append_rgb(std::string* out, unsigned selector, uint32_t rgb) {
 
 }  // namespace
 
-uint8_t ansi_of_vga(uint8_t c) {
-  return static_cast<uint8_t>(((c & 1) << 2) | (c & 2) | ((c & 4) >> 2));
-}
+uint8_t ansi_of_vga(uint8_t c) { return static_cast<uint8_t>(((c & 1) << 2) | (c & 2) | ((c & 4) >> 2)); }
 
 Pen pen_of(uint8_t attr, const TermStyle& style) {
   Pen p;

@@ -17,12 +17,12 @@ struct Mode {
 
 // Entered top to bottom, left bottom to top.
 constexpr Mode MODES[] = {
-    {"\x1b[?1049h", "\x1b[?1049l", false},                    // alternate screen
-    {"", "\x1b[?25h", false},                                  // cursor shown again
-    {"", "\x1b[0m", false},                                    // attributes
-    {"", "\x1b[0 q", false},                                   // the terminal's own cursor shape
-    {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>", false},                 // cursor and keypad application mode
-    {"\x1b[?1036s\x1b[?1036h", "\x1b[?1036r", true},           // xterm: Alt sends Esc (saved, restored)
+    {"\x1b[?1049h", "\x1b[?1049l", false},            // alternate screen
+    {"", "\x1b[?25h", false},                         // cursor shown again
+    {"", "\x1b[0m", false},                           // attributes
+    {"", "\x1b[0 q", false},                          // the terminal's own cursor shape
+    {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>", false},        // cursor and keypad application mode
+    {"\x1b[?1036s\x1b[?1036h", "\x1b[?1036r", true},  // xterm: Alt sends Esc (saved, restored)
     {"\x1b[?1000h\x1b[?1002h\x1b[?1006h", "\x1b[?1006l\x1b[?1002l\x1b[?1000l", false},  // mouse, SGR
 };
 
@@ -33,8 +33,8 @@ void append(char* buf, size_t cap, size_t* len, const char* s) {
   *len += n;
 }
 
-int g_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-                   SIGTSTP, SIGCONT, SIGWINCH};
+int g_signals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
+                   SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 
 void die_by(int sig) {
   signal(sig, SIG_DFL);
@@ -49,9 +49,7 @@ void on_signal(int sig) {
   const int savedErrno = errno;
   TtySession& t = tty();
   switch (sig) {
-    case SIGWINCH:
-      t.resized = 1;
-      break;
+    case SIGWINCH: t.resized = 1; break;
     case SIGCONT:
       // Someone else may have put the terminal back to cooked mode while we were stopped.
       if (t.entered) {
@@ -73,9 +71,7 @@ void on_signal(int sig) {
       // The terminal is gone: restore what can be restored and end.
       tty_leave();
       _exit(1);
-    default:
-      tty_leave();
-      die_by(sig);
+    default: tty_leave(); die_by(sig);
   }
   errno = savedErrno;
 }

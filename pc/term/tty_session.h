@@ -16,9 +16,9 @@ struct TtySession {
   size_t enterLen = 0;
   char leave[256] = {};
   size_t leaveLen = 0;
-  volatile sig_atomic_t entered = 0;   // our modes are on
-  volatile sig_atomic_t redraw = 0;    // the picture must be drawn again from scratch
-  volatile sig_atomic_t resized = 0;   // SIGWINCH came
+  volatile sig_atomic_t entered = 0;  // our modes are on
+  volatile sig_atomic_t redraw = 0;   // the picture must be drawn again from scratch
+  volatile sig_atomic_t resized = 0;  // SIGWINCH came
 };
 
 TtySession& tty();

@@ -28,8 +28,7 @@ CursorShape cursor_shape(uint8_t start, uint8_t end) {
   return (end & 0x1F) - (start & 0x1F) >= 3 ? CursorShape::Block : CursorShape::Underline;
 }
 
-void video_scroll_cells(VideoState& v, bool up, int n, uint8_t attr, int top, int left,
-                        int bottom, int right) {
+void video_scroll_cells(VideoState& v, bool up, int n, uint8_t attr, int top, int left, int bottom, int right) {
   bottom = std::min(bottom, v.rows - 1);
   right = std::min(right, v.columns - 1);
   if (top < 0 || left < 0 || top > bottom || left > right) return;
@@ -38,12 +37,10 @@ void video_scroll_cells(VideoState& v, bool up, int n, uint8_t attr, int top, in
   const uint16_t blank = static_cast<uint16_t>(attr << 8 | 0x20);
   auto row = [&](int r) { return v.cells.begin() + r * v.columns; };
   if (up) {
-    for (int r = top; r + n <= bottom; ++r)
-      std::copy(row(r + n) + left, row(r + n) + right + 1, row(r) + left);
+    for (int r = top; r + n <= bottom; ++r) std::copy(row(r + n) + left, row(r + n) + right + 1, row(r) + left);
     for (int r = bottom - n + 1; r <= bottom; ++r) std::fill(row(r) + left, row(r) + right + 1, blank);
   } else {
-    for (int r = bottom; r - n >= top; --r)
-      std::copy(row(r - n) + left, row(r - n) + right + 1, row(r) + left);
+    for (int r = bottom; r - n >= top; --r) std::copy(row(r - n) + left, row(r - n) + right + 1, row(r) + left);
     for (int r = top; r < top + n; ++r) std::fill(row(r) + left, row(r) + right + 1, blank);
   }
   ++v.changes;

@@ -18,8 +18,8 @@ struct VideoState {
   bool blink = true;                       // attribute bit 7 blinks (else bright background)
   bool monochrome = false;                 // mode 7 adapter (MDA)
   int bells = 0;
-  std::string console;                     // bytes written through video_write_stdout_char
-  uint32_t changes = 0;                    // bumped by services that change the picture or cursor
+  std::string console;   // bytes written through video_write_stdout_char
+  uint32_t changes = 0;  // bumped by services that change the picture or cursor
 };
 
 VideoState& video();
@@ -32,7 +32,6 @@ CursorShape cursor_shape(uint8_t start, uint8_t end);
 
 // Scrolls the inclusive rectangle up or down by n lines (0 or more than its height clears it)
 // and fills the freed lines with blanks in attr. Coordinates past the screen are clipped.
-void video_scroll_cells(VideoState& v, bool up, int n, uint8_t attr, int top, int left,
-                        int bottom, int right);
+void video_scroll_cells(VideoState& v, bool up, int n, uint8_t attr, int top, int left, int bottom, int right);
 
 }  // namespace pc::term

@@ -60,10 +60,18 @@ class DayFileReaderTest : public ::testing::Test {
 };
 
 TEST_F(DayFileReaderTest, WholeRecordsOnlyWhateverTheLength) {
-  struct Case { uint32_t bytes; size_t records; };
+  struct Case {
+    uint32_t bytes;
+    size_t records;
+  };
   const uint32_t block = DayFileReader::BLOCK_BYTES;
-  const Case cases[] = {{0, 0}, {5, 0}, {6, 1}, {13, 2}, {block, block / 6},
-                        {block + 6, block / 6 + 1}, {2 * block + 11, 2 * (block / 6) + 1}};
+  const Case cases[] = {{0, 0},
+                        {5, 0},
+                        {6, 1},
+                        {13, 2},
+                        {block, block / 6},
+                        {block + 6, block / 6 + 1},
+                        {2 * block + 11, 2 * (block / 6) + 1}};
   for (const Case& c : cases) {
     std::string data = numbered_records(c.bytes / 6 + 1).substr(0, c.bytes);
     std::string p = put("20240101.frq", data);

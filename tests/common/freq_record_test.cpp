@@ -13,9 +13,8 @@ struct ClockCase {
 
 TEST(TicksToClock, ShownTimesOfTheDay) {
   const ClockCase cases[] = {
-      {0, 0, 0, 0, 5},          {9, 0, 0, 0, 9},       {10, 0, 0, 1, 0},
-      {18, 0, 0, 1, 4},         {65536, 1, 0, 0, 0},   {786520, 12, 0, 0, 4},
-      {1573039, 24, 0, 0, 4},
+      {0, 0, 0, 0, 5},     {9, 0, 0, 0, 9},       {10, 0, 0, 1, 0},       {18, 0, 0, 1, 4},
+      {65536, 1, 0, 0, 0}, {786520, 12, 0, 0, 4}, {1573039, 24, 0, 0, 4},
   };
   for (const ClockCase& c : cases) {
     ClockTime t = ticks_to_clock(c.ticks);
@@ -50,16 +49,21 @@ TEST(TicksToClock, EveryTickOfTheDayMatchesExactArithmetic) {
 }
 
 TEST(ClockToTicks, TruncatedIntegerArithmetic) {
-  struct Case { uint8_t h, m, s; uint32_t ticks; };
-  const Case cases[] = {{0, 0, 0, 0}, {0, 0, 1, 18}, {12, 0, 0, 786499}, {24, 0, 0, 1572998},
-                        {23, 59, 59, 1572980}};
+  struct Case {
+    uint8_t h, m, s;
+    uint32_t ticks;
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {0, 0, 1, 18}, {12, 0, 0, 786499}, {24, 0, 0, 1572998}, {23, 59, 59, 1572980}};
   for (const Case& c : cases) EXPECT_EQ(clock_to_ticks(c.h, c.m, c.s), c.ticks) << int(c.h);
   // The last ticks of the day lie past even the full-day range.
   EXPECT_LT(clock_to_ticks(24, 0, 0), TICKS_PER_DAY - 41);
 }
 
 TEST(HzToPeriod, EntryLimitsAndCommonValues) {
-  struct Case { double hz; uint16_t period; };
+  struct Case {
+    double hz;
+    uint16_t period;
+  };
   const Case cases[] = {{50.0, 20000}, {49.2, 20325}, {47.0, 21276}, {25.0, 40000}, {100.0, 10000}};
   for (const Case& c : cases) EXPECT_EQ(hz_to_period(c.hz), c.period) << c.hz;
 }
@@ -73,15 +77,21 @@ TEST(HzToPeriod, OutOfRangeSaturates) {
 TEST(PeriodConversions, HertzAndMillihertz) {
   EXPECT_DOUBLE_EQ(period_to_hz(20000), 50.0);
   EXPECT_DOUBLE_EQ(period_to_hz(PERIOD_NO_VOLTAGE), 1000000.0 / 65535.0);
-  struct Case { uint16_t period; int32_t mhz; };
+  struct Case {
+    uint16_t period;
+    int32_t mhz;
+  };
   const Case cases[] = {{20000, 50000}, {21278, 46996}, {1, 1000000000}, {0xFFFF, 15259}};
   for (const Case& c : cases) EXPECT_EQ(period_to_mhz(c.period), c.mhz) << c.period;
 }
 
 TEST(DayFileName, DigitsAndExtension) {
-  struct Case { uint16_t y; uint8_t m, d; const char* name; };
-  const Case cases[] = {{1997, 10, 25, "19971025.frq"}, {2024, 1, 31, "20240131.frq"},
-                        {5, 1, 2, "00050102.frq"}};
+  struct Case {
+    uint16_t y;
+    uint8_t m, d;
+    const char* name;
+  };
+  const Case cases[] = {{1997, 10, 25, "19971025.frq"}, {2024, 1, 31, "20240131.frq"}, {5, 1, 2, "00050102.frq"}};
   for (const Case& c : cases) {
     char out[13];
     EXPECT_STREQ(day_file_name(out, c.y, c.m, c.d), c.name);

@@ -54,7 +54,8 @@ TEST(RecordExtremes, MatchTheModelForEveryLengthAndPeriodMix) {
       {"with no voltage", [](std::mt19937& g) { return g() % 9 ? uint16_t(19800 + g() % 400) : PERIOD_NO_VOLTAGE; }},
       {"with zero", [](std::mt19937& g) { return g() % 9 ? uint16_t(19800 + g() % 400) : uint16_t(0); }},
       {"only no value", [](std::mt19937& g) { return g() % 2 ? PERIOD_NO_VOLTAGE : uint16_t(0); }},
-      {"the edges", [](std::mt19937& g) {
+      {"the edges",
+       [](std::mt19937& g) {
          const uint16_t edge[] = {0, 1, 2, 0x7FFF, 0x8000, 0xFFFD, 0xFFFE, 0xFFFF};
          return edge[g() % 8];
        }},
@@ -65,8 +66,8 @@ TEST(RecordExtremes, MatchTheModelForEveryLengthAndPeriodMix) {
     for (int i = 0; i < 300; ++i) {
       uint32_t ticks = rng();
       uint16_t p = mix.period(rng);
-      uint8_t r[6] = {uint8_t(ticks), uint8_t(ticks >> 8), uint8_t(ticks >> 16), uint8_t(ticks >> 24), uint8_t(p),
-                      uint8_t(p >> 8)};
+      uint8_t r[6] = {uint8_t(ticks),       uint8_t(ticks >> 8), uint8_t(ticks >> 16),
+                      uint8_t(ticks >> 24), uint8_t(p),          uint8_t(p >> 8)};
       bytes.insert(bytes.end(), r, r + 6);
     }
     for (uint32_t n : {1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 48u, 49u, 100u, 250u}) {

@@ -24,7 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rec { uint32_t ticks; uint16_t period; };
+struct Rec {
+  uint32_t ticks;
+  uint16_t period;
+};
 
 std::string day_bytes(const std::vector<Rec>& recs) {
   std::string s;
@@ -76,8 +79,10 @@ class DbfConvertTest : public ::testing::Test {
     dos::dos_reset();
   }
   void TearDown() override {
-    if (hadLcAll_) setenv("LC_ALL", oldLcAll_.c_str(), 1);
-    else unsetenv("LC_ALL");
+    if (hadLcAll_)
+      setenv("LC_ALL", oldLcAll_.c_str(), 1);
+    else
+      unsetenv("LC_ALL");
     fs::current_path(oldCwd_);
     pc::platform_config_set(savedConfig_);
     dos::dos_reset();
@@ -150,8 +155,7 @@ TEST_F(DbfConvertTest, RecordsBecomeRowsByteForByte) {
   EXPECT_EQ(run({(dir_ / "20240131.xyz").string()}), 0);
   std::string t = slurp(dir_ / "20240131.DBF");
   expect_table(t, 4, 24, 1, 31);
-  EXPECT_EQ(t.substr(97, 60),
-            " 00:00:0050.000 00:00:0099.999 00:00:0115.259 24:00:00100.00");
+  EXPECT_EQ(t.substr(97, 60), " 00:00:0050.000 00:00:0099.999 00:00:0115.259 24:00:00100.00");
 }
 
 TEST_F(DbfConvertTest, ManyBlocksOfRecords) {
@@ -182,7 +186,7 @@ TEST_F(DbfConvertTest, WildcardConvertsEveryDayOfTheYearInTheCurrentFolder) {
   EXPECT_EQ(run({"2024*"}), 0);
   EXPECT_EQ(console_, "");
   std::set<std::string> want{"20240101.frq", "20240215.FRQ", "20231231.frq", "20240301.dat",
-                             "2024.txt", "20240401.FRQ", "20240101.DBF", "20240215.DBF"};
+                             "2024.txt",     "20240401.FRQ", "20240101.DBF", "20240215.DBF"};
   EXPECT_EQ(names_in(dir_), want);
   expect_table(slurp(dir_ / "20240215.DBF"), 1, 24, 2, 15);
 }
@@ -287,7 +291,9 @@ class FileSizeLimit {
 };
 
 TEST_F(DbfConvertTest, FailedRowWriteClosesTheTableAndGoesOn) {
-  struct Case { uint32_t rowsThatFit, extraBytes, lengthAfter; };
+  struct Case {
+    uint32_t rowsThatFit, extraBytes, lengthAfter;
+  };
   // A limit inside a row leaves room for the end byte there; one at a row boundary does
   // not. The first write fails, or a later one.
   const Case cases[] = {{1000, 7, 97 + 15 * 1000 + 1}, {1000, 0, 97 + 15 * 1000}, {70000, 7, 97 + 15 * 70000 + 1}};
@@ -309,9 +315,7 @@ TEST_F(DbfConvertTest, FailedRowWriteClosesTheTableAndGoesOn) {
     ASSERT_EQ(t.size(), c.lengthAfter) << c.extraBytes;
     EXPECT_EQ(u32_at(t, 4), rowsThatFit);
     EXPECT_EQ(t.substr(97 + 15 * (rowsThatFit - 1), 15), expected_row(dense(rowsThatFit).back()));
-    if (c.extraBytes) {
-      EXPECT_EQ(uint8_t(t.back()), 0x1A);
-    }
+    if (c.extraBytes) { EXPECT_EQ(uint8_t(t.back()), 0x1A); }
     expect_table(slurp(out / "20240102.DBF"), 3, 24, 1, 2);
   }
 }

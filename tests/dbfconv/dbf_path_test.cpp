@@ -5,7 +5,10 @@
 namespace {
 
 TEST(DbfSplitPath, Pieces) {
-  struct Case { const char* path; const char *drive, *dir, *name, *ext; };
+  struct Case {
+    const char* path;
+    const char *drive, *dir, *name, *ext;
+  };
   const Case cases[] = {
       {"C:\\LOG\\D\\20240131.xyz", "C:", "\\LOG\\D\\", "20240131", ".xyz"},
       {"2024*", "", "", "2024*", ""},
@@ -26,17 +29,21 @@ TEST(DbfSplitPath, Pieces) {
 }
 
 TEST(DbfOutputDir, ADirectoryWithOrWithoutItsSeparator) {
-  struct Case { const char *arg, *dir; };
+  struct Case {
+    const char *arg, *dir;
+  };
   const Case cases[] = {
-      {"A:", "A:"},           {"C:\\OUT", "C:\\OUT\\"}, {"C:\\OUT\\", "C:\\OUT\\"},
-      {"OUT", "OUT\\"},       {"OUT.DIR", "OUT\\"},     {"/tmp/out", "/tmp/out/"},
-      {"/tmp/out/", "/tmp/out/"}, {"..", "..\\"},        {"C:\\", "C:\\"},
+      {"A:", "A:"},         {"C:\\OUT", "C:\\OUT\\"},  {"C:\\OUT\\", "C:\\OUT\\"}, {"OUT", "OUT\\"},
+      {"OUT.DIR", "OUT\\"}, {"/tmp/out", "/tmp/out/"}, {"/tmp/out/", "/tmp/out/"}, {"..", "..\\"},
+      {"C:\\", "C:\\"},
   };
   for (const Case& c : cases) EXPECT_EQ(dbf_output_dir(c.arg), c.dir) << c.arg;
 }
 
 TEST(DbfInput, PatternAndDirectory) {
-  struct Case { const char *input, *pattern, *dir; };
+  struct Case {
+    const char *input, *pattern, *dir;
+  };
   const Case cases[] = {
       {"C:\\LOG\\D\\20240131.xyz", "C:\\LOG\\D\\20240131.FRQ", "C:\\LOG\\D\\"},
       {"2024*", "2024*.FRQ", ""},

@@ -32,10 +32,13 @@ std::string printf_freq(uint16_t period) {
 }
 
 TEST(DbfFreqText, KnownPeriods) {
-  struct Case { uint16_t period; const char* text; };
+  struct Case {
+    uint16_t period;
+    const char* text;
+  };
   const Case cases[] = {
-      {20000, "50.000"}, {0, "99.999"},     {0xFFFF, "15.259"}, {10000, "100.00"},
-      {20325, "49.200"}, {25600, "39.062"},  // an exact half rounds to even
+      {20000, "50.000"}, {0, "99.999"},     {0xFFFF, "15.259"},
+      {10000, "100.00"}, {20325, "49.200"}, {25600, "39.062"},  // an exact half rounds to even
       {1, "100000"},     {10001, "99.990"},
   };
   for (const Case& c : cases) EXPECT_EQ(freq_text(c.period), c.text) << c.period;
@@ -51,10 +54,12 @@ TEST(DbfFreqText, EveryPeriodAsPrintfGivesIt) {
 }
 
 TEST(DbfTimeText, KnownTicks) {
-  struct Case { uint32_t ticks; const char* text; };
-  const Case cases[] = {{0, "00:00:00"},       {9, "00:00:00"},  {10, "00:00:01"},
-                        {18, "00:00:01"},      {65536, "01:00:00"}, {786520, "12:00:00"},
-                        {1573039, "24:00:00"}, {1572998, "23:59:58"}};
+  struct Case {
+    uint32_t ticks;
+    const char* text;
+  };
+  const Case cases[] = {{0, "00:00:00"},     {9, "00:00:00"},      {10, "00:00:01"},      {18, "00:00:01"},
+                        {65536, "01:00:00"}, {786520, "12:00:00"}, {1573039, "24:00:00"}, {1572998, "23:59:58"}};
   for (const Case& c : cases) EXPECT_EQ(time_text(c.ticks), c.text) << c.ticks;
 }
 

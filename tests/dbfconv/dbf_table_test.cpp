@@ -33,7 +33,10 @@ TEST(DbfHeader, BytesOfTheHeader) {
 }
 
 TEST(DbfDateFromName, DigitPairs) {
-  struct Case { const char* name; uint8_t y, m, d; };
+  struct Case {
+    const char* name;
+    uint8_t y, m, d;
+  };
   const Case cases[] = {
       {"20240131", 24, 1, 31}, {"19971025", 97, 10, 25}, {"ABCDEFGH", 0, 0, 0},
       {"LOG", 0, 0, 0},        {"20x4y1z3", 0, 0, 0},    {"2024", 24, 0, 0},

@@ -129,31 +129,28 @@ TEST_P(BlockSummaries, MatchRecordByRecordPlacementWhateverTheRuns) {
   }
   EXPECT_EQ(g_graph.view.overall_max, ref.max);
   EXPECT_EQ(g_graph.view.overall_min, ref.min);
-  if (ref.max > 0.0f) {
-    EXPECT_EQ(g_graph.view.overall_max_at, ref.maxAt) << c.name;
-  }
-  if (ref.min < 200.0f) {
-    EXPECT_EQ(g_graph.view.overall_min_at, ref.minAt) << c.name;
-  }
+  if (ref.max > 0.0f) { EXPECT_EQ(g_graph.view.overall_max_at, ref.maxAt) << c.name; }
+  if (ref.min < 200.0f) { EXPECT_EQ(g_graph.view.overall_min_at, ref.minAt) << c.name; }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Views, BlockSummaries,
-    ::testing::Values(
-        Case{"day view, first day", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::Ordered},
-        Case{"day view from noon, second day", at(15, 1, 2024, 12), at(16, 1, 2024), 1, Ticks::Ordered},
-        Case{"hour view", at(15, 1, 2024, 0, 5), at(15, 1, 2024, 1), 0, Ticks::Ordered},
-        Case{"minute view", at(15, 1, 2024, 0, 0, 5), at(15, 1, 2024, 0, 1), 0, Ticks::Ordered},
-        Case{"month view, day 20", at(1, 1, 2024), at(20, 1, 2024), 19, Ticks::Ordered},
-        Case{"day view, any order", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::Any},
-        Case{"month view, any order", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::Any},
-        Case{"dense day view", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::Dense},
-        Case{"dense hour view", at(15, 1, 2024, 2), at(15, 1, 2024, 3), 0, Ticks::Dense},
-        Case{"dense month view", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::Dense},
-        Case{"dense quarter view", at(1, 1, 2024), at(20, 3, 2024), 40, Ticks::Dense},
-        Case{"dense day view with blips", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::DenseBlips},
-        Case{"dense hour view with blips, records before", at(15, 1, 2024, 5), at(15, 1, 2024, 6), 0, Ticks::DenseBlips},
-        Case{"dense hour view with blips, records beyond", at(15, 1, 2024, 4), at(15, 1, 2024, 5), 0, Ticks::DenseBlips},
-        Case{"dense month view with blips", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::DenseBlips}));
+    ::testing::Values(Case{"day view, first day", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::Ordered},
+                      Case{"day view from noon, second day", at(15, 1, 2024, 12), at(16, 1, 2024), 1, Ticks::Ordered},
+                      Case{"hour view", at(15, 1, 2024, 0, 5), at(15, 1, 2024, 1), 0, Ticks::Ordered},
+                      Case{"minute view", at(15, 1, 2024, 0, 0, 5), at(15, 1, 2024, 0, 1), 0, Ticks::Ordered},
+                      Case{"month view, day 20", at(1, 1, 2024), at(20, 1, 2024), 19, Ticks::Ordered},
+                      Case{"day view, any order", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::Any},
+                      Case{"month view, any order", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::Any},
+                      Case{"dense day view", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::Dense},
+                      Case{"dense hour view", at(15, 1, 2024, 2), at(15, 1, 2024, 3), 0, Ticks::Dense},
+                      Case{"dense month view", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::Dense},
+                      Case{"dense quarter view", at(1, 1, 2024), at(20, 3, 2024), 40, Ticks::Dense},
+                      Case{"dense day view with blips", at(15, 1, 2024), at(15, 1, 2024, 24), 0, Ticks::DenseBlips},
+                      Case{"dense hour view with blips, records before", at(15, 1, 2024, 5), at(15, 1, 2024, 6), 0,
+                           Ticks::DenseBlips},
+                      Case{"dense hour view with blips, records beyond", at(15, 1, 2024, 4), at(15, 1, 2024, 5), 0,
+                           Ticks::DenseBlips},
+                      Case{"dense month view with blips", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::DenseBlips}));
 
 }  // namespace

@@ -45,8 +45,8 @@ struct TicksCase {
 
 TEST(TicksToTime, TruncatesWithoutHalfSecond) {
   const TicksCase cases[] = {
-      {0, date(0, 0, 0, 0, 0, 0, 0)},        {18, date(0, 0, 0, 0, 0, 0, 98)},
-      {59659, date(0, 0, 0, 0, 54, 36, 80)}, {65536, date(0, 0, 0, 0, 59, 59, 59)},
+      {0, date(0, 0, 0, 0, 0, 0, 0)},           {18, date(0, 0, 0, 0, 0, 0, 98)},
+      {59659, date(0, 0, 0, 0, 54, 36, 80)},    {65536, date(0, 0, 0, 0, 59, 59, 59)},
       {1573039, date(0, 0, 0, 23, 59, 59, 94)},
   };
   for (const TicksCase& c : cases) {

@@ -78,8 +78,8 @@ class GraphFixture : public ::testing::Test {
     std::snprintf(name, sizeof name, "%04d%02d%02d.frq", year, month, day);
     std::ofstream f(hostDir / name, std::ios::binary);
     for (const Rec& r : recs) {
-      uint8_t b[6] = {uint8_t(r.ticks), uint8_t(r.ticks >> 8), uint8_t(r.ticks >> 16), uint8_t(r.ticks >> 24),
-                      uint8_t(r.period), uint8_t(r.period >> 8)};
+      uint8_t b[6] = {uint8_t(r.ticks),       uint8_t(r.ticks >> 8), uint8_t(r.ticks >> 16),
+                      uint8_t(r.ticks >> 24), uint8_t(r.period),     uint8_t(r.period >> 8)};
       f.write(reinterpret_cast<const char*>(b), 6);
     }
     for (int i = 0; i < extraBytes; ++i) f.put('\x55');

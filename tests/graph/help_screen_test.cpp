@@ -56,7 +56,9 @@ TEST_F(HelpScreen, ShowsAtMostSixtyLinesAndWrapsLongOnes) {
 }
 
 TEST_F(HelpScreen, OtherKeysAreDiscardedUntilEsc) {
-  write_help("Help\r\n\x1A" "after the end of the file\r\n");
+  write_help(
+      "Help\r\n\x1A"
+      "after the end of the file\r\n");
   for (uint16_t w : {0x1E61, 0x1B00, 0x3B00, 0x011B, 0x1970}) gfx_queue_key(w);  // Alt+] has scan 1Bh
   ASSERT_TRUE(show_help());
   EXPECT_TRUE(gfx_key_ready()) << "the key after Esc stays";

@@ -40,8 +40,8 @@ TEST_F(LoadColumns, OneRecordMakesEveryFieldItsValue) {
 
 TEST_F(LoadColumns, SeveralRecordsOfAColumnInReadingOrder) {
   uint32_t t = ticks_at(CS_PER_HOUR);
-  write_day(15, 1, 2024, {{t, period_of(50.0)}, {t + 1, period_of(49.5)}, {t + 2, period_of(50.5)},
-                          {t + 3, period_of(49.9)}});
+  write_day(15, 1, 2024,
+            {{t, period_of(50.0)}, {t + 1, period_of(49.5)}, {t + 2, period_of(50.5)}, {t + 3, period_of(49.9)}});
   view(at(15, 1, 2024), at(15, 1, 2024, 24));
   load_columns();
   const ColumnSummary& c = col(25);
@@ -93,12 +93,14 @@ TEST_F(LoadColumns, DaysWithoutFilesAreNotWaitedFor) {
 
 TEST_F(LoadColumns, RangeAcrossMidnightReadsBothDays) {
   // A day view from 12:00: the afternoon of the 15th, the morning of the 16th.
-  write_day(15, 1, 2024, {{ticks_at(11 * CS_PER_HOUR), period_of(47.0)},    // before the start: dropped
-                          {ticks_at(12 * CS_PER_HOUR), period_of(49.0)},    // exactly the start: column 0
-                          {ticks_at(23 * CS_PER_HOUR), period_of(50.1)}});
-  write_day(16, 1, 2024, {{ticks_at(6 * CS_PER_HOUR), period_of(51.0)},
-                          {ticks_at(12 * CS_PER_HOUR), period_of(52.0)},    // exactly the end: dropped
-                          {ticks_at(13 * CS_PER_HOUR), period_of(53.0)}});  // beyond: ignored
+  write_day(15, 1, 2024,
+            {{ticks_at(11 * CS_PER_HOUR), period_of(47.0)},  // before the start: dropped
+             {ticks_at(12 * CS_PER_HOUR), period_of(49.0)},  // exactly the start: column 0
+             {ticks_at(23 * CS_PER_HOUR), period_of(50.1)}});
+  write_day(16, 1, 2024,
+            {{ticks_at(6 * CS_PER_HOUR), period_of(51.0)},
+             {ticks_at(12 * CS_PER_HOUR), period_of(52.0)},    // exactly the end: dropped
+             {ticks_at(13 * CS_PER_HOUR), period_of(53.0)}});  // beyond: ignored
   view(at(15, 1, 2024, 12, 30), at(16, 1, 2024, 12));
   ASSERT_EQ(g_graph.view.start, at(15, 1, 2024, 12));
   load_columns();
@@ -169,9 +171,7 @@ TEST_F(LoadColumns, DayFilesOfAnyContentDoNotBreakTheLoad) {
   load_columns();
   for (const ColumnSummary& c : g_graph.columns) {
     ASSERT_GE(c.count, 0);
-    if (c.count) {
-      ASSERT_LE(c.min, c.max);
-    }
+    if (c.count) { ASSERT_LE(c.min, c.max); }
   }
   const DateTime& t = g_graph.view.overall_max_at;
   EXPECT_GE(t.month, 1);

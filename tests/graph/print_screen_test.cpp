@@ -54,11 +54,11 @@ class PrintScreen : public GraphFixture {
 };
 
 TEST_F(PrintScreen, StreamLayoutAndTheThreePasses) {
-  put_pixel(8, 100, YELLOW);        // leftmost column of group 1: passes 1, 2 and 3
-  put_pixel(9, 200, GREEN);         // second column of group 1: passes 1 and 3
+  put_pixel(8, 100, YELLOW);         // leftmost column of group 1: passes 1, 2 and 3
+  put_pixel(9, 200, GREEN);          // second column of group 1: passes 1 and 3
   put_pixel(20, 300, LIGHTMAGENTA);  // passes 1 and 2
-  put_pixel(30, 400, DARKGRAY);     // pass 1 only
-  put_pixel(40, 0, WHITE);          // the top row is not printed
+  put_pixel(30, 400, DARKGRAY);      // pass 1 only
+  put_pixel(40, 0, WHITE);           // the top row is not printed
   print_screen();
   std::vector<uint8_t> s = printed();
   ASSERT_EQ(s.size(), size_t(80 * (3 * 485 + 1) + 6));
@@ -73,16 +73,14 @@ TEST_F(PrintScreen, StreamLayoutAndTheThreePasses) {
       ASSERT_EQ(s[line + 2], 0xE0);
       ASSERT_EQ(s[line + 3], 0x01);
       ASSERT_EQ(s[line + 484], 0x0D);
-      if (pass == 2) {
-        ASSERT_EQ(s[line + 485], 0x0A);
-      }
+      if (pass == 2) { ASSERT_EQ(s[line + 485], 0x0A); }
     }
   struct DotCase {
     int g, i, k;
     bool passes[3];
   };
   const DotCase cases[] = {
-      {1, 380, 0, {true, true, true}},  {1, 280, 1, {true, false, true}}, {2, 180, 4, {true, true, false}},
+      {1, 380, 0, {true, true, true}},  {1, 280, 1, {true, false, true}},       {2, 180, 4, {true, true, false}},
       {3, 80, 6, {true, false, false}}, {5, 480 - 1, 0, {false, false, false}},
   };
   for (const DotCase& c : cases)

@@ -20,8 +20,8 @@ class Scales : public ::testing::Test {
 struct ScaleCase {
   const char* name;
   DateTime start, end;
-  int scale;          // 0: refused
-  DateTime rounded;   // start after rounding
+  int scale;         // 0: refused
+  DateTime rounded;  // start after rounding
   uint32_t csPerColumn;
 };
 
@@ -33,24 +33,23 @@ TEST_F(Scales, ChoiceAndRoundingFollowTheRange) {
        at(1, 1, 2024, 10), 10},
       {"2 minutes is a ten-minute view", at(1, 1, 2024, 10), at(1, 1, 2024, 10, 2), SCALE_TEN_MINUTES,
        at(1, 1, 2024, 10), 100},
-      {"minute view rounds seconds to tens", at(1, 1, 2024, 10, 25, 17, 45), at(1, 1, 2024, 10, 26),
-       SCALE_MINUTE, at(1, 1, 2024, 10, 25, 10), 10},
+      {"minute view rounds seconds to tens", at(1, 1, 2024, 10, 25, 17, 45), at(1, 1, 2024, 10, 26), SCALE_MINUTE,
+       at(1, 1, 2024, 10, 25, 10), 10},
       {"hour view from 10:25:13", at(1, 1, 2024, 10, 25, 13), at(1, 1, 2024, 11, 25, 13), SCALE_HOUR,
        at(1, 1, 2024, 10, 20), 600},
-      {"day view from 10:25:13", at(1, 1, 2024, 10, 25, 13), at(2, 1, 2024, 10, 25, 13), SCALE_DAY,
-       at(1, 1, 2024, 10), 14400},
-      {"1 day 23:59:59.99 is still a day", at(1, 1, 2024), at(2, 1, 2024, 23, 59, 59, 99), SCALE_DAY,
-       at(1, 1, 2024), 14400},
+      {"day view from 10:25:13", at(1, 1, 2024, 10, 25, 13), at(2, 1, 2024, 10, 25, 13), SCALE_DAY, at(1, 1, 2024, 10),
+       14400},
+      {"1 day 23:59:59.99 is still a day", at(1, 1, 2024), at(2, 1, 2024, 23, 59, 59, 99), SCALE_DAY, at(1, 1, 2024),
+       14400},
       {"2 days is a month", at(15, 1, 2024, 8), at(17, 1, 2024, 8), SCALE_MONTH, at(15, 1, 2024), 31 * 14400},
       {"month from 15 February of a leap year", at(15, 2, 2024), at(20, 2, 2024), SCALE_MONTH, at(15, 2, 2024),
        29 * 14400},
-      {"31 days 23:59:59.99 is a month", at(1, 1, 2024), at(1, 2, 2024, 23, 59, 59, 99), SCALE_MONTH,
-       at(1, 1, 2024), 31 * 14400},
+      {"31 days 23:59:59.99 is a month", at(1, 1, 2024), at(1, 2, 2024, 23, 59, 59, 99), SCALE_MONTH, at(1, 1, 2024),
+       31 * 14400},
       {"32 days is a quarter", at(1, 1, 2024), at(2, 2, 2024), SCALE_QUARTER, at(1, 1, 2024), 91 * 14400},
       {"quarter from 20 December 2023", at(20, 12, 2023, 5), at(1, 3, 2024), SCALE_QUARTER, at(20, 12, 2023),
        91 * 14400},
-      {"quarter from day 27 starts on 20", at(27, 4, 2024), at(1, 6, 2024), SCALE_QUARTER, at(20, 4, 2024),
-       91 * 14400},
+      {"quarter from day 27 starts on 20", at(27, 4, 2024), at(1, 6, 2024), SCALE_QUARTER, at(20, 4, 2024), 91 * 14400},
       {"quarter from day 5 starts on the 1st", at(5, 4, 2024), at(10, 6, 2024), SCALE_QUARTER, at(1, 4, 2024),
        91 * 14400},
       {"93 days is refused", at(1, 1, 2024), at(3, 4, 2024), 0, {}, 0},
@@ -77,9 +76,12 @@ TEST_F(Scales, StepIsTheGridInterval) {
     int scale;
     DateTime step;
   };
-  const StepCase cases[] = {{SCALE_QUARTER, at(10, 0, 0)},         {SCALE_MONTH, at(1, 0, 0)},
-                            {SCALE_DAY, at(0, 0, 0, 1)},           {SCALE_HOUR, at(0, 0, 0, 0, 10)},
-                            {SCALE_TEN_MINUTES, at(0, 0, 0, 0, 1)}, {SCALE_MINUTE, at(0, 0, 0, 0, 0, 10)}};
+  const StepCase cases[] = {{SCALE_QUARTER, at(10, 0, 0)},
+                            {SCALE_MONTH, at(1, 0, 0)},
+                            {SCALE_DAY, at(0, 0, 0, 1)},
+                            {SCALE_HOUR, at(0, 0, 0, 0, 10)},
+                            {SCALE_TEN_MINUTES, at(0, 0, 0, 0, 1)},
+                            {SCALE_MINUTE, at(0, 0, 0, 0, 0, 10)}};
   for (const StepCase& c : cases) {
     g_graph.view.scale = int16_t(c.scale);
     g_graph.view.start = at(15, 1, 2024, 10, 25, 13);
@@ -105,9 +107,9 @@ TEST_F(Scales, FrequencyToRow) {
     int32_t y;
   };
   const RowCase cases[] = {
-      {48.0f, 0.01f, 48.0f, 425},  {48.0f, 0.01f, 51.0f, 125},  {48.0f, 0.01f, 50.0f, 225},
-      {48.0f, 0.01f, 49.995f, 226}, {48.0f, 0.01f, 0.0f, 5225},  {48.0f, 0.01f, 52.0f, 25},
-      {49.5f, 0.005f, 50.0f, 325}, {49.75f, 0.0025f, 50.5f, 125}, {48.0f, 0.01f, 1000000.0f, 425 - 1000000},
+      {48.0f, 0.01f, 48.0f, 425},   {48.0f, 0.01f, 51.0f, 125},    {48.0f, 0.01f, 50.0f, 225},
+      {48.0f, 0.01f, 49.995f, 226}, {48.0f, 0.01f, 0.0f, 5225},    {48.0f, 0.01f, 52.0f, 25},
+      {49.5f, 0.005f, 50.0f, 325},  {49.75f, 0.0025f, 50.5f, 125}, {48.0f, 0.01f, 1000000.0f, 425 - 1000000},
   };
   for (const RowCase& c : cases) {
     v.view_min_hz = c.min;

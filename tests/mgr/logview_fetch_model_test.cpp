@@ -179,9 +179,7 @@ class LogFetchModel : public LogViewTest {
         const int mode = int(rng() % 3) - 1;
         int32_t n = rng() % 2 ? int32_t(rng() % 41) - 20 : int32_t(rng() % 5) - 2;
         if (mode == FETCH_FROM_END) n = -int32_t(rng() % 20);
-        if (mode == FETCH_FROM_START && rng() % 2) {
-          n = int32_t(rng() % 5);
-        }
+        if (mode == FETCH_FROM_START && rng() % 2) { n = int32_t(rng() % 5); }
         g_lv.flags.atTop = model.atTop = false;
         const char* row = nullptr;
         int32_t pos = -7, modelPos = -7;
@@ -193,9 +191,7 @@ class LogFetchModel : public LogViewTest {
         EXPECT_EQ(pos, modelPos) << "mode " << mode << " n " << n;
         EXPECT_EQ(int64_t(g_lv.cursor.lastMatch), model.lastMatch);
         EXPECT_EQ(g_lv.flags.atTop, model.atTop);
-        if (got >= 0) {
-          EXPECT_EQ(std::string(row, 10), tick_time_text(expected.ticks));
-        }
+        if (got >= 0) { EXPECT_EQ(std::string(row, 10), tick_time_text(expected.ticks)); }
       }
     }
   }

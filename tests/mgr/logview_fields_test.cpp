@@ -33,8 +33,8 @@ TEST(ViewerFields, EditorKeyListsMatchTheResultCodes) {
 
 TEST(ViewerFields, ArrowsAndTabsMoveBetweenTheFields) {
   // field: Left/Shift+Tab, Right/Tab, Up, Down
-  const int moves[14][4] = {{0, 2, 13, 7},  {1, 3, 13, 7},  {2, 4, 13, 7},  {3, 5, 14, 10}, {4, 6, 14, 10},
-                            {5, 7, 14, 10}, {12, 8, 1, 13}, {7, 9, 1, 13},  {8, 10, 1, 13}, {9, 11, 4, 13},
+  const int moves[14][4] = {{0, 2, 13, 7},   {1, 3, 13, 7},  {2, 4, 13, 7},  {3, 5, 14, 10}, {4, 6, 14, 10},
+                            {5, 7, 14, 10},  {12, 8, 1, 13}, {7, 9, 1, 13},  {8, 10, 1, 13}, {9, 11, 4, 13},
                             {10, 12, 4, 13}, {11, 7, 4, 13}, {14, 14, 7, 1}, {13, 13, 10, 4}};
   for (int f = 1; f <= 14; ++f) {
     SCOPED_TRACE(f);
@@ -52,8 +52,8 @@ TEST(ViewerFields, EveryFieldActsOnEnterFunctionKeysEscAndClicks) {
   const struct {
     Key key;
     int focus;
-  } cases[] = {{ENTER, FOCUS_TABLE}, {F2, FOCUS_PRINT}, {F3, FOCUS_GRAPH}, {F4, FOCUS_EXPORT},
-               {ESC, FOCUS_CLOSE},   {CLICK, FOCUS_CLOSE}};
+  } cases[] = {{ENTER, FOCUS_TABLE}, {F2, FOCUS_PRINT},  {F3, FOCUS_GRAPH},
+               {F4, FOCUS_EXPORT},   {ESC, FOCUS_CLOSE}, {CLICK, FOCUS_CLOSE}};
   for (int f = 1; f <= 14; ++f)
     for (const auto& c : cases) EXPECT_EQ(focus_after_edit(f, result_of(c.key)), c.focus) << f << " " << c.key;
   EXPECT_EQ(focus_after_edit(3, 0), FOCUS_TABLE);  // Enter on an emptied field
@@ -62,8 +62,8 @@ TEST(ViewerFields, EveryFieldActsOnEnterFunctionKeysEscAndClicks) {
 TEST(ViewerFields, TableResultsLeadBackToTheFieldsOrToTheActions) {
   const struct {
     int result, focus;
-  } cases[] = {{exit_char_result(0), 1}, {exit_char_result(1), 1}, {exit_scan_result(0), 1},
-               {exit_scan_result(1), 1}, {exit_scan_result(2), 18}, {exit_scan_result(3), 19},
+  } cases[] = {{exit_char_result(0), 1},  {exit_char_result(1), 1},  {exit_scan_result(0), 1},
+               {exit_scan_result(1), 1},  {exit_scan_result(2), 18}, {exit_scan_result(3), 19},
                {exit_scan_result(4), 20}, {RESULT_CLICK_OUTSIDE, 17}};
   for (const auto& c : cases) EXPECT_EQ(focus_after_browse(c.result), c.focus) << c.result;
 }
@@ -112,7 +112,8 @@ TEST(ViewerFields, FieldTextsAndStoredValues) {
   const struct {
     const char* text;
     uint16_t period;
-  } freqs[] = {{"20", 40000}, {"120", 10000}, {"", 40000}, {"abc", 40000}, {"nan", 40000}, {"inf", 10000}, {"49.2", 20325}, {"47", 21276}};
+  } freqs[] = {{"20", 40000},  {"120", 10000}, {"", 40000},     {"abc", 40000},
+               {"nan", 40000}, {"inf", 10000}, {"49.2", 20325}, {"47", 21276}};
   for (const auto& c : freqs) {
     field_store(&v, &s, 13, c.text);
     EXPECT_EQ(s.filterMaxPeriod, c.period) << c.text;
@@ -124,8 +125,11 @@ TEST(ViewerFields, FieldTextsAndStoredValues) {
 TEST(ViewerFields, TimesAreClamped) {
   const struct {
     DayTime in, out;
-  } cases[] = {{{25, 10, 10}, {24, 0, 0}}, {{12, 75, 61}, {12, 59, 59}}, {{24, 30, 0}, {24, 0, 0}},
-               {{23, 59, 59}, {23, 59, 59}}, {{0, 0, 0}, {0, 0, 0}}};
+  } cases[] = {{{25, 10, 10}, {24, 0, 0}},
+               {{12, 75, 61}, {12, 59, 59}},
+               {{24, 30, 0}, {24, 0, 0}},
+               {{23, 59, 59}, {23, 59, 59}},
+               {{0, 0, 0}, {0, 0, 0}}};
   for (const auto& c : cases) {
     DayTime t = time_normalise(c.in);
     EXPECT_EQ(t.hour, c.out.hour);
@@ -138,11 +142,11 @@ TEST(ViewerCalendar, DatesRollOverAndStayInTheDosRange) {
   const struct {
     DayDate in, out;  // {year, day, month}
   } cases[] = {
-      {{1997, 31, 4}, {1997, 1, 5}},    {{1997, 25, 10}, {1997, 25, 10}}, {{2024, 30, 2}, {2024, 1, 3}},
-      {{2023, 29, 2}, {2023, 1, 3}},    {{2000, 29, 2}, {2000, 29, 2}},   {{1900 + 100, 0, 3}, {2000, 29, 2}},
-      {{1997, 1, 13}, {1998, 1, 1}},    {{1997, 15, 0}, {1996, 15, 12}},  {{1997, 255, 1}, {1997, 12, 9}},
-      {{1997, 32, 12}, {1998, 1, 1}},   {{0, 1, 1}, {1980, 1, 1}},        {{9999, 1, 1}, {2107, 31, 12}},
-      {{1980, 1, 1}, {1980, 1, 1}},     {{2107, 31, 12}, {2107, 31, 12}},
+      {{1997, 31, 4}, {1997, 1, 5}},  {{1997, 25, 10}, {1997, 25, 10}}, {{2024, 30, 2}, {2024, 1, 3}},
+      {{2023, 29, 2}, {2023, 1, 3}},  {{2000, 29, 2}, {2000, 29, 2}},   {{1900 + 100, 0, 3}, {2000, 29, 2}},
+      {{1997, 1, 13}, {1998, 1, 1}},  {{1997, 15, 0}, {1996, 15, 12}},  {{1997, 255, 1}, {1997, 12, 9}},
+      {{1997, 32, 12}, {1998, 1, 1}}, {{0, 1, 1}, {1980, 1, 1}},        {{9999, 1, 1}, {2107, 31, 12}},
+      {{1980, 1, 1}, {1980, 1, 1}},   {{2107, 31, 12}, {2107, 31, 12}},
   };
   for (const auto& c : cases) {
     DayDate d = date_normalise(c.in, 23, 59, 59);
@@ -166,8 +170,12 @@ TEST(ViewerFields, DatesFromDayFileNames) {
   const struct {
     const char* name;
     DayDate date;
-  } cases[] = {{"19971025.frq", {1997, 25, 10}}, {"20261221.FRQ", {2026, 21, 12}}, {"data.frq", {0, 0, 0}},
-               {"1997x025.frq", {1997, 25, 0}},   {"19a71025.frq", {19, 25, 10}},   {"1997.frq", {1997, 0, 0}},
+  } cases[] = {{"19971025.frq", {1997, 25, 10}},
+               {"20261221.FRQ", {2026, 21, 12}},
+               {"data.frq", {0, 0, 0}},
+               {"1997x025.frq", {1997, 25, 0}},
+               {"19a71025.frq", {19, 25, 10}},
+               {"1997.frq", {1997, 0, 0}},
                {"", {0, 0, 0}}};
   for (const auto& c : cases) {
     DayDate d = date_from_file_name(c.name);

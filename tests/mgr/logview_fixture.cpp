@@ -19,8 +19,8 @@ constexpr int TABLE_TOP = 5, TIME_COL = 6, BAR_COL = 29;
 
 void encode(const std::vector<FreqRecord>& recs, int extra, std::string* out) {
   for (const FreqRecord& r : recs) {
-    const uint8_t b[6] = {uint8_t(r.ticks), uint8_t(r.ticks >> 8), uint8_t(r.ticks >> 16), uint8_t(r.ticks >> 24),
-                          uint8_t(r.periodUs), uint8_t(r.periodUs >> 8)};
+    const uint8_t b[6] = {uint8_t(r.ticks),       uint8_t(r.ticks >> 8), uint8_t(r.ticks >> 16),
+                          uint8_t(r.ticks >> 24), uint8_t(r.periodUs),   uint8_t(r.periodUs >> 8)};
     out->append(reinterpret_cast<const char*>(b), 6);
   }
   out->append(std::string(size_t(extra), '\x11'));

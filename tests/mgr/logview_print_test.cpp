@@ -38,9 +38,9 @@ class LogPrint : public LogViewTest {
     return s.str();
   }
   static std::string heading(const std::string& maxHz = "50.00") {
-    return "\r\n" + M + "РЕЗУЛЬТАТЫ ИЗМЕРЕНИЙ ЧАСТОТЫ СИЛОВОЙ СЕТИ\r\n"_cpv.data() + M + "Дата: 25.10.1997 \r\n"_cp + M +
-           "Интервал времени: 00:00:00  - 24:00:00 \r\n"_cp + M + "Интервал частот (Гц): 47.00   - "_cp + maxHz + "  \r\n" +
-           "\r\n";
+    return "\r\n" + M + "РЕЗУЛЬТАТЫ ИЗМЕРЕНИЙ ЧАСТОТЫ СИЛОВОЙ СЕТИ\r\n"_cpv.data() + M + "Дата: 25.10.1997 \r\n"_cp +
+           M + "Интервал времени: 00:00:00  - 24:00:00 \r\n"_cp + M + "Интервал частот (Гц): 47.00   - "_cp + maxHz +
+           "  \r\n" + "\r\n";
   }
   static std::string closing() { return M + "--- Конец печати ---\r\n\f"_cp; }
   static std::string two_header() { return M + "  Время     Частота     Время     Частота\r\n"_cp; }
@@ -53,7 +53,7 @@ class LogPrint : public LogViewTest {
 };
 
 TEST_F(LogPrint, OneColumnMarksReadingsOutsideTheThresholds) {
-  g_mgr.settings.linesPerSheet = 0;  // no sheets and no buffer: one column
+  g_mgr.settings.linesPerSheet = 0;        // no sheets and no buffer: one column
   g_mgr.settings.filterMinPeriod = 19000;  // up to 52.63 Hz
   filter_set(0, 1572998);
   write_day({{1000, 20100}, {1020, 20325}, {1040, 19990}, {1060, PERIOD_NO_VOLTAGE}, {1080, 25000}});
@@ -72,14 +72,18 @@ TEST_F(LogPrint, TwoColumnsOfAShortFileFillOnlyTheLeftOne) {
   write_day({{1000, 20100}, {1020, 20325}, {1060, PERIOD_NO_VOLTAGE}});
   keys({KEY_ENTER});
   EXPECT_EQ(print_table(), 1);
-  EXPECT_EQ(printed(), heading("52.63") + two_header() + M + "00:00:55.4  49.751  \r\n" + M + "00:00:56.5  49.200 *\r\n" +
-                           M + "00:00:58.7  " + "Нет Uвх"_cp + "\r\n" + closing());
+  EXPECT_EQ(printed(), heading("52.63") + two_header() + M + "00:00:55.4  49.751  \r\n" + M +
+                           "00:00:56.5  49.200 *\r\n" + M + "00:00:58.7  " + "Нет Uвх"_cp + "\r\n" + closing());
 }
 
 TEST_F(LogPrint, TwoColumnsRightSideAndMarks) {
   g_mgr.settings.filterMinPeriod = 19000;  // up to 52.63 Hz
   filter_set(0, 1572998);
-  write_day({{1000, 20100}, {1020, 20325}, {1040, PERIOD_NO_VOLTAGE}, {1060, 20325}, {1080, PERIOD_NO_VOLTAGE},
+  write_day({{1000, 20100},
+             {1020, 20325},
+             {1040, PERIOD_NO_VOLTAGE},
+             {1060, 20325},
+             {1080, PERIOD_NO_VOLTAGE},
              {1100, 20100}});
   g_mgr.settings.linesPerSheet = 10;  // seven heading lines leave three per column
   keys({KEY_ENTER});

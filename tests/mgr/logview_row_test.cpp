@@ -32,8 +32,7 @@ TEST(LogRecordFilter, TimeAndFrequencyBounds) {
       {{0, 1572998, 20000, 21278}, {100, PERIOD_NO_VOLTAGE}, true},
       {{0, 1572998, 21278, 0}, {100, 0}, true},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(record_passes(c.f, c.r), c.passes) << c.r.ticks << " " << c.r.periodUs;
+  for (const auto& c : cases) EXPECT_EQ(record_passes(c.f, c.r), c.passes) << c.r.ticks << " " << c.r.periodUs;
 }
 
 std::string text_of(FreqRecord r, Thresholds t) {
@@ -54,7 +53,9 @@ TEST(LogRowText, TimeThenColouredFrequency) {
       {{0, 20000}, THRESHOLDS, std::string("00:00:00.5 \x01\x04") + "50.000\x02", RowKind::Marked},
       {{18, 20325}, THRESHOLDS, std::string("00:00:01.4 \x01\x04") + "49.200\x02", RowKind::Marked},
       {{65536, 20324}, THRESHOLDS, "01:00:00.0 49.203", RowKind::Plain},
-      {{1573039, PERIOD_NO_VOLTAGE}, THRESHOLDS, std::string("24:00:00.4 \x01\x0e") + "Нет Uвх"_cp + "\x02",
+      {{1573039, PERIOD_NO_VOLTAGE},
+       THRESHOLDS,
+       std::string("24:00:00.4 \x01\x0e") + "Нет Uвх"_cp + "\x02",
        RowKind::NoVoltage},
       {{10, 0}, THRESHOLDS, std::string("00:00:01.0 \x01\x04") + "99.999\x02", RowKind::Marked},
       // lowerThrPeriod 0: nothing is coloured, no voltage reads as its period

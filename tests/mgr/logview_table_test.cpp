@@ -26,7 +26,7 @@ struct Expect {
 struct KeyCase {
   const char* name;
   int records;
-  std::vector<uint16_t> keys;   // each followed by a snapshot; the first snapshot is the opening
+  std::vector<uint16_t> keys;  // each followed by a snapshot; the first snapshot is the opening
   std::vector<Expect> shots;
 };
 
@@ -59,29 +59,63 @@ INSTANTIATE_TEST_SUITE_P(
     Navigation, LogTableKeys,
     ::testing::Values(
         KeyCase{"OpeningShowsTheLastPage", 40, {}, {{23, R, R, false, true}}},
-        KeyCase{"HomeThenUpThenEnd", 40, {KEY_HOME, KEY_UP, KEY_END, KEY_DOWN, KEY_END},
-                {{23, R, R, false, true}, {0, R, 7, true, false}, {0, R, 0, true, false},
-                 {23, R, R, false, true}, {23, R, R, false, true}, {23, R, R, false, true}}},
-        KeyCase{"PageUpTwiceReachesTheTop", 40, {KEY_PGUP, KEY_PGUP, KEY_PGUP},
-                {{23, R, R, false, true}, {6, R, 9, false, false}, {0, R, 7, true, false},
-                 {0, R, 7, true, false}}},
-        KeyCase{"PageDownToTheEndLeavesAShortPage", 40, {KEY_HOME, KEY_PGDN, KEY_PGDN, KEY_PGDN},
-                {{23, R, R, false, true}, {0, R, 7, true, false}, {17, R, 14, false, false},
-                 {34, 6, R, false, true}, {34, 6, R, false, true}}},
-        KeyCase{"DownAndUpByOneRow", 40, {KEY_HOME, KEY_DOWN, KEY_UP, KEY_UP},
-                {{23, R, R, false, true}, {0, R, 7, true, false}, {1, R, 7, false, false},
-                 {0, R, 0, true, false}, {0, R, 0, true, false}}},
-        KeyCase{"PageDownAfterUpStartsWithTheOldTopRow", 40, {KEY_HOME, KEY_DOWN, KEY_DOWN, KEY_UP, KEY_PGDN},
-                {{23, R, R, false, true}, {0, R, 7, true, false}, {1, R, 7, false, false},
-                 {2, R, 8, false, false}, {1, R, 2, false, false}, {2, R, 8, false, false}}},
+        KeyCase{"HomeThenUpThenEnd",
+                40,
+                {KEY_HOME, KEY_UP, KEY_END, KEY_DOWN, KEY_END},
+                {{23, R, R, false, true},
+                 {0, R, 7, true, false},
+                 {0, R, 0, true, false},
+                 {23, R, R, false, true},
+                 {23, R, R, false, true},
+                 {23, R, R, false, true}}},
+        KeyCase{"PageUpTwiceReachesTheTop",
+                40,
+                {KEY_PGUP, KEY_PGUP, KEY_PGUP},
+                {{23, R, R, false, true}, {6, R, 9, false, false}, {0, R, 7, true, false}, {0, R, 7, true, false}}},
+        KeyCase{"PageDownToTheEndLeavesAShortPage",
+                40,
+                {KEY_HOME, KEY_PGDN, KEY_PGDN, KEY_PGDN},
+                {{23, R, R, false, true},
+                 {0, R, 7, true, false},
+                 {17, R, 14, false, false},
+                 {34, 6, R, false, true},
+                 {34, 6, R, false, true}}},
+        KeyCase{"DownAndUpByOneRow",
+                40,
+                {KEY_HOME, KEY_DOWN, KEY_UP, KEY_UP},
+                {{23, R, R, false, true},
+                 {0, R, 7, true, false},
+                 {1, R, 7, false, false},
+                 {0, R, 0, true, false},
+                 {0, R, 0, true, false}}},
+        KeyCase{"PageDownAfterUpStartsWithTheOldTopRow",
+                40,
+                {KEY_HOME, KEY_DOWN, KEY_DOWN, KEY_UP, KEY_PGDN},
+                {{23, R, R, false, true},
+                 {0, R, 7, true, false},
+                 {1, R, 7, false, false},
+                 {2, R, 8, false, false},
+                 {1, R, 2, false, false},
+                 {2, R, 8, false, false}}},
         KeyCase{"UpFromTheBottom", 40, {KEY_UP}, {{23, R, R, false, true}, {22, R, 9, false, false}}},
         KeyCase{"KeypadWithNumLockMoves", 40, {KEYPAD_8}, {{23, R, R, false, true}, {22, R, 9, false, false}}},
-        KeyCase{"ExactlyOnePage", R, {KEY_HOME, KEY_PGUP, KEY_END},
+        KeyCase{"ExactlyOnePage",
+                R,
+                {KEY_HOME, KEY_PGUP, KEY_END},
                 {{0, R, 0, true, true}, {0, R, 0, true, false}, {0, R, 0, true, false}, {0, R, 0, true, true}}},
-        KeyCase{"ShortFileFitsWithoutBar", 5, {KEY_HOME, KEY_END, KEY_UP, KEY_DOWN, KEY_PGUP, KEY_PGDN},
-                {{0, 5, 0, true, true}, {0, 5, 0, true, false}, {0, 5, 0, true, true}, {0, 5, 0, true, true},
-                 {0, 5, 0, true, true}, {0, 5, 0, true, true}, {0, 5, 0, true, true}}},
-        KeyCase{"EmptyFile", 0, {KEY_HOME, KEY_END, KEY_DOWN},
+        KeyCase{"ShortFileFitsWithoutBar",
+                5,
+                {KEY_HOME, KEY_END, KEY_UP, KEY_DOWN, KEY_PGUP, KEY_PGDN},
+                {{0, 5, 0, true, true},
+                 {0, 5, 0, true, false},
+                 {0, 5, 0, true, true},
+                 {0, 5, 0, true, true},
+                 {0, 5, 0, true, true},
+                 {0, 5, 0, true, true},
+                 {0, 5, 0, true, true}}},
+        KeyCase{"EmptyFile",
+                0,
+                {KEY_HOME, KEY_END, KEY_DOWN},
                 {{0, 0, 0, true, true}, {0, 0, 0, true, false}, {0, 0, 0, true, true}, {0, 0, 0, true, true}}}),
     [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 
@@ -140,8 +174,7 @@ TEST_P(FarRecords, AreShownAsEveryOtherReaderSeesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, FarRecords,
-                         ::testing::Values(FarCase{"Past2GiB", 6 * 357913942LL},
-                                           FarCase{"Past4GiB", 6 * 715827883LL}),
+                         ::testing::Values(FarCase{"Past2GiB", 6 * 357913942LL}, FarCase{"Past4GiB", 6 * 715827883LL}),
                          [](const ::testing::TestParamInfo<FarCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LogViewTest, FilteredRecordsAreSkippedAndTheBarCountsToTheLastMatch) {
@@ -243,7 +276,7 @@ TEST_F(LogViewTest, ExitKeysGiveTheirCodes) {
   const struct {
     uint16_t key;
     int result;
-  } cases[] = {{KEY_ESC, -1}, {KEY_TAB, -2}, {KEY_RIGHT, -256}, {KEY_LEFT, -257},
+  } cases[] = {{KEY_ESC, -1},  {KEY_TAB, -2},  {KEY_RIGHT, -256}, {KEY_LEFT, -257},
                {KEY_F2, -258}, {KEY_F3, -259}, {KEY_F4, -260}};
   for (const auto& c : cases) {
     keys({KEY_ENTER, 'a', c.key});  // keys that are no exit are ignored

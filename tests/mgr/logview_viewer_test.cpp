@@ -61,10 +61,12 @@ class LogViewer : public MgrTest {
   void snap(std::string* out, int row, int col, int len) {
     pc::script::wait_ms(2);
     snaps_.push_back(Snap{out, row, col, len});
-    pc::script::call([](void* a) {
-      Snap* x = static_cast<Snap*>(a);
-      *x->out = shown(x->row, x->col, x->len);
-    }, &snaps_.back());
+    pc::script::call(
+        [](void* a) {
+          Snap* x = static_cast<Snap*>(a);
+          *x->out = shown(x->row, x->col, x->len);
+        },
+        &snaps_.back());
   }
 
  private:
@@ -96,8 +98,7 @@ TEST_F(LogViewer, EnterOpensTheStartDaysTableAndEscComesBack) {
   keys({KEY_ENTER});
   pc::script::wait_ms(2);
   pc::script::call([](void* s) { *static_cast<std::string*>(s) = cells(5, 6, 10); }, &firstRow);
-  pc::script::call([](void* s) { *static_cast<std::string*>(s) = std::to_string(pc::script::attr_at(1, 3)); },
-                   &frame);
+  pc::script::call([](void* s) { *static_cast<std::string*>(s) = std::to_string(pc::script::attr_at(1, 3)); }, &frame);
   keys({KEY_ESC});  // back to the start day
   pc::script::wait_ms(2);
   pc::script::call([](void* s) { *static_cast<std::string*>(s) = std::to_string(pc::script::attr_at(1, 3)); },
@@ -211,18 +212,18 @@ TEST_F(LogViewer, AFilePickedForAMissingDayIsOpenedAndKeepsItsFolder) {
   write_day("19971025.frq", 0);
   std::filesystem::rename(host("D/19971025.frq"), host("OLD/19971020.frq"));
   std::string firstRow;
-  keys({KEY_ENTER});              // no file for today in C:\D
-  keys({KEY_RIGHT, KEY_ENTER});   // ОТМЕНИТЬ: the file picker
+  keys({KEY_ENTER});             // no file for today in C:\D
+  keys({KEY_RIGHT, KEY_ENTER});  // ОТМЕНИТЬ: the file picker
   pc::script::wait_ms(5);
   type("C:\\OLD");
-  keys({KEY_ENTER, KEY_ENTER});   // directory, mask
+  keys({KEY_ENTER, KEY_ENTER});  // directory, mask
   pc::script::wait_ms(5);
-  keys({KEY_DOWN, KEY_ENTER});    // past "..": the only day file
+  keys({KEY_DOWN, KEY_ENTER});  // past "..": the only day file
   pc::script::wait_ms(5);
-  keys({KEY_ESC});                // the (empty) table: back to the start day
+  keys({KEY_ESC});  // the (empty) table: back to the start day
   pc::script::wait_ms(5);
   type("21");
-  keys({KEY_ENTER, KEY_ENTER});   // no such day there either: ПРОДОЛЖИТЬ
+  keys({KEY_ENTER, KEY_ENTER});  // no such day there either: ПРОДОЛЖИТЬ
   pc::script::wait_ms(5);
   keys({KEY_ESC});
   run_log_viewer();

@@ -59,9 +59,7 @@ TEST_P(ResCheck, DetectsTheRecorder) {
   EXPECT_EQ(res_check(), c.result);
   EXPECT_EQ(g_mgr.residentPresent, c.present);
   EXPECT_EQ(fake.calls, c.calls);
-  if (c.shown) {
-    EXPECT_NE(g_screen.find(c.shown), std::string::npos) << g_screen;
-  }
+  if (c.shown) { EXPECT_NE(g_screen.find(c.shown), std::string::npos) << g_screen; }
   EXPECT_EQ(pc::script::screen_text(), before);
 }
 
@@ -77,12 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"missing, continue", false, 0, 0, 0, {KEY_ENTER}, 0, 0, {0x00}, "TIRVATSR.COM"},
         CheckCase{"missing, cancel", false, 0, 0, 0, {KEY_RIGHT, KEY_ENTER}, 1, 0, {0x00}, "Внимание !"},
         CheckCase{"missing, Esc", false, 0, 0, 0, {KEY_ESC}, 0xFFFF, 0, {0x00}, "ПРОДОЛЖИТЬ"},
-        CheckCase{"off, switch on", true, 0, 0, 1, {KEY_ENTER}, 0, 1, {0x00, 0x01, 0x03, 0x1C, ON},
-                  "Регистратор отключен !"},
-        CheckCase{"off, keep off", true, 0, 0, 1, {KEY_DOWN, KEY_ENTER}, 0, 1,
-                  {0x00, 0x01, 0x03, 0x1C, OFF}, "Отключить регистратор"},
-        CheckCase{"off, Esc", true, 0, 0, 1, {KEY_ESC}, 0, 1, {0x00, 0x01, 0x03, 0x1C, OFF},
-                  "Включить регистратор"}));
+        CheckCase{
+            "off, switch on", true, 0, 0, 1, {KEY_ENTER}, 0, 1, {0x00, 0x01, 0x03, 0x1C, ON}, "Регистратор отключен !"},
+        CheckCase{"off, keep off",
+                  true,
+                  0,
+                  0,
+                  1,
+                  {KEY_DOWN, KEY_ENTER},
+                  0,
+                  1,
+                  {0x00, 0x01, 0x03, 0x1C, OFF},
+                  "Отключить регистратор"},
+        CheckCase{"off, Esc", true, 0, 0, 1, {KEY_ESC}, 0, 1, {0x00, 0x01, 0x03, 0x1C, OFF}, "Включить регистратор"}));
 
 TEST_F(ResidentLink, TheRecordingOffPromptBeeps) {
   fake.status = 1;
@@ -130,8 +135,8 @@ using Words = std::array<uint16_t, 7>;  // the parameter words in transfer order
 
 Words settings_words() {
   const Settings& s = g_mgr.settings;
-  return {s.deviationUs, s.upperThrPeriod, s.lowerThrPeriod, s.rateOutCycles, s.rateInCycles,
-          uint16_t(s.calibrationUs), s.noiseCutUs};
+  return {s.deviationUs,  s.upperThrPeriod,          s.lowerThrPeriod, s.rateOutCycles,
+          s.rateInCycles, uint16_t(s.calibrationUs), s.noiseCutUs};
 }
 void set_settings_words(const Words& w) {
   Settings& s = g_mgr.settings;
@@ -194,8 +199,10 @@ class RecorderProcess {
     static constexpr uint8_t SETS[7] = {0x11, 0x13, 0x1E, 0x15, 0x17, 0x19, 0x20};
     Words& w = *static_cast<Words*>(ctx);
     for (int i = 0; i < 7; ++i) {
-      if (r.al == GETS[i]) r.bx = w[size_t(i)], r.al = 0xFF;
-      else if (r.al == SETS[i]) w[size_t(i)] = r.bx, r.al = 0xFF;
+      if (r.al == GETS[i])
+        r.bx = w[size_t(i)], r.al = 0xFF;
+      else if (r.al == SETS[i])
+        w[size_t(i)] = r.bx, r.al = 0xFF;
     }
     if (r.al == RES_INSTALLED) r.al = 0xFF;
   }
@@ -274,8 +281,9 @@ TEST_F(ResidentLink, WritingSendsAllSevenWords) {
   g_mgr.settings.calibrationUs = -4;
   res_write_params();
   using Set = std::pair<uint8_t, uint16_t>;
-  EXPECT_EQ(fake.sets, (std::vector<Set>{{0x11, 0}, {0x13, 19500}, {0x1E, 20325}, {0x15, 0}, {0x17, 0},
-                                         {0x19, uint16_t(-4)}, {0x20, 0}}));
+  EXPECT_EQ(fake.sets,
+            (std::vector<Set>{
+                {0x11, 0}, {0x13, 19500}, {0x1E, 20325}, {0x15, 0}, {0x17, 0}, {0x19, uint16_t(-4)}, {0x20, 0}}));
 }
 
 TEST_F(ResidentLink, FlushAsksTheRecorder) {
@@ -304,14 +312,13 @@ TEST_P(ExitPrompt, OffersToSwitchRecording) {
   EXPECT_EQ(fake.calls, c.calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExitPrompt,
-    ::testing::Values(ExitCase{"switch on", 0, 1, {KEY_ENTER}, 0, {ON}},
-                      ExitCase{"switch off", 0, 1, {KEY_DOWN, KEY_ENTER}, 0, {OFF}},
-                      ExitCase{"stay", 0, 1, {KEY_ESC}, 1, {}},
-                      ExitCase{"sent without a recorder too", 0, 0, {KEY_ENTER}, 0, {ON}},
-                      ExitCase{"LAN server asks", 1, 1, {KEY_DOWN, KEY_ENTER}, 0, {OFF}},
-                      ExitCase{"LAN client does not ask", 1, 0, {}, 0, {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, ExitPrompt,
+                         ::testing::Values(ExitCase{"switch on", 0, 1, {KEY_ENTER}, 0, {ON}},
+                                           ExitCase{"switch off", 0, 1, {KEY_DOWN, KEY_ENTER}, 0, {OFF}},
+                                           ExitCase{"stay", 0, 1, {KEY_ESC}, 1, {}},
+                                           ExitCase{"sent without a recorder too", 0, 0, {KEY_ENTER}, 0, {ON}},
+                                           ExitCase{"LAN server asks", 1, 1, {KEY_DOWN, KEY_ENTER}, 0, {OFF}},
+                                           ExitCase{"LAN client does not ask", 1, 0, {}, 0, {}}));
 
 TEST_F(ResidentLink, ExitPromptWindow) {
   pc::script::call(grab_screen, nullptr);

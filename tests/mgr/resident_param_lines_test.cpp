@@ -8,8 +8,20 @@
 
 namespace {
 
-enum : int { UPPER = 0, LOWER = 1, RATE_IN = 2, RATE_OUT = 3, DEVIATION = 4, NOISE = 5, CALIBRATION = 6,
-             REFRESH = 8, LINES = 9, ASK_SHEET = 10, LAN = 11, POLL = 12 };
+enum : int {
+  UPPER = 0,
+  LOWER = 1,
+  RATE_IN = 2,
+  RATE_OUT = 3,
+  DEVIATION = 4,
+  NOISE = 5,
+  CALIBRATION = 6,
+  REFRESH = 8,
+  LINES = 9,
+  ASK_SHEET = 10,
+  LAN = 11,
+  POLL = 12
+};
 
 uint16_t word_of(const Settings& s, int line) {
   switch (line) {
@@ -62,29 +74,22 @@ TEST_P(ParamEntry, StoresAndShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParamEntry,
-    ::testing::Values(
-        EntryCase{UPPER, "120", 10000, "100.000     "},    // held at 100 Hz
-        EntryCase{UPPER, "10", 40000, "25.000     "},      // held at 25 Hz
-        EntryCase{UPPER, "abc", 40000, "25.000     "},     // no number: the lower limit
-        EntryCase{LOWER, "49.2", 20325, "49.200     "},
-        EntryCase{UPPER, " 50.5x", 19801, "50.502     "},  // reading stops at the first non-number byte
-        EntryCase{RATE_IN, "0.02", 1, "0.020     "},
-        EntryCase{RATE_IN, "999", 49950, "999.000     "},
-        EntryCase{RATE_OUT, "2000", 34464, "689.280     "},  // no range check: the low 16 bits
-        EntryCase{DEVIATION, "0.01", 4, "0.010    "},
-        EntryCase{NOISE, "0.0025", 1, "0.0025    "},
-        EntryCase{CALIBRATION, "0.01", uint16_t(-4), "0.0100    "},
-        EntryCase{CALIBRATION, "-0.01", 4, "-0.0100    "},
-        EntryCase{CALIBRATION, "0.7", uint16_t(-199), "0.4926    "},  // held at 0.5 Hz
-        EntryCase{CALIBRATION, "-3", 199, "-0.4926    "},
-        EntryCase{REFRESH, "  +45 s", 45, "45     "},
-        EntryCase{LINES, "x", 0, "0     "},
-        EntryCase{POLL, "70000", 4464, "4464     "},
-        EntryCase{POLL, "-1", 65535, "65535     "},
-        EntryCase{ASK_SHEET, "д"_cp, 1, "Да     "_cp},
-        EntryCase{ASK_SHEET, "Yes", 1, "Да     "_cp},
-        EntryCase{LAN, "Н"_cp, 0, "Нет     "_cp},
-        EntryCase{LAN, "n", 0, "Нет     "_cp}));
+    ::testing::Values(EntryCase{UPPER, "120", 10000, "100.000     "},  // held at 100 Hz
+                      EntryCase{UPPER, "10", 40000, "25.000     "},    // held at 25 Hz
+                      EntryCase{UPPER, "abc", 40000, "25.000     "},   // no number: the lower limit
+                      EntryCase{LOWER, "49.2", 20325, "49.200     "},
+                      EntryCase{UPPER, " 50.5x", 19801, "50.502     "},  // reading stops at the first non-number byte
+                      EntryCase{RATE_IN, "0.02", 1, "0.020     "}, EntryCase{RATE_IN, "999", 49950, "999.000     "},
+                      EntryCase{RATE_OUT, "2000", 34464, "689.280     "},  // no range check: the low 16 bits
+                      EntryCase{DEVIATION, "0.01", 4, "0.010    "}, EntryCase{NOISE, "0.0025", 1, "0.0025    "},
+                      EntryCase{CALIBRATION, "0.01", uint16_t(-4), "0.0100    "},
+                      EntryCase{CALIBRATION, "-0.01", 4, "-0.0100    "},
+                      EntryCase{CALIBRATION, "0.7", uint16_t(-199), "0.4926    "},  // held at 0.5 Hz
+                      EntryCase{CALIBRATION, "-3", 199, "-0.4926    "}, EntryCase{REFRESH, "  +45 s", 45, "45     "},
+                      EntryCase{LINES, "x", 0, "0     "}, EntryCase{POLL, "70000", 4464, "4464     "},
+                      EntryCase{POLL, "-1", 65535, "65535     "}, EntryCase{ASK_SHEET, "д"_cp, 1, "Да     "_cp},
+                      EntryCase{ASK_SHEET, "Yes", 1, "Да     "_cp}, EntryCase{LAN, "Н"_cp, 0, "Нет     "_cp},
+                      EntryCase{LAN, "n", 0, "Нет     "_cp}));
 
 TEST(ParamText, StoredThresholdShowsAndEditsInHertz) {
   Settings s;

@@ -332,7 +332,7 @@ void grab_cursor(void*) {
 TEST_F(ParamsWindow, AfterTheHelpTheCursorIsBackInTheFieldAtOnce) {
   g_tui.kbd.helpHook = help_window;
   scr_cursor_shape(CURSOR_HIDDEN, CURSOR_REMEMBERED);  // as the main loop leaves it for the actions
-  keys({KEY_END, KEY_F1});  // the cursor after the edit text of the first line, then help
+  keys({KEY_END, KEY_F1});                             // the cursor after the edit text of the first line, then help
   pc::script::wait_ms(20);
   keys({KEY_ESC});  // the help closes; no key follows for a while
   pc::script::wait_ms(200);

@@ -52,7 +52,10 @@ TEST(CritErrorText, CodesAbove12UseTheGeneralText) {
 }
 
 TEST(CritErrorText, ControlBytesOfADeviceNameShowAsBlanks) {
-  EXPECT_EQ(text_of(crit(2, 0, 0, "LP\0\x01" "T   "), dos::LOCUS_SERIAL),
+  EXPECT_EQ(text_of(crit(2, 0, 0,
+                         "LP\0\x01"
+                         "T   "),
+                    dos::LOCUS_SERIAL),
             "Считывание: устройство LP  T   \nУстройство не готово");
 }
 
@@ -179,7 +182,7 @@ TEST_F(YesNo, AnswersByTheTypedLetter) {
 TEST_F(YesNo, EscAndAnEmptiedField) {
   keys({KEY_ESC});
   EXPECT_EQ(ask_yes_no("Q"), exit_char_result(0));  // Esc, the dialog's exit character
-  keys({KEY_DEL, KEY_ENTER});  // the field emptied and taken: read as yes
+  keys({KEY_DEL, KEY_ENTER});                       // the field emptied and taken: read as yes
   EXPECT_EQ(ask_yes_no("Q"), ANSWER_YES);
 }
 

@@ -156,12 +156,12 @@ TEST_P(RecorderSilence, BlanksTheReadingOnlyAfterAboutTwoSeconds) {
   EXPECT_STREQ(g_mgr.lastReading, "50.00 ");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RecorderSilence,
-    ::testing::Values(SilenceCase{"a short stall", 12 * 3600000, 1000, false},
-                      SilenceCase{"dead", 12 * 3600000, 3000, true},
-                      SilenceCase{"dead across midnight", 24 * 3600000 - 500, 3000, true},
-                      SilenceCase{"short stall across midnight", 24 * 3600000 - 500, 1000, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, RecorderSilence,
+                         ::testing::Values(SilenceCase{"a short stall", 12 * 3600000, 1000, false},
+                                           SilenceCase{"dead", 12 * 3600000, 3000, true},
+                                           SilenceCase{"dead across midnight", 24 * 3600000 - 500, 3000, true},
+                                           SilenceCase{"short stall across midnight", 24 * 3600000 - 500, 1000,
+                                                       false}));
 
 TEST_F(LiveReading, TheClockLineFollowsTheClock) {
   live_update();

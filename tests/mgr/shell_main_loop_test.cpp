@@ -21,10 +21,12 @@ TEST(MenuKeys, MoveRunOrLeave) {
     MenuKey action;
   };
   const Case cases[] = {
-      {KEY_LEFT, 0, 3, MENU_KEY_PREV},   {KEY_LEFT, 2, 1, MENU_KEY_PREV},  {KEY_RIGHT, 3, 0, MENU_KEY_NEXT},
-      {KEY_RIGHT, 1, 2, MENU_KEY_NEXT},  {KEY_HOME, 2, 0, MENU_KEY_FIRST}, {KEY_END, 1, 3, MENU_KEY_LAST},
-      {KEY_ENTER, 2, 2, MENU_KEY_RUN},   {KEY_UP, 1, 1, MENU_KEY_RUN},     {KEY_DOWN, 3, 3, MENU_KEY_RUN},
-      {KEY_ESC, 2, 2, MENU_KEY_EXIT},    {KEY_ALT_X, 0, 0, MENU_KEY_EXIT}, {KEY_PGUP, 2, 2, MENU_KEY_IGNORED},
+      {KEY_LEFT, 0, 3, MENU_KEY_PREV},    {KEY_LEFT, 2, 1, MENU_KEY_PREV},
+      {KEY_RIGHT, 3, 0, MENU_KEY_NEXT},   {KEY_RIGHT, 1, 2, MENU_KEY_NEXT},
+      {KEY_HOME, 2, 0, MENU_KEY_FIRST},   {KEY_END, 1, 3, MENU_KEY_LAST},
+      {KEY_ENTER, 2, 2, MENU_KEY_RUN},    {KEY_UP, 1, 1, MENU_KEY_RUN},
+      {KEY_DOWN, 3, 3, MENU_KEY_RUN},     {KEY_ESC, 2, 2, MENU_KEY_EXIT},
+      {KEY_ALT_X, 0, 0, MENU_KEY_EXIT},   {KEY_PGUP, 2, 2, MENU_KEY_IGNORED},
       {KEY_PGDN, 2, 2, MENU_KEY_IGNORED}, {0x1E61 /* a */, 2, 2, MENU_KEY_IGNORED},
       {KEY_F2, 2, 2, MENU_KEY_IGNORED},
   };
@@ -123,8 +125,7 @@ TEST_F(MainLoop, UpAndDownRunTheCurrentItem) {
   leave();
   run();
   ASSERT_EQ(g_sights.size(), 3u);
-  for (const Sight& s : g_sights)
-    EXPECT_NE(s.screen.find("Изменение параметров резидента"), std::string::npos);
+  for (const Sight& s : g_sights) EXPECT_NE(s.screen.find("Изменение параметров резидента"), std::string::npos);
   EXPECT_EQ(fake.count(RES_INSTALLED), 4);  // at start and at each opening
 }
 

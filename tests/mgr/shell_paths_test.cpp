@@ -25,15 +25,14 @@ TEST_P(PathSplit, GivesDirectoryAndName) {
   EXPECT_STREQ(name, c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PathSplit,
-    ::testing::Values(SplitCase{"E:\\REC\\D\\19971025.FRQ", 9, "E:\\REC\\D\\", "19971025.FRQ"},
-                      SplitCase{"19971025.FRQ", 0, "", "19971025.FRQ"},
-                      SplitCase{"ABCDEFGHI.JKL", -1, "untouched", "untouched"},  // 13 characters
-                      SplitCase{"A:NAME.TXT", 3, "A:\\", "NAME.TXT"},
-                      SplitCase{"C:\\", 3, "C:\\", ""},
-                      SplitCase{"C:\\DIR\\ABCDEFGHI.JKL", -1, "untouched", "untouched"},
-                      SplitCase{"B:DIR\\X", 7, "B:\\DIR\\", "X"}));
+INSTANTIATE_TEST_SUITE_P(Cases, PathSplit,
+                         ::testing::Values(SplitCase{"E:\\REC\\D\\19971025.FRQ", 9, "E:\\REC\\D\\", "19971025.FRQ"},
+                                           SplitCase{"19971025.FRQ", 0, "", "19971025.FRQ"},
+                                           SplitCase{"ABCDEFGHI.JKL", -1, "untouched", "untouched"},  // 13 characters
+                                           SplitCase{"A:NAME.TXT", 3, "A:\\", "NAME.TXT"},
+                                           SplitCase{"C:\\", 3, "C:\\", ""},
+                                           SplitCase{"C:\\DIR\\ABCDEFGHI.JKL", -1, "untouched", "untouched"},
+                                           SplitCase{"B:DIR\\X", 7, "B:\\DIR\\", "X"}));
 
 TEST(PathSplitLimits, PathsBeyond81CharactersAreRefused) {
   std::string p82 = "C:\\" + std::string(70, 'D') + "\\NAME.EXT";

@@ -43,11 +43,21 @@ void fake_recorder_call(mux::Regs& r) {
   }
   switch (r.al) {
     case 0x00: r.al = 0xFF; break;
-    case 0x01: r.al = 0xFF; r.bx = fake.calibratedPeriod; r.cx = fake.calibratedNoInput; break;
-    case 0x02: r.bx = fake.bufferedPeriod; r.cx = fake.bufferedNoInput; break;
+    case 0x01:
+      r.al = 0xFF;
+      r.bx = fake.calibratedPeriod;
+      r.cx = fake.calibratedNoInput;
+      break;
+    case 0x02:
+      r.bx = fake.bufferedPeriod;
+      r.cx = fake.bufferedNoInput;
+      break;
     case 0x1A: fake.status |= 1; break;
     case 0x1B: fake.status &= ~1u; break;
-    case 0x1C: r.al = 0xFF; r.bx = fake.status; break;
+    case 0x1C:
+      r.al = 0xFF;
+      r.bx = fake.status;
+      break;
     default: break;
   }
 }

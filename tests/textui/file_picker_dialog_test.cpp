@@ -75,39 +75,69 @@ TEST_F(PickerDialogTest, ListingFlows) {
     int result;
     const char* path;
   } cases[] = {
-      {"file chosen", "D:\\DATA\\20261221.FRQ", 1,
-       {KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER}, 20, "D:\\DATA\\20261221.frq"},
-      {"subdirectory entered", "D:\\DATA\\", 1, {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER}, 24,
+      {"file chosen",
+       "D:\\DATA\\20261221.FRQ",
+       1,
+       {KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER},
+       20,
+       "D:\\DATA\\20261221.frq"},
+      {"subdirectory entered",
+       "D:\\DATA\\",
+       1,
+       {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER},
+       24,
        "D:\\DATA\\OLD\\20251231.frq"},
       // Ascending: .., NEW, OLD. Going up opens on OLD, not on the first entry.
-      {"Ctrl+PgUp goes up", "D:\\DATA\\OLD\\", 0,
-       {KEY_ENTER, KEY_ENTER, KEY_CTRL_PGUP, KEY_ENTER, KEY_DOWN, KEY_ENTER}, 24, "D:\\DATA\\OLD\\20251231.frq"},
-      {"choosing .. goes up", "D:\\DATA\\OLD\\", 0,
-       {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER}, 24, "D:\\DATA\\OLD\\20251231.frq"},
+      {"Ctrl+PgUp goes up",
+       "D:\\DATA\\OLD\\",
+       0,
+       {KEY_ENTER, KEY_ENTER, KEY_CTRL_PGUP, KEY_ENTER, KEY_DOWN, KEY_ENTER},
+       24,
+       "D:\\DATA\\OLD\\20251231.frq"},
+      {"choosing .. goes up",
+       "D:\\DATA\\OLD\\",
+       0,
+       {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER},
+       24,
+       "D:\\DATA\\OLD\\20251231.frq"},
       // The root D: holds DATA and readme.txt: without a parent entry the file is second.
-      {"root, Ctrl+PgUp lists it again", "D:\\", 0, {KEY_ENTER, KEY_ENTER, KEY_CTRL_PGUP, KEY_DOWN, KEY_ENTER},
-       13, "D:\\readme.txt"},
+      {"root, Ctrl+PgUp lists it again",
+       "D:\\",
+       0,
+       {KEY_ENTER, KEY_ENTER, KEY_CTRL_PGUP, KEY_DOWN, KEY_ENTER},
+       13,
+       "D:\\readme.txt"},
       {"typed drive letter", "", 0, {"D", KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER}, 13, "D:\\readme.txt"},
-      {"Up in the mask field", "D:\\DATA\\", 0, {KEY_ENTER, KEY_UP, "D", KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER},
-       13, "D:\\readme.txt"},
-      {"Down in the mask field", "D:\\DATA\\", 0,
-       {KEY_ENTER, KEY_DOWN, "D", KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER}, 13, "D:\\readme.txt"},
+      {"Up in the mask field",
+       "D:\\DATA\\",
+       0,
+       {KEY_ENTER, KEY_UP, "D", KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER},
+       13,
+       "D:\\readme.txt"},
+      {"Down in the mask field",
+       "D:\\DATA\\",
+       0,
+       {KEY_ENTER, KEY_DOWN, "D", KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER},
+       13,
+       "D:\\readme.txt"},
       {"Esc in the list", "D:\\DATA\\", 1, {KEY_ENTER, KEY_ENTER, KEY_ESC, KEY_ESC}, -1, "D:\\DATA\\"},
       {"click outside the list", "D:\\DATA\\", 1, {KEY_ENTER, KEY_ENTER, outside}, -1, "D:\\DATA"},
       // The click ends the directory field, goes to the listing and ends it there.
       {"click outside the input", "D:\\DATA\\", 1, {outside}, -1, "D:\\DATA"},
       // A click elsewhere in the input window leads to the mask field.
-      {"click in the input window", "D:\\DATA\\", 1, {S::click(14, 40), "*.txt", KEY_ENTER, KEY_END, KEY_ENTER},
-       17, "D:\\DATA\\notes.txt"},
+      {"click in the input window",
+       "D:\\DATA\\",
+       1,
+       {S::click(14, 40), "*.txt", KEY_ENTER, KEY_END, KEY_ENTER},
+       17,
+       "D:\\DATA\\notes.txt"},
   };
   for (const Case& c : cases) {
     play(c.keys);
     Outcome o = run(c.buffer, "*.*", c.sortOrder);
     EXPECT_EQ(o.result, c.result) << c.what;
     EXPECT_EQ(o.buffer, c.path) << c.what;
-    if (c.result >= 0) {
-      EXPECT_EQ(size_t(c.result), o.buffer.size()) << c.what;
-    }
+    if (c.result >= 0) { EXPECT_EQ(size_t(c.result), o.buffer.size()) << c.what; }
   }
 }
 
@@ -173,17 +203,25 @@ TEST_F(PickerDialogTest, Messages) {
     int size;
     std::vector<S> keys;  // up to the directory field that shows the message
     std::string message;
-    const char* result;   // the buffer after Esc
+    const char* result;  // the buffer after Esc
   } cases[] = {
       {"missing directory", "D:\\NOPE\\", 81, {KEY_ENTER, KEY_ENTER}, BAD_PATH, "D:\\NOPE\\"},
       {"empty root", "A:\\", 81, {KEY_ENTER, KEY_ENTER}, BAD_PATH, "A:\\"},
       {"no such drive", "Q:\\", 81, {KEY_ENTER, KEY_ENTER}, BAD_PATH, "Q:\\"},
-      {"file path too long", "D:\\DATA\\OLD\\", 20, {KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER}, TOO_LONG,
+      {"file path too long",
+       "D:\\DATA\\OLD\\",
+       20,
+       {KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER},
+       TOO_LONG,
        "D:\\DATA\\OLD\\"},
       {"search pattern too long", "D:\\DATA\\OLD\\", 14, {KEY_ENTER, KEY_ENTER}, TOO_LONG, "D:\\DATA\\OLD\\"},
       {"current directory too long", "", 6, {}, TOO_LONG, "\\"},
-      {"Esc in the list clears it", "D:\\NOPE\\", 81,
-       {KEY_ENTER, KEY_ENTER, "D:\\DATA", KEY_ENTER, KEY_ENTER, KEY_ESC}, "", "D:\\DATA\\"},
+      {"Esc in the list clears it",
+       "D:\\NOPE\\",
+       81,
+       {KEY_ENTER, KEY_ENTER, "D:\\DATA", KEY_ENTER, KEY_ENTER, KEY_ESC},
+       "",
+       "D:\\DATA\\"},
   };
   for (const Case& c : cases) {
     shots_.clear();
@@ -242,8 +280,8 @@ class PickerDrivesTest : public PickerDialogTest {
 
 TEST_F(PickerDrivesTest, LettersLabelsAndKeys) {
   const S shot = S::shot();
-  play({shot, KEY_UP, shot, KEY_RIGHT, shot, KEY_RIGHT, KEY_RIGHT, shot, KEY_LEFT, shot, "d", shot, "c", "E",
-        shot, KEY_ENTER, shot, KEY_ESC});
+  play({shot, KEY_UP, shot, KEY_RIGHT, shot, KEY_RIGHT, KEY_RIGHT, shot, KEY_LEFT, shot, "d", shot, "c", "E", shot,
+        KEY_ENTER, shot, KEY_ESC});
   Outcome o = run("D:\\DATA\\", "*.frq", 1);
   EXPECT_EQ(o.result, PICKER_CANCELLED);
   EXPECT_EQ(o.buffer, "E:\\\\") << "E's current directory is its root";
@@ -279,14 +317,17 @@ TEST_F(PickerDrivesTest, ClicksAndEsc) {
       {"accept D", {KEY_UP, KEY_RIGHT, KEY_ENTER, KEY_ESC}, -1, "D:\\DATA\\OLD\\"},
       {"Down accepts", {KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_ESC}, -1, "D:\\DATA\\OLD\\"},
       {"Esc keeps the directory", {KEY_UP, KEY_RIGHT, KEY_ESC, KEY_ESC}, -1, "D:\\DATA\\"},
-      {"click on a letter from the field", {S::click(DRIVES_ROW, LETTERS_COL + 2), KEY_ENTER, KEY_ESC}, -1,
+      {"click on a letter from the field",
+       {S::click(DRIVES_ROW, LETTERS_COL + 2), KEY_ENTER, KEY_ESC},
+       -1,
        "D:\\DATA\\OLD\\"},
-      {"click left of the letters: the first", {KEY_UP, S::click(DRIVES_ROW, 15), KEY_ENTER, KEY_ESC}, -1,
-       "A:\\\\"},
+      {"click left of the letters: the first", {KEY_UP, S::click(DRIVES_ROW, 15), KEY_ENTER, KEY_ESC}, -1, "A:\\\\"},
       {"click past the letters: the last", {KEY_UP, S::click(DRIVES_ROW, 40), KEY_ENTER, KEY_ESC}, -1, "E:\\\\"},
       // Accepted by the click, which then ends the directory field and the listing.
       {"click elsewhere accepts", {KEY_UP, KEY_RIGHT, outside}, -1, "D:\\DATA\\OLD"},
-      {"chosen drive listed", {KEY_UP, KEY_RIGHT, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER}, 24,
+      {"chosen drive listed",
+       {KEY_UP, KEY_RIGHT, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER},
+       24,
        "D:\\DATA\\OLD\\20251231.frq"},
   };
   for (const Case& c : cases) {

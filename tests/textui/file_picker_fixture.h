@@ -97,7 +97,7 @@ class FilePickerTest : public TextUiTest {
     uint16_t word = 0;
     const char* text = nullptr;
     int row = 0, col = 0;
-    Step(uint16_t w) : word(w) {}  // NOLINT: keys are written bare in the tables
+    Step(uint16_t w) : word(w) {}                 // NOLINT: keys are written bare in the tables
     Step(const char* t) : kind(Text), text(t) {}  // NOLINT
     static Step click(int row, int col) {
       Step s(uint16_t(0));
@@ -137,7 +137,9 @@ class FilePickerTest : public TextUiTest {
         nullptr);
   }
   static uint8_t shot_ch(size_t shot, int row, int col) { return uint8_t(shots_.at(shot)[size_t(row * 80 + col)]); }
-  static uint8_t shot_at(size_t shot, int row, int col) { return uint8_t(shots_.at(shot)[size_t(row * 80 + col)] >> 8); }
+  static uint8_t shot_at(size_t shot, int row, int col) {
+    return uint8_t(shots_.at(shot)[size_t(row * 80 + col)] >> 8);
+  }
   static std::string shot_bytes(size_t shot, int row, int col, int len) {
     std::string s;
     for (int c = col; c < col + len; ++c) s += char(shot_ch(shot, row, c));

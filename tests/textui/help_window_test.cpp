@@ -75,7 +75,7 @@ TEST_F(HelpWindowTest, ShortTextGetsTheSmallWindow) {
   EXPECT_EQ(s[9 * 80 + 17] >> 8, 0x2F);
   EXPECT_EQ(text_at(s, 13, 17, 4), "five");
   for (int r = 9; r < 15; ++r) EXPECT_EQ(s[r * 80 + 64] & 0xFF, 0xB3) << r;  // no scroll bar
-  EXPECT_EQ(g_shots[1], g_shots[0]);  // PgDn and Down do nothing
+  EXPECT_EQ(g_shots[1], g_shots[0]);                                         // PgDn and Down do nothing
   EXPECT_EQ(g_tui.helpTitle, std::string(" СПРАВКА "_cp));
 }
 

@@ -41,9 +41,9 @@ TEST_F(InputDialogTest, WidthRules) {
     int size;
     int width;
   } cases[] = {
-      {" T ", 20, 33},          // at least 33
-      {" T ", 40, 40},          // the buffer size
-      {" T ", 70, 53},          // at most two thirds of the screen
+      {" T ", 20, 33},            // at least 33
+      {" T ", 40, 40},            // the buffer size
+      {" T ", 70, 53},            // at most two thirds of the screen
       {title60.c_str(), 10, 64},  // a long title: its length + 4, up to the screen width
   };
   for (const Case& k : cases) {
@@ -87,10 +87,8 @@ TEST_F(InputDialogTest, Results) {
     int result;
     const char* text;
   } cases[] = {
-      {{'9', '8', '7', KEY_ENTER}, {}, 3, "987"},
-      {{KEY_ESC}, {}, -1, "12"},
-      {{KEY_END, '3', KEY_ESC}, {}, -1, "123"},
-      {{KEY_ENTER}, {{11, 30}, {12, 40}}, 2, "12"},    // clicks on the frame and the row: swallowed
+      {{'9', '8', '7', KEY_ENTER}, {}, 3, "987"},   {{KEY_ESC}, {}, -1, "12"}, {{KEY_END, '3', KEY_ESC}, {}, -1, "123"},
+      {{KEY_ENTER}, {{11, 30}, {12, 40}}, 2, "12"},  // clicks on the frame and the row: swallowed
       {{}, {{2, 2}}, RESULT_CLICK_OUTSIDE, "12"},
   };
   for (const Case& k : cases) {

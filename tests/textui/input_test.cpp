@@ -54,14 +54,14 @@ TEST_F(InputTest, MouseHitResults) {
     int result;
     int innerRow, innerCol;
   } cases[] = {
-      {5, 15, whole, 1, HIT_FRAME, 0, 5},     // top frame row, though the hotspot covers the inner area
-      {10, 29, whole, 1, HIT_FRAME, 5, 19},   // bottom-right corner
-      {7, 10, whole, 1, HIT_FRAME, 2, 0},     // left frame column
+      {5, 15, whole, 1, HIT_FRAME, 0, 5},    // top frame row, though the hotspot covers the inner area
+      {10, 29, whole, 1, HIT_FRAME, 5, 19},  // bottom-right corner
+      {7, 10, whole, 1, HIT_FRAME, 2, 0},    // left frame column
       {6, 11, whole, 1, 0, 0, 0},
-      {8, 14, spots, 3, 0, 2, 3},             // height and width 0 count as 1
+      {8, 14, spots, 3, 0, 2, 3},  // height and width 0 count as 1
       {8, 15, spots, 3, HIT_INSIDE, 2, 4},
       {9, 14, spots, 3, HIT_INSIDE, 3, 3},
-      {8, 17, spots, 3, 1, 2, 6},             // overlapping: the first listed wins
+      {8, 17, spots, 3, 1, 2, 6},  // overlapping: the first listed wins
       {7, 19, spots, 3, 1, 1, 8},
       {7, 20, spots, 3, HIT_INSIDE, 1, 9},
       {7, 20, nullptr, 0, HIT_INSIDE, 1, 9},

@@ -23,10 +23,9 @@ class LineEditTest : public TextUiTest {
     win_close(&w);
     TextUiTest::TearDown();
   }
-  int edit(int size, const char* exitChars = "\x1B", const char* exitScans = nullptr,
-           bool withInitial = true) {
-    return line_edit(&w, 1, 2, 12, buf, size, 0x0D, 0x0F, withInitial ? buf : nullptr, exitChars,
-                     exitScans, EDIT_ATTR_AUTO);
+  int edit(int size, const char* exitChars = "\x1B", const char* exitScans = nullptr, bool withInitial = true) {
+    return line_edit(&w, 1, 2, 12, buf, size, 0x0D, 0x0F, withInitial ? buf : nullptr, exitChars, exitScans,
+                     EDIT_ATTR_AUTO);
   }
   static void drain() {
     while (kbd_peek()) kbd_read();
@@ -65,10 +64,13 @@ TEST_F(LineEditTest, EditingKeys) {
       {"", 4, {'a', 'b', 'c'}, "\x50\x4D", -257, "abc"},  // Right at the end of a full buffer
       {"", 4, {'a', 'b', 'c'}, nullptr, -1, "abc"},       // unlisted: stays, Esc ends
       {"ab", 8, {KEY_INS}, "\x52", -256, "ab"},
-      {"", 40, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', KEY_ENTER},
-       nullptr, 15, "abcdefghijklmno"},
-      {"abcdefghijklmnopqrst", 40, {KEY_END, KEY_LEFT, KEY_BACKSPACE, KEY_ENTER}, nullptr, 19,
-       "abcdefghijklmnopqrt"},
+      {"",
+       40,
+       {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', KEY_ENTER},
+       nullptr,
+       15,
+       "abcdefghijklmno"},
+      {"abcdefghijklmnopqrst", 40, {KEY_END, KEY_LEFT, KEY_BACKSPACE, KEY_ENTER}, nullptr, 19, "abcdefghijklmnopqrt"},
   };
   for (const Case& k : cases) {
     g_tui.edit.overwriteMode = 0;
@@ -143,8 +145,8 @@ TEST_F(LineEditTest, ScrollMarks) {
   pc::script::keys({KEY_HOME});
   pc::script::wait_ms(1);  // until the editor has taken every key
   pc::script::call(record_field, nullptr);
-  pc::script::keys({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT,
-                    KEY_RIGHT, KEY_RIGHT, KEY_RIGHT});
+  pc::script::keys(
+      {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT});
   pc::script::wait_ms(1);  // until the editor has taken every key
   pc::script::call(record_field, nullptr);
   pc::script::keys({KEY_ENTER});
@@ -152,7 +154,9 @@ TEST_F(LineEditTest, ScrollMarks) {
   ASSERT_EQ(g_seen.size(), 3u);
   EXPECT_EQ(g_seen[0], "\x11hijklmno  ");
   EXPECT_EQ(g_seen[1], " abcdefgh \x10");
-  EXPECT_EQ(g_seen[2], "\x11" "cdefghij \x10");
+  EXPECT_EQ(g_seen[2],
+            "\x11"
+            "cdefghij \x10");
   EXPECT_EQ(field(), " abcdefgh  ");  // at the end: from the first byte, marks blank
 }
 
@@ -180,9 +184,9 @@ TEST_F(LineEditTest, Clicks) {
     const char* text;
     bool stillPending;
   } cases[] = {
-      {"\x1B", {{7, 5}}, {'x', KEY_ENTER}, 5, "12x34", false},      // on the field: cursor there
-      {"\x1B", {{7, 12}}, {'x', KEY_ENTER}, 5, "1234x", false},     // beyond the text: End
-      {"\x1B", {{6, 20}}, {}, RESULT_CLICK_OUTSIDE, "1234", true},   // in the window, off the field
+      {"\x1B", {{7, 5}}, {'x', KEY_ENTER}, 5, "12x34", false},         // on the field: cursor there
+      {"\x1B", {{7, 12}}, {'x', KEY_ENTER}, 5, "1234x", false},        // beyond the text: End
+      {"\x1B", {{6, 20}}, {}, RESULT_CLICK_OUTSIDE, "1234", true},     // in the window, off the field
       {"\x01\x1B", {{6, 20}, {5, 10}}, {KEY_ESC}, -1, "1234", false},  // swallowed, frame too
       {"\x01\x1B", {{20, 10}}, {}, RESULT_CLICK_OUTSIDE, "1234", true},
   };
@@ -214,8 +218,7 @@ TEST(LineEditWide, FieldWiderThan133IsNarrowed) {
     pc::script::click(0, k.col);
     pc::script::wait_ms(5);
     pc::script::keys({KEY_ENTER});
-    EXPECT_EQ(line_edit(&wide, 0, 0, 180, big, 190, 0x0D, 0x07, nullptr, nullptr, nullptr, EDIT_ATTR_AUTO),
-              k.result);
+    EXPECT_EQ(line_edit(&wide, 0, 0, 180, big, 190, 0x0D, 0x07, nullptr, nullptr, nullptr, EDIT_ATTR_AUTO), k.result);
     mouse_control(MOUSE_FORGET_CLICK);
     while (kbd_peek()) kbd_read();
   }

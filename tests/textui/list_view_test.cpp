@@ -87,9 +87,9 @@ TEST_F(ListViewTest, Clicks) {
     uint16_t key;
     int result;
   } cases[] = {
-      {{{6, 20}}, KEY_ENTER, 4},                  // lower half (inner row 3 of 7 outer rows): down
-      {{{6, 20}, {3, 20}}, KEY_ENTER, 0},         // then the upper half: up
-      {{{2, 20}}, 0, RESULT_CLICK_OUTSIDE},       // the frame
+      {{{6, 20}}, KEY_ENTER, 4},             // lower half (inner row 3 of 7 outer rows): down
+      {{{6, 20}, {3, 20}}, KEY_ENTER, 0},    // then the upper half: up
+      {{{2, 20}}, 0, RESULT_CLICK_OUTSIDE},  // the frame
       {{{6, 20}, {20, 20}}, 0, RESULT_CLICK_OUTSIDE},
   };
   for (const Case& k : cases) {
@@ -166,7 +166,7 @@ TEST_F(InstructionsTest, WindowAndShortFile) {
   EXPECT_EQ(g_shot[24 * 80 + 79], 0x1FD9);
   EXPECT_NE(shot_text(0, 0, 80).find(" Инструкция оператору "_cp), std::string::npos);
   EXPECT_EQ(shot_text(24, 80 - 16 - 1, 16), "   <Esc - выход>"_cp);  // no arrows either way
-  EXPECT_EQ(shot_text(1, 1, 12), "text line 0 ");  // CR shown as a blank
+  EXPECT_EQ(shot_text(1, 1, 12), "text line 0 ");                    // CR shown as a blank
   EXPECT_EQ(g_shot[1 * 80 + 1] >> 8, 0x1F);
   EXPECT_EQ(shot_text(3, 1, 11), "text line 2");
   EXPECT_EQ(shot_text(4, 1, 11), std::string(11, ' '));
@@ -207,7 +207,7 @@ TEST_F(InstructionsTest, ClickOnTheFrameCloses) {
   write_file(lines(100));
   pc::script::click(20, 30);  // lower half: page down
   pc::script::wait_ms(5);
-  pc::script::click(0, 30);   // frame
+  pc::script::click(0, 30);  // frame
   pc::script::wait_ms(5);
   instructions_window();
   EXPECT_EQ(snapshot(), before);

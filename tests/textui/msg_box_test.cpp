@@ -90,8 +90,8 @@ TEST_F(MsgBoxTest, KeysAndClicks) {
       {{'c'}, {}, MSG_ANSWER_CANCEL},
       {{'C'}, {}, MSG_ANSWER_CANCEL},
       {{'x', KEY_DOWN, KEY_ENTER}, {}, MSG_ANSWER_LEFT},
-      {{}, {{13, 42}, {13, 42}}, MSG_ANSWER_CANCEL},        // first click selects, second chooses
-      {{}, {{13, 30}}, MSG_ANSWER_LEFT},                    // the selected button
+      {{}, {{13, 42}, {13, 42}}, MSG_ANSWER_CANCEL},  // first click selects, second chooses
+      {{}, {{13, 30}}, MSG_ANSWER_LEFT},              // the selected button
       {{}, {{13, 42}, {13, 30}, {13, 30}}, MSG_ANSWER_LEFT},
       {{KEY_ENTER}, {{13, 42}, {2, 2}, {9, 30}}, MSG_ANSWER_CANCEL},  // clicks off the buttons do nothing
   };
@@ -111,9 +111,7 @@ TEST_F(MsgBoxTest, QuietForAScopeAndBackToTheModeFound) {
     msg_box_set_mode(found);
     {
       QuietMsgBoxes quiet;
-      {
-        QuietMsgBoxes nested;
-      }
+      { QuietMsgBoxes nested; }
       ASSERT_EQ(msg_box_mode(), MSG_BOXES_QUIET);  // else the box below would wait for a key
       EXPECT_EQ(msg_box(MSG_RETRY_CANCEL, "text"), MSG_ANSWER_LEFT);
     }

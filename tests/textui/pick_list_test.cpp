@@ -73,7 +73,7 @@ TEST_F(PickListTest, StartPageAndNavigation) {
       {10, 9, {KEY_CTRL_HOME, KEY_ENTER}, 5, 5, 0},
       {3, 0, {KEY_END, KEY_ENTER}, 2, 0, 2},
       {3, 1, {KEY_PGDN, KEY_ENTER}, 2, 0, 2},
-      {10, 0, {0x5032, KEY_ENTER}, 1, 0, 1},   // keypad 2 with NumLock: Down
+      {10, 0, {0x5032, KEY_ENTER}, 1, 0, 1},  // keypad 2 with NumLock: Down
       {10, 0, {'x', KEY_F2, KEY_ENTER}, 0, 0, 0},
       {10, 3, {KEY_ESC}, -1, 3, 0},
       {10, 6, {KEY_CTRL_PGUP}, -256, 5, 1},
@@ -121,8 +121,8 @@ TEST_F(PickListTest, Clicks) {
     uint16_t key;  // after the clicks, or 0
     int result;
   } cases[] = {
-      {10, 7, {{5, 20}}, 0, 7},                  // the highlighted row
-      {10, 7, {{3, 20}, {3, 20}}, 0, 5},         // another row: moves, then chooses
+      {10, 7, {{5, 20}}, 0, 7},           // the highlighted row
+      {10, 7, {{3, 20}, {3, 20}}, 0, 5},  // another row: moves, then chooses
       {10, 7, {{6, 20}, {1, 1}}, 0, RESULT_CLICK_OUTSIDE},
       {3, 0, {{7, 20}, {2, 20}, {5, 39}}, KEY_ENTER, 0},  // empty row, frame: nothing
       {3, 0, {{5, 38}, {5, 38}}, 0, 2},

@@ -26,8 +26,7 @@ class TextUiTest : public ::testing::Test {
   static void fill_pattern() {
     for (int r = 0; r < g_tui.screen.rows; ++r)
       for (int c = 0; c < g_tui.screen.columns; ++c)
-        scr_put_cell(static_cast<uint8_t>('A' + (r * 7 + c) % 26), static_cast<uint8_t>(1 + (r + c) % 14),
-                     r, c);
+        scr_put_cell(static_cast<uint8_t>('A' + (r * 7 + c) % 26), static_cast<uint8_t>(1 + (r + c) % 14), r, c);
   }
 
   static std::vector<uint16_t> snapshot() {

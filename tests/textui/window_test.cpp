@@ -167,7 +167,7 @@ TEST_F(WindowTest, TitleAndFooterPlacement) {
       {20, "abcde", 8, "vwxyz", 14},
       {20, "0123456789012345678", 0, "012345678901234567", 0},  // width - 1 and width - 2 long
       {20, "012345678901234567", 1, "01234567890123456", 2},    // one shorter each
-      {20, "\x01\x1E\x02", -1, "\x02", -1},                      // nothing visible
+      {20, "\x01\x1E\x02", -1, "\x02", -1},                     // nothing visible
       {21, "ab", 10, "ab", 18},
   };
   for (const Case& k : cases) {
@@ -181,16 +181,10 @@ TEST_F(WindowTest, TitleAndFooterPlacement) {
       const int tl = static_cast<int>(strlen(k.title)), fl = static_cast<int>(strlen(k.footer));
       // The corners are drawn last, over a text that starts on them.
       const int tFrom = k.titleCol == 0 ? 1 : k.titleCol, fFrom = k.footerCol == 0 ? 1 : k.footerCol;
-      EXPECT_EQ(bytes(2, tFrom, tl - (tFrom - k.titleCol)), std::string(k.title + (tFrom - k.titleCol)))
-          << k.title;
-      EXPECT_EQ(bytes(6, fFrom, fl - (fFrom - k.footerCol)), std::string(k.footer + (fFrom - k.footerCol)))
-          << k.footer;
-      if (k.titleCol > 1) {
-        EXPECT_EQ(ch(2, k.titleCol - 1), 0xCD);
-      }
-      if (k.titleCol + tl < k.width - 1) {
-        EXPECT_EQ(ch(2, k.titleCol + tl), 0xCD);
-      }
+      EXPECT_EQ(bytes(2, tFrom, tl - (tFrom - k.titleCol)), std::string(k.title + (tFrom - k.titleCol))) << k.title;
+      EXPECT_EQ(bytes(6, fFrom, fl - (fFrom - k.footerCol)), std::string(k.footer + (fFrom - k.footerCol))) << k.footer;
+      if (k.titleCol > 1) { EXPECT_EQ(ch(2, k.titleCol - 1), 0xCD); }
+      if (k.titleCol + tl < k.width - 1) { EXPECT_EQ(ch(2, k.titleCol + tl), 0xCD); }
       EXPECT_EQ(at(2, tFrom), 0x1E);
       EXPECT_EQ(at(6, fFrom), 0x1A);
     }

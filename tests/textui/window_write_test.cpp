@@ -34,7 +34,10 @@ TEST_F(WindowWriteTest, ControlCodes) {
       {0, "abc\bd", "abd                 ", 3},
       {0, "\b\bq", "q                   ", 1},
       {0, "abcd\rX", "Xbcd                ", 1},
-      {0, "a\x07" "b", "ab                  ", 2},
+      {0,
+       "a\x07"
+       "b",
+       "ab                  ", 2},
       {0, "\x03\x04\x05\x06\x0B\x0C", "\x03\x04\x05\x06\x0B\x0C              ", 6},
       {0, "0123456789abcdefghijKLMN", "0123456789abcdefghij", 19},
       {16, "\t\tz", "                    ", 19},
@@ -50,12 +53,19 @@ TEST_F(WindowWriteTest, ControlCodes) {
 }
 
 TEST_F(WindowWriteTest, AttributeSwitchAndBackgroundMerge) {
-  win_write_at(&w, 1, 0, "a\x01\x4E" "b\x02" "c", 0x0E);
+  win_write_at(&w, 1, 0,
+               "a\x01\x4E"
+               "b\x02"
+               "c",
+               0x0E);
   EXPECT_EQ(at(4, 11), 0x3E);  // no background: the window's is added
   EXPECT_EQ(at(4, 12), 0x4E);
   EXPECT_EQ(at(4, 13), 0x3E);
   EXPECT_EQ(inner(1).substr(0, 3), "abc");
-  EXPECT_EQ(visible_length("a\x01\x4E" "b\x02" "c\t\n"), 5);
+  EXPECT_EQ(visible_length("a\x01\x4E"
+                           "b\x02"
+                           "c\t\n"),
+            5);
 }
 
 TEST_F(WindowWriteTest, LineFeedMovesDownThenScrollsOnLastRow) {
@@ -90,11 +100,8 @@ TEST_F(WindowWriteTest, ShiftRow) {
     int n;
     const char* row;
   } cases[] = {
-      {-3, "defghijklmnopqrst   "},
-      {2, "  abcdefghijklmnopqr"},
-      {0, "                    "},
-      {20, "                    "},
-      {-25, "                    "},
+      {-3, "defghijklmnopqrst   "}, {2, "  abcdefghijklmnopqr"},   {0, "                    "},
+      {20, "                    "}, {-25, "                    "},
   };
   for (const Case& k : cases) {
     win_write_at(&w, 1, 0, "abcdefghijklmnopqrst", 0x0E);
@@ -149,8 +156,8 @@ TEST(ScreenInit, RowsAndColumnsFromTheBios) {
   EXPECT_EQ(g_tui.screen.columns, 132);
   EXPECT_EQ(g_tui.screen.bytesPerRow, 264);
   scr_put_cell('Z', 0x1F, 49, 131);
-  scr_put_cell('Q', 0x1F, 50, 0);   // beyond the last row: ignored
-  scr_put_cell('Q', 0x1F, -1, 3);   // negative: ignored
+  scr_put_cell('Q', 0x1F, 50, 0);  // beyond the last row: ignored
+  scr_put_cell('Q', 0x1F, -1, 3);  // negative: ignored
   EXPECT_EQ(scr_read_cell(49, 131), 0x1F5A);
   EXPECT_EQ(pc::script::cell(0, 3) & 0xFF, ' ');
 }

@@ -43,7 +43,7 @@ DayCheck check_days(const std::string& dDir, const std::vector<Stretch>& parts, 
   std::sort(files.begin(), files.end());
   DayCheck c;
   for (const std::string& path : files) {
-    struct tm day{};
+    struct tm day {};
     std::string name = std::filesystem::path(path).filename().string();
     EXPECT_EQ(name.size(), 12u) << name;
     day.tm_year = std::stoi(name.substr(0, 4)) - 1900;
@@ -62,7 +62,7 @@ DayCheck check_days(const std::string& dDir, const std::vector<Stretch>& parts, 
 
 // The moment whose local standard time is the given civil time.
 double standard_moment(int year, int month, int day, int h, int m, int sec) {
-  struct tm t{};
+  struct tm t {};
   t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = h, t.tm_min = m, t.tm_sec = sec;
   tzset();
   return double(timegm(&t)) + double(timezone);
@@ -72,8 +72,8 @@ TEST(AudioSource, FlacAcrossMidnightBecomesTheDayFilesOfItsOwnMoments) {
   measured::TempDir dir;
   const std::vector<Stretch> parts = {{3, 49.9}, {3, 50.12}, {1, 0}, {3, 50.0}};
   std::string file = dir.path() + "/line-in.flac";
-  ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
-                                    measured::make_wave(parts, 44100)));
+  ASSERT_TRUE(
+      measured::write_sound(file, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1, measured::make_wave(parts, 44100)));
   // 29 February, 23:59:55: five seconds on the old day, five on the new.
   double start = standard_moment(2024, 2, 29, 23, 59, 55);
   std::string source = "audio:" + file + ":" + tsr::format_local_moment(start);
@@ -102,8 +102,8 @@ TEST(AudioSource, WavStartsAtItsModificationTimeMinusItsLengthAndTakesAKnownCloc
   // A true 50.000 Hz recorded with a sample clock 100 ppm fast looks 100 ppm slow.
   const std::vector<Stretch> parts = {{4, 50.0 / 1.0001}};
   std::string file = dir.path() + "/rec.wav";
-  ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2,
-                                    measured::make_wave(parts, 48000)));
+  ASSERT_TRUE(
+      measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, measured::make_wave(parts, 48000)));
   double end = standard_moment(2025, 6, 10, 8, 0, 4);
   struct utimbuf times = {time_t(end), time_t(end)};
   ASSERT_EQ(utime(file.c_str(), &times), 0);
@@ -117,7 +117,7 @@ TEST(AudioSource, WavStartsAtItsModificationTimeMinusItsLengthAndTakesAKnownCloc
     std::vector<std::string> args = {"--dir", dir.path(), "--source", "audio:" + file};
     if (c.ppm) args.insert(args.end(), {"--rate-ppm", c.ppm});
     measured::Running recorder;
-  recorder.pid = measured::spawn_tsr(args, {}, dir.path() + "/err");
+    recorder.pid = measured::spawn_tsr(args, {}, dir.path() + "/err");
     ASSERT_EQ(recorder.wait(30), 0) << measured::read_text(dir.path() + "/err");
     std::vector<FreqRecord> recs = measured::read_day(dir.path() + "/D/20250610.frq");
     ASSERT_GT(recs.size(), 150u);
@@ -133,7 +133,8 @@ TEST(AudioSource, SixtyHertzGridWithNominalSixty) {
   measured::TempDir dir;
   const std::vector<Stretch> parts = {{2, 59.95}, {1, 60.2}};
   std::string file = dir.path() + "/us.wav";
-  ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1, measured::make_wave(parts, 44100)));
+  ASSERT_TRUE(
+      measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1, measured::make_wave(parts, 44100)));
   double start = standard_moment(2025, 1, 15, 12, 0, 0);
   measured::Running recorder;
   recorder.pid = measured::spawn_tsr(
@@ -167,8 +168,10 @@ TEST(AudioSource, SourceTextsAndFilesThatAreNoRecording) {
     if (c.result) continue;
     EXPECT_EQ(s.kind, tsr::SourceChoice::AUDIO);
     EXPECT_EQ(s.file, c.file) << c.text;
-    if (c.start) EXPECT_EQ(tsr::format_local_moment(s.startEpoch), c.start);
-    else EXPECT_LT(s.startEpoch, 0) << c.text;
+    if (c.start)
+      EXPECT_EQ(tsr::format_local_moment(s.startEpoch), c.start);
+    else
+      EXPECT_LT(s.startEpoch, 0) << c.text;
   }
   measured::TempDir dir;
   std::ofstream(dir.path() + "/not.wav") << "RIFF but no sound";

@@ -23,13 +23,11 @@ TEST(CaptureClock, MeasuresTheCardsClockThroughLateWakeUpsAndCoarsePointers) {
     tsr::CaptureClock c;
     tsr::clock_init(c, 48000);
     const double rate = 48000 * (1 + card.ppm * 1e-6), start = 1000.0;
-    for (double t = 0; t < 600; t += 0.02) {  // the ten minutes the fit spans
+    for (double t = 0; t < 600; t += 0.02) {                                       // the ten minutes the fit spans
       double at = t + (card.lateMs > 0 ? std::min(late(rng), 50.0) / 1000.0 : 0);  // late by ms
       double frames = std::floor(at * rate / card.period) * card.period;
       tsr::clock_observe(c, start + at, frames);
-      if (t > 2.5) {
-        ASSERT_TRUE(tsr::clock_measured(c));
-      }
+      if (t > 2.5) { ASSERT_TRUE(tsr::clock_measured(c)); }
     }
     EXPECT_NEAR(tsr::clock_ppm(c), card.ppm, 1.0) << card.ppm << " ppm, late " << card.lateMs;
     // The moment of a frame, within a period of the card's pointer.

@@ -83,7 +83,7 @@ TEST(DayFile, ReplaceWritesTheWholeFileAnew) {
   ASSERT_EQ(tsr::day_file_replace(d, tsr::date_key(2024, 1, 1), a, 3), 0);
   ASSERT_EQ(tsr::day_file_replace(d, tsr::date_key(2024, 1, 1), a, 1), 0);
   EXPECT_EQ(slurp(d + "/20240101.frq"), (std::vector<uint8_t>{1, 0, 0, 0, 0x20, 0x4E}));
-  struct stat st{};
+  struct stat st {};
   EXPECT_NE(stat((d + "/20240101.frq.tmp").c_str(), &st), 0);
 }
 

@@ -35,7 +35,8 @@ std::vector<tsr::MeterCycle> measure(const Wave& w, const std::vector<float>& x)
   tsr::MainsMeter m;
   tsr::meter_init(m, w.rate, w.hz0 < 55 ? 50 : 60);
   std::vector<tsr::MeterCycle> out;
-  for (size_t i = 0; i < x.size(); i += 1000) tsr::meter_feed(m, x.data() + i, std::min<size_t>(1000, x.size() - i), out);
+  for (size_t i = 0; i < x.size(); i += 1000)
+    tsr::meter_feed(m, x.data() + i, std::min<size_t>(1000, x.size() - i), out);
   tsr::meter_finish(m, out);
   return out;
 }
@@ -56,9 +57,9 @@ TEST(MainsMeter, MeasuresEveryCycleOfFiftyAndSixtyHertzGridsToAFractionOfAMicros
     double rate, hz0, slope, clip;
   };
   const Case cases[] = {
-      {48000, 49.937, 0, 1},    {44100, 50.21, 0, 1},  {48000, 60.04, 0, 1}, {44100, 59.9, 0, 1},
-      {96000, 50.0, 0, 1},      {8000, 60.1, 0, 1},    {48000, 49.5, 1.0, 1},  // a 1 Hz/s ramp
-      {48000, 50.3, -1.0, 1},   {48000, 50.05, 0, 0.2},  // clipped to half the amplitude
+      {48000, 49.937, 0, 1},  {44100, 50.21, 0, 1},   {48000, 60.04, 0, 1},  {44100, 59.9, 0, 1},
+      {96000, 50.0, 0, 1},    {8000, 60.1, 0, 1},     {48000, 49.5, 1.0, 1},  // a 1 Hz/s ramp
+      {48000, 50.3, -1.0, 1}, {48000, 50.05, 0, 0.2},                         // clipped to half the amplitude
   };
   for (const Case& c : cases) {
     Wave w;
@@ -74,9 +75,7 @@ TEST(MainsMeter, MeasuresEveryCycleOfFiftyAndSixtyHertzGridsToAFractionOfAMicros
       worst = std::max(worst, std::fabs(cy.periodUs - truth));
       sum2 += (cy.periodUs - truth) * (cy.periodUs - truth);
       // No cycle is lost or doubled: each ends one period after the one before.
-      if (prevEnd >= 0) {
-        EXPECT_NEAR((end - prevEnd) * 1e6, truth, 20.0) << c.rate << " " << c.hz0 << " at " << end;
-      }
+      if (prevEnd >= 0) { EXPECT_NEAR((end - prevEnd) * 1e6, truth, 20.0) << c.rate << " " << c.hz0 << " at " << end; }
       prevEnd = end;
       ++n;
     }
@@ -98,9 +97,7 @@ TEST(MainsMeter, VoltageLossWithinTwoCyclesAndBackWithinFive) {
   double firstLoss = -1, lastLoss = -1, prevEnd = -1;
   for (const tsr::MeterCycle& c : cycles) {
     double end = c.endSample / w.rate;
-    if (prevEnd >= 0) {
-      EXPECT_NEAR(end - prevEnd, cycle, 0.25 * cycle) << "cycles keep coming at " << end;
-    }
+    if (prevEnd >= 0) { EXPECT_NEAR(end - prevEnd, cycle, 0.25 * cycle) << "cycles keep coming at " << end; }
     prevEnd = end;
     if (!c.voltage) {
       if (firstLoss < 0) firstLoss = end;
@@ -140,9 +137,7 @@ TEST(MainsMeter, SilenceGivesNoInputAndAGapHoldsTheLastPeriod) {
   for (const tsr::MeterCycle& c : out) {
     ASSERT_TRUE(c.voltage) << c.endSample;
     EXPECT_NEAR(c.periodUs, 1e6 / 49.9, 3.0) << c.endSample;
-    if (prevEnd >= 0) {
-      EXPECT_NEAR(c.endSample - prevEnd, 48000 / 49.9, 48000 / 49.9 * 0.25) << c.endSample;
-    }
+    if (prevEnd >= 0) { EXPECT_NEAR(c.endSample - prevEnd, 48000 / 49.9, 48000 / 49.9 * 0.25) << c.endSample; }
     prevEnd = c.endSample;
   }
   EXPECT_NEAR(double(out.size()), 2 * 49.9, 4);

@@ -19,8 +19,10 @@ std::map<std::string, double> samples(const std::string& page) {
   std::istringstream in(page);
   std::string line, help, type;
   while (std::getline(in, line)) {
-    if (line.rfind("# HELP ", 0) == 0) help = line.substr(7, line.find(' ', 7) - 7);
-    else if (line.rfind("# TYPE ", 0) == 0) type = line.substr(7, line.find(' ', 7) - 7);
+    if (line.rfind("# HELP ", 0) == 0)
+      help = line.substr(7, line.find(' ', 7) - 7);
+    else if (line.rfind("# TYPE ", 0) == 0)
+      type = line.substr(7, line.find(' ', 7) - 7);
     else {
       std::string name = line.substr(0, line.find(' '));
       EXPECT_EQ(help, name);
@@ -42,7 +44,7 @@ TEST(Metrics, PageFollowsTheRecorder) {
   for (uint32_t t = 5; t < 8; ++t) tsr::recorder_cycle(rec, {true, 20010}, {day, t});
 
   tsr::MetricsSnapshot s = tsr::metrics_snapshot(rec);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(tsr::day_file_path(rec.dDir, day).c_str(), &st), 0);
   std::map<std::string, double> m = samples(tsr::metrics_render(s, st.st_size));
   EXPECT_DOUBLE_EQ(m["tirva_frequency_hz"], 50.0);  // 20010 us with -10 us calibration
@@ -94,20 +96,25 @@ TEST(Metrics, ListeningAddresses) {
     const char* shown;
   };
   const Case cases[] = {
-      {"9101", 0, "127.0.0.1:9101"},        {"0.0.0.0:9101", 0, "0.0.0.0:9101"},
-      {"192.168.1.7:80", 0, "192.168.1.7:80"}, {"[::1]:9101", 0, "[::1]:9101"},
-      {"[::]:65535", 0, "[::]:65535"},      {"0", -1, ""},
-      {"65536", -1, ""},                    {"localhost:9101", -1, ""},
-      {"::1:9101", -1, ""},                 {"1.2.3:9101", -1, ""},
-      {":9101", -1, ""},                    {"9101:", -1, ""},
-      {"+9101", -1, ""},                    {"", -1, ""},
+      {"9101", 0, "127.0.0.1:9101"},
+      {"0.0.0.0:9101", 0, "0.0.0.0:9101"},
+      {"192.168.1.7:80", 0, "192.168.1.7:80"},
+      {"[::1]:9101", 0, "[::1]:9101"},
+      {"[::]:65535", 0, "[::]:65535"},
+      {"0", -1, ""},
+      {"65536", -1, ""},
+      {"localhost:9101", -1, ""},
+      {"::1:9101", -1, ""},
+      {"1.2.3:9101", -1, ""},
+      {":9101", -1, ""},
+      {"9101:", -1, ""},
+      {"+9101", -1, ""},
+      {"", -1, ""},
   };
   for (const Case& c : cases) {
     tsr::MetricsAddress a;
     ASSERT_EQ(tsr::metrics_parse_address(c.text, a), c.result) << c.text;
-    if (c.result == 0) {
-      EXPECT_EQ(a.text, c.shown) << c.text;
-    }
+    if (c.result == 0) { EXPECT_EQ(a.text, c.shown) << c.text; }
   }
 }
 

@@ -44,7 +44,7 @@ TEST(TsrOptions, CommandLines) {
       {{"--source", "audio:r.wav", "--nominal", "55"}, -1, tsr::Options::RUN},
       {{"--source", "audio:r.wav", "--rate-ppm", "20000"}, -1, tsr::Options::RUN},
       {{"--source", "audio:r.wav", "--rate-ppm", "5x"}, -1, tsr::Options::RUN},
-      {{"--rate-ppm", "5"}, -1, tsr::Options::RUN},             // the simulation has no clock
+      {{"--rate-ppm", "5"}, -1, tsr::Options::RUN},                     // the simulation has no clock
       {{"--source", "sim", "--nominal", "60"}, -1, tsr::Options::RUN},  // simulates 50 Hz only
       {{"--param", "noiseCutUs=2", "--write-ini", "f"}, 0, tsr::Options::WRITE_INI},
       {{"--write-ini"}, -1, tsr::Options::RUN},
@@ -59,15 +59,18 @@ TEST(TsrOptions, CommandLines) {
     std::string line;
     for (const char* a : c.args) line += std::string(a) + " ";
     ASSERT_EQ(parse(c.args, o, &err), c.result) << line;
-    if (c.result == 0) EXPECT_EQ(o.mode, c.mode) << line;
-    else EXPECT_FALSE(err.empty()) << line;
+    if (c.result == 0)
+      EXPECT_EQ(o.mode, c.mode) << line;
+    else
+      EXPECT_FALSE(err.empty()) << line;
   }
 }
 
 TEST(TsrOptions, ValuesAreTaken) {
   tsr::Options o;
   std::string err;
-  ASSERT_EQ(parse({"--dir", "/x", "--source", "replay:f:3", "--detach", "--pidfile", "/p", "--flush-ms", "250"}, o, &err), 0);
+  ASSERT_EQ(
+      parse({"--dir", "/x", "--source", "replay:f:3", "--detach", "--pidfile", "/p", "--flush-ms", "250"}, o, &err), 0);
   EXPECT_EQ(o.dir, "/x");
   EXPECT_EQ(o.source, "replay:f:3");
   EXPECT_TRUE(o.detach);
@@ -82,8 +85,8 @@ TEST(TsrOptions, ValuesAreTaken) {
   ASSERT_EQ(parse({"--source", "audio:r.wav", "--nominal", "60", "--rate-ppm", "-35.5"}, o, &err), 0);
   EXPECT_EQ(o.nominalHz, 60);
   EXPECT_EQ(o.ratePpm, -35.5);
-  ASSERT_EQ(parse({"--write-ini", "/x/TIRVA_.INI", "--param", "rateInCycles=250", "--param", "rateInCycles=5"}, o, &err),
-            0);
+  ASSERT_EQ(
+      parse({"--write-ini", "/x/TIRVA_.INI", "--param", "rateInCycles=250", "--param", "rateInCycles=5"}, o, &err), 0);
   EXPECT_EQ(o.iniFile, "/x/TIRVA_.INI");
   EXPECT_EQ(o.ini.rateInCycles, 5);  // the last one counts
   EXPECT_EQ(o.ini.linesPerSheet, 60);

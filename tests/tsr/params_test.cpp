@@ -37,8 +37,9 @@ TEST(RecorderParams, SettingsFileBytesReplaceTheDefaultsFromTheStart) {
   ResidentParams d = RES_DEFAULT_PARAMS;
   const Case cases[] = {
       {0, d},
-      {3, {5, uint16_t((d.upperThrPeriod & 0xFF00) | 0x20), d.lowerThrPeriod, d.rateOutCycles, d.rateInCycles,
-           d.calibrationUs, d.noiseCutUs}},
+      {3,
+       {5, uint16_t((d.upperThrPeriod & 0xFF00) | 0x20), d.lowerThrPeriod, d.rateOutCycles, d.rateInCycles,
+        d.calibrationUs, d.noiseCutUs}},
       {4, {5, 0x5020, d.lowerThrPeriod, d.rateOutCycles, d.rateInCycles, d.calibrationUs, d.noiseCutUs}},
       {14, {5, 0x5020, 20325, 10, 100, -10, 3}},
       {36, {5, 0x5020, 20325, 10, 100, -10, 3}},
@@ -72,7 +73,8 @@ TEST(RecorderParams, AnEntryThatIsNoFileGivesTheDefaults) {
   const Case cases[] = {
       {"folder", [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }},
       {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
-      {"socket", [](const std::string& p) {
+      {"socket",
+       [](const std::string& p) {
          sockaddr_un a{};
          a.sun_family = AF_UNIX;
          if (p.size() >= sizeof a.sun_path) return false;

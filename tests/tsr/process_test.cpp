@@ -94,8 +94,10 @@ TEST_F(RecorderProcess, MalformedRequestsAndAFloodOfConnectionsLeaveItAnswering)
     std::vector<uint8_t> junk(rng() % 5 == 0 ? rng() % 9000 : rng() % 16);
     for (uint8_t& b : junk) b = uint8_t(rng());
     if (!junk.empty()) send(fd, junk.data(), junk.size(), MSG_NOSIGNAL);
-    if (i % 50 == 0 && idle.size() < 200) idle.push_back(fd);  // some stay open and silent
-    else close(fd);
+    if (i % 50 == 0 && idle.size() < 200)
+      idle.push_back(fd);  // some stay open and silent
+    else
+      close(fd);
   }
   mux::socket_addr_release(a);
   mux::Regs r;

@@ -19,9 +19,7 @@ TEST(RecorderClock, FollowsTheHostForwardAndRunsAtHalfSpeedAfterASetBack) {
       {"a step forward is followed", {t, t + 20, t + HOUR}, {t, t + 20, t + HOUR}},
       {"the same reading twice", {t, t + 20, t + 20, t + 40}, {t, t + 20, t + 20, t + 40}},
       {"an hour back, then half speed", {t, t - HOUR, t - HOUR + 20, t - HOUR + 40}, {t, t, t + 10, t + 20}},
-      {"caught up, then the host again",
-       {t, t - 100, t + 50, t + 100, t + 120},
-       {t, t, t + 75, t + 100, t + 120}},
+      {"caught up, then the host again", {t, t - 100, t + 50, t + 100, t + 120}, {t, t, t + 75, t + 100, t + 120}},
       {"set back twice", {t, t - 100, t - 60, t - 200, t - 100}, {t, t, t + 20, t + 20, t + 70}},
   };
   for (const Case& c : cases) {

@@ -45,9 +45,7 @@ TEST(SerialLine, ReadingsNoInputAndGarbage) {
   for (const Case& c : cases) {
     tsr::SerialLine l = tsr::parse_serial_line(c.text, std::strlen(c.text));
     EXPECT_EQ(l.kind, c.kind) << '"' << c.text << '"';
-    if (c.kind == tsr::SerialLine::READING) {
-      EXPECT_NEAR(l.periodUs, c.periodUs, 1e-6) << c.text;
-    }
+    if (c.kind == tsr::SerialLine::READING) { EXPECT_NEAR(l.periodUs, c.periodUs, 1e-6) << c.text; }
   }
   struct SourceCase {
     const char* text;
@@ -56,8 +54,8 @@ TEST(SerialLine, ReadingsNoInputAndGarbage) {
     int baud;
   };
   for (const SourceCase& c : {SourceCase{"serial:/dev/ttyUSB0", 0, "/dev/ttyUSB0", 9600},
-                        SourceCase{"serial:/dev/ttyACM1:115200", 0, "/dev/ttyACM1", 115200},
-                        SourceCase{"serial:/dev/ttyS0:1234", -1, "", 0}, SourceCase{"serial:", -1, "", 0}}) {
+                              SourceCase{"serial:/dev/ttyACM1:115200", 0, "/dev/ttyACM1", 115200},
+                              SourceCase{"serial:/dev/ttyS0:1234", -1, "", 0}, SourceCase{"serial:", -1, "", 0}}) {
     tsr::SourceChoice s;
     ASSERT_EQ(tsr::source_parse(c.text, s), c.result) << c.text;
     if (c.result) continue;
@@ -119,14 +117,14 @@ TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
   Sensor sensor(link);
   ASSERT_TRUE(sensor.plug());
   measured::Running recorder;
-  recorder.pid = measured::spawn_tsr({"--dir", dir.path(), "--source", "serial:" + link + ":115200", "--flush-ms", "100"},
-                                  {}, dir.path() + "/err");
+  recorder.pid = measured::spawn_tsr(
+      {"--dir", dir.path(), "--source", "serial:" + link + ":115200", "--flush-ms", "100"}, {}, dir.path() + "/err");
   ASSERT_GT(recorder.pid, 0);
   ASSERT_TRUE(sensor.wait_opened()) << measured::read_text(dir.path() + "/err");
   sensor.send("20001.7", 25);
   sensor.send("hello");
-  sensor.send("\xFF\xFE\x1B[2J");          // bytes a terminal would act on
-  sensor.send(std::string(100, '7'));     // longer than any reading
+  sensor.send("\xFF\xFE\x1B[2J");      // bytes a terminal would act on
+  sensor.send(std::string(100, '7'));  // longer than any reading
   const auto paceStart = std::chrono::steady_clock::now();
   sensor.send("49.9Hz\r", 25);
   const double sentSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - paceStart).count();

@@ -31,22 +31,14 @@ TEST(TsrSettingsFile, WordsAreNamedAndRangeChecked) {
     uint16_t value;
   };
   const Case cases[] = {
-      {"deviationUs=4", 0, 0, 4},
-      {"lowerThrPeriod=65535", 0, 2, 0xFFFF},
-      {"calibrationUs=-3", 0, 5, 0xFFFD},
-      {"calibrationUs=32767", 0, 5, 0x7FFF},
-      {"tableRefreshSec=0", 0, 9, 0},
-      {"spare4=1", 0, 13, 1},
-      {"netPollTicks=18", 0, 17, 18},
-      {"deviationUs=65536", -1, 0, 0},
-      {"deviationUs=-1", -1, 0, 0},
-      {"calibrationUs=32768", -1, 5, 0},
-      {"calibrationUs=-32769", -1, 5, 0},
-      {"deviationUs=4x", -1, 0, 0},
-      {"deviationUs=", -1, 0, 0},
-      {"deviationus=4", -1, 0, 0},
-      {"deviationUs", -1, 0, 0},
-      {"=4", -1, 0, 0},
+      {"deviationUs=4", 0, 0, 4},         {"lowerThrPeriod=65535", 0, 2, 0xFFFF},
+      {"calibrationUs=-3", 0, 5, 0xFFFD}, {"calibrationUs=32767", 0, 5, 0x7FFF},
+      {"tableRefreshSec=0", 0, 9, 0},     {"spare4=1", 0, 13, 1},
+      {"netPollTicks=18", 0, 17, 18},     {"deviationUs=65536", -1, 0, 0},
+      {"deviationUs=-1", -1, 0, 0},       {"calibrationUs=32768", -1, 5, 0},
+      {"calibrationUs=-32769", -1, 5, 0}, {"deviationUs=4x", -1, 0, 0},
+      {"deviationUs=", -1, 0, 0},         {"deviationus=4", -1, 0, 0},
+      {"deviationUs", -1, 0, 0},          {"=4", -1, 0, 0},
   };
   for (const Case& c : cases) {
     Settings s = SETTINGS_DEFAULTS;
@@ -73,9 +65,9 @@ TEST(TsrSettingsFile, WritesTheRecordAsTirvamgrWould) {
     ASSERT_EQ(tsr::settings_assign(s, a, &err), 0) << a;
   ASSERT_EQ(tsr::settings_write(path, s, &err), 0) << err;
   // The demo installation's recording parameters over the defaults, word by word.
-  const std::vector<uint8_t> expect = {0x04, 0, 0x20, 0x4E, 0x65, 0x4F, 50, 0, 250, 0, 0, 0, 2, 0, 60, 0, 0, 0,
-                                       30,   0, 7,    0,    0,    0,    2,  0, 12,  0, 0x1E, 0x53, 0x20, 0x4E,
-                                       0,    0, 0,    0};
+  const std::vector<uint8_t> expect = {0x04, 0, 0x20, 0x4E, 0x65, 0x4F, 50,   0,    250, 0, 0, 0,
+                                       2,    0, 60,   0,    0,    0,    30,   0,    7,   0, 0, 0,
+                                       2,    0, 12,   0,    0x1E, 0x53, 0x20, 0x4E, 0,   0, 0, 0};
   EXPECT_EQ(file_bytes(path), expect);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "a temporary file was left";
 }

@@ -38,7 +38,8 @@ TEST(SourceChoice, ParsesSimAndReplay) {
       {"replay:D/20240101.frq:60", 0, tsr::SourceChoice::REPLAY, tsr::GRID_CE, 0, "D/20240101.frq", 60},
       {"replay:/a:b/x.frq:2.5", 0, tsr::SourceChoice::REPLAY, tsr::GRID_CE, 0, "/a:b/x.frq", 2.5},
       {"replay:/a:b/x.frq", 0, tsr::SourceChoice::REPLAY, tsr::GRID_CE, 0, "/a:b/x.frq", 1},
-      {"replay:x.frq:0", 0, tsr::SourceChoice::REPLAY, tsr::GRID_CE, 0, "x.frq:0", 1},  // 0 is no speed: part of the name
+      {"replay:x.frq:0", 0, tsr::SourceChoice::REPLAY, tsr::GRID_CE, 0, "x.frq:0",
+       1},  // 0 is no speed: part of the name
       {"replay:", -1},
       {"random", -1},
   };

@@ -15,13 +15,9 @@ TEST(Cp866, LiteralsBecomeSingleBytes) {
 TEST(Cp866, EveryByteRoundTripsThroughUnicode) {
   for (int b = 1; b < 256; ++b) {
     char32_t u = cp866::glyph_unicode(uint8_t(b));
-    if (b >= 0x20 && b != 0x7F) {
-      EXPECT_EQ(cp866::from_unicode(u), b) << b;
-    }
+    if (b >= 0x20 && b != 0x7F) { EXPECT_EQ(cp866::from_unicode(u), b) << b; }
     std::string one(1, char(b));
-    if (b >= 0x80) {
-      EXPECT_EQ(cp866::from_utf8(cp866::to_utf8(one)), one) << b;
-    }
+    if (b >= 0x80) { EXPECT_EQ(cp866::from_utf8(cp866::to_utf8(one)), one) << b; }
   }
 }
 

@@ -27,7 +27,8 @@ class DirCache : public DosTest, public ::testing::WithParamInterface<bool> {
     std::set<std::string> out;
     dos::FindData fd;
     if (dos::dos_find_first(pattern, 0x37, &fd) != 0) return out;
-    do out.insert(fd.name); while (dos::dos_find_next(&fd) == 0);
+    do out.insert(fd.name);
+    while (dos::dos_find_next(&fd) == 0);
     return out;
   }
   bool opens(const char* path) {

@@ -35,23 +35,28 @@ TEST(DirListing, NewcomersTakeFreeNamesAndTheOthersKeepTheirs) {
   const Case cases[] = {
       {"a newcomer sorting first takes the next number, not ~1",
        {{"My Long Report.txt", false}},
-       {"My Long Apple.txt"}, {},
+       {"My Long Apple.txt"},
+       {},
        {{"My Long Report.txt", "MYLONG~1.TXT"}, {"My Long Apple.txt", "MYLONG~2.TXT"}}},
       {"a freed number is the lowest free one again",
        {{"My Long Apple.txt", false}, {"My Long Report.txt", false}},
-       {"My Long Zebra.txt"}, {"My Long Apple.txt"},
+       {"My Long Zebra.txt"},
+       {"My Long Apple.txt"},
        {{"My Long Report.txt", "MYLONG~2.TXT"}, {"My Long Zebra.txt", "MYLONG~1.TXT"}}},
       {"a name that is its own 8.3 name takes it from an alias",
        {{"My Long Report.txt", false}},
-       {"MYLONG~1.TXT"}, {},
+       {"MYLONG~1.TXT"},
+       {},
        {{"My Long Report.txt", "MYLONG~2.TXT"}, {"MYLONG~1.TXT", "MYLONG~1.TXT"}}},
       {"of a clash of case the name that was there keeps it",
        {{"abc.txt", false}},
-       {"ABC.TXT"}, {},
+       {"ABC.TXT"},
+       {},
        {{"abc.txt", "ABC.TXT"}, {"ABC.TXT", "ABC~1.TXT"}}},
       {"a day file beside the tables",
        {{"20240130.frq", false}, {"20240130.DBF", false}},
-       {"20240131.frq", "20240131.DBF"}, {"20240130.DBF"},
+       {"20240131.frq", "20240131.DBF"},
+       {"20240130.DBF"},
        {{"20240130.frq", "20240130.FRQ"}, {"20240131.frq", "20240131.FRQ"}, {"20240131.DBF", "20240131.DBF"}}},
   };
   for (const Case& c : cases) {
@@ -73,7 +78,7 @@ TEST(DirListing, NewcomersTakeFreeNamesAndTheOthersKeepTheirs) {
 // entry is found by its DOS name and by its host name.
 TEST(DirListing, LongRunsOfChangesKeepNamesUniqueAndStable) {
   constexpr FormatOf<int> pool[] = {"Report %d.txt", "report %d.TXT", "REPORT~%d.TXT", "Данные %d.frq",
-                                    "%d.frq", ".cache%d", "Folder %d"};
+                                    "%d.frq",        ".cache%d",      "Folder %d"};
   dos::DirListing l;
   NameMap before;
   uint32_t seed = 12345;
@@ -82,8 +87,10 @@ TEST(DirListing, LongRunsOfChangesKeepNamesUniqueAndStable) {
     char name[64];
     checked_snprintf(name, sizeof name, pool[next() % std::size(pool)], int(next() % 12));
     bool removal = next() % 3 == 0;
-    if (removal) l.erase(name);
-    else l.put(name, name[0] == 'F');
+    if (removal)
+      l.erase(name);
+    else
+      l.put(name, name[0] == 'F');
     NameMap now = names_of(l);
     std::set<std::string> dosNames;
     for (const auto& [host, dos] : now) {
@@ -95,9 +102,7 @@ TEST(DirListing, LongRunsOfChangesKeepNamesUniqueAndStable) {
       auto was = before.find(host);
       if (was == before.end()) continue;
       bool takenAsOwn = !removal && now.at(name) == was->second;
-      if (!takenAsOwn) {
-        EXPECT_EQ(dos, was->second) << host << " at step " << step;
-      }
+      if (!takenAsOwn) { EXPECT_EQ(dos, was->second) << host << " at step " << step; }
     }
     before = std::move(now);
   }
@@ -105,8 +110,8 @@ TEST(DirListing, LongRunsOfChangesKeepNamesUniqueAndStable) {
 }
 
 TEST(DirListing, WholeNamesAndStableNames) {
-  dos::DirListing l = listing({{"recorder-station", true}, {"Recorder-Station", true}, {"recorder-backup", true},
-                               {"long name", false}});
+  dos::DirListing l = listing(
+      {{"recorder-station", true}, {"Recorder-Station", true}, {"recorder-backup", true}, {"long name", false}});
   // The whole name in capitals finds the first of the names that differ only in case.
   ASSERT_NE(l.find("RECORDER-STATION", false), nullptr);
   EXPECT_EQ(l.find("RECORDER-STATION", false)->hostName, "Recorder-Station");

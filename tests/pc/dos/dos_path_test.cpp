@@ -58,9 +58,12 @@ TEST(DosPath, CapitalsIncludeCyrillic) {
 }
 
 TEST(DosPath, DeviceNamesInAnyCaseWithColonOrExtension) {
-  struct Case { const char* name; dos::DeviceName dev; };
-  const Case cases[] = {{"PRN", dos::DeviceName::Prn},  {"prn", dos::DeviceName::Prn},
-                        {"Prn:", dos::DeviceName::Prn}, {"PRN.TXT", dos::DeviceName::Prn},
+  struct Case {
+    const char* name;
+    dos::DeviceName dev;
+  };
+  const Case cases[] = {{"PRN", dos::DeviceName::Prn},   {"prn", dos::DeviceName::Prn},
+                        {"Prn:", dos::DeviceName::Prn},  {"PRN.TXT", dos::DeviceName::Prn},
                         {"LPT1", dos::DeviceName::Lpt1}, {"nul", dos::DeviceName::Nul},
                         {"PRNX", dos::DeviceName::None}, {"20240131.FRQ", dos::DeviceName::None}};
   for (const Case& c : cases) EXPECT_EQ(dos::device_of_name(c.name), c.dev) << c.name;

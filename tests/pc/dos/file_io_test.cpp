@@ -24,7 +24,11 @@ class FileIo : public DosTest {
 };
 
 TEST_F(FileIo, ErrorCodesTellFileFromPath) {
-  struct Case { const char* path; uint8_t access; uint16_t err; };
+  struct Case {
+    const char* path;
+    uint8_t access;
+    uint16_t err;
+  };
   const Case cases[] = {
       {"C:\\D\\MISSING.BIN", dos::OPEN_READ, dos::ERR_FILE_NOT_FOUND},
       {"C:\\NODIR\\DATA.BIN", dos::OPEN_READ, dos::ERR_PATH_NOT_FOUND},
@@ -146,7 +150,10 @@ TEST_F(FileIo, DeleteAndRename) {
 }
 
 TEST_F(FileIo, SharingModesAmongOwnHandles) {
-  struct Case { uint8_t first, second; bool allowed; };
+  struct Case {
+    uint8_t first, second;
+    bool allowed;
+  };
   const Case cases[] = {
       {dos::OPEN_READ | dos::SHARE_DENY_NONE, dos::OPEN_READWRITE | dos::SHARE_DENY_NONE, true},
       {dos::OPEN_READ | dos::SHARE_DENY_WRITE, dos::OPEN_READ | dos::SHARE_DENY_NONE, true},
@@ -161,8 +168,10 @@ TEST_F(FileIo, SharingModesAmongOwnHandles) {
     ASSERT_GE(a, 5);
     int b = dos::dos_open("C:\\D\\DATA.BIN", c.second);
     EXPECT_EQ(b >= 5, c.allowed) << int(c.first) << " then " << int(c.second);
-    if (b < 0) EXPECT_EQ(dos::dos_error(), dos::ERR_SHARING_VIOLATION);
-    else dos::dos_close(b);
+    if (b < 0)
+      EXPECT_EQ(dos::dos_error(), dos::ERR_SHARING_VIOLATION);
+    else
+      dos::dos_close(b);
     dos::dos_close(a);
   }
 }
@@ -190,9 +199,12 @@ TEST_F(FileIo, FullDiskGivesAShortWriteWithoutError) {
   if (h < 0) GTEST_SKIP() << "no /dev/full";
   static int calls;
   calls = 0;
-  dos::dos_set_crit_handler([](const dos::CritError&) { ++calls; return int(dos::CRIT_FAIL); });
+  dos::dos_set_crit_handler([](const dos::CritError&) {
+    ++calls;
+    return int(dos::CRIT_FAIL);
+  });
   EXPECT_EQ(dos::dos_write(h, "abc", 3), 0);  // CF clear, AX < CX
-  EXPECT_EQ(calls, 0);                         // a full disk is no critical error
+  EXPECT_EQ(calls, 0);                        // a full disk is no critical error
   dos::dos_close(h);
 }
 
@@ -216,9 +228,9 @@ TEST_F(FileIo, EntriesThatAreNoFilesAreRefusedWithoutWaiting) {
     bool opens;
   };
   const Case cases[] = {
-      {"C:\\D\\PIPE.FRQ", dos::OPEN_READ, false},  {"C:\\D\\PIPE.FRQ", dos::OPEN_WRITE, false},
+      {"C:\\D\\PIPE.FRQ", dos::OPEN_READ, false},      {"C:\\D\\PIPE.FRQ", dos::OPEN_WRITE, false},
       {"C:\\D\\PIPE.FRQ", dos::OPEN_READWRITE, false}, {"C:\\D\\SOCK.FRQ", dos::OPEN_READ, false},
-      {"C:\\D\\SOCK.FRQ", dos::OPEN_WRITE, false}, {"C:\\D\\ZERO.FRQ", dos::OPEN_READ, false},
+      {"C:\\D\\SOCK.FRQ", dos::OPEN_WRITE, false},     {"C:\\D\\ZERO.FRQ", dos::OPEN_READ, false},
       {"C:\\D\\ZERO.FRQ", dos::OPEN_WRITE, true},
   };
   for (const Case& c : cases) {
@@ -240,7 +252,8 @@ TEST_F(FileIo, EntriesThatAreNoFilesAreRefusedWithoutWaiting) {
   dos::FindData fd;
   for (auto [attr, names] : {std::pair{uint16_t(0), &normal}, std::pair{uint16_t(0x27), &all}}) {
     if (dos::dos_find_first("C:\\D\\*.*", attr, &fd) != 0) continue;
-    do names->insert(fd.name); while (dos::dos_find_next(&fd) == 0);
+    do names->insert(fd.name);
+    while (dos::dos_find_next(&fd) == 0);
   }
   EXPECT_EQ(normal, (std::set<std::string>{"DATA.BIN"}));
   EXPECT_EQ(all, (std::set<std::string>{"DATA.BIN", "PIPE.FRQ", "SOCK.FRQ", "ZERO.FRQ"}));

@@ -48,12 +48,12 @@ TEST_F(FileViewTest, OpensPlainFilesOnly) {
     int result;
     uint64_t size;
   } cases[] = {
-      {"C:\\D\\20240115.FRQ", pc::VIEW_OK, 0},       // empty
-      {"c:\\d\\20240116.frq", pc::VIEW_OK, 13},      // any case, a part of a record at the end
-      {"C:\\D\\20240118.FRQ", pc::VIEW_FAILED, 0},   // missing
-      {"C:\\D\\20240117.FRQ", pc::VIEW_FAILED, 0},   // a folder
+      {"C:\\D\\20240115.FRQ", pc::VIEW_OK, 0},         // empty
+      {"c:\\d\\20240116.frq", pc::VIEW_OK, 13},        // any case, a part of a record at the end
+      {"C:\\D\\20240118.FRQ", pc::VIEW_FAILED, 0},     // missing
+      {"C:\\D\\20240117.FRQ", pc::VIEW_FAILED, 0},     // a folder
       {"C:\\NONE\\20240115.FRQ", pc::VIEW_FAILED, 0},  // a missing folder
-      {"Q:\\20240115.FRQ", pc::VIEW_FAILED, 0},      // a drive that is not there
+      {"Q:\\20240115.FRQ", pc::VIEW_FAILED, 0},        // a drive that is not there
   };
   for (const Case& c : cases) {
     pc::FileView v;
@@ -127,7 +127,7 @@ void truncate_then_read(void* ctx, const uint8_t* bytes, uint64_t size) {
 
 TEST_F(FileViewTest, AFileCutShortDuringTheScanBreaksItOffAndKeepsWhatIsLeft) {
   std::string content = pattern(3 * 1024 * 1024 + 5);  // two pieces of unit 1
-  const uint64_t keeps[] = {0, 4096 * 3 + 6};  // cut inside the first piece
+  const uint64_t keeps[] = {0, 4096 * 3 + 6};          // cut inside the first piece
   for (uint64_t keep : keeps) {
     make_file("c/day.frq", content);
     pc::FileView v;

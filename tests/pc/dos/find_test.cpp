@@ -27,7 +27,8 @@ class Find : public DosTest {
     std::set<std::string> out;
     dos::FindData fd;
     if (dos::dos_find_first(pattern, attr, &fd) != 0) return out;
-    do out.insert(fd.name); while (dos::dos_find_next(&fd) == 0);
+    do out.insert(fd.name);
+    while (dos::dos_find_next(&fd) == 0);
     EXPECT_EQ(dos::dos_error(), dos::ERR_NO_MORE_FILES);
     return out;
   }
@@ -36,13 +37,13 @@ class Find : public DosTest {
 using Names = std::set<std::string>;
 
 TEST_F(Find, PatternsAndAttributes) {
-  EXPECT_EQ(names("C:\\D\\*.FRQ", 0x27), (Names{"20240131.FRQ", "20240201.FRQ", "20231231.FRQ", "HIDDEN~1.FRQ",
-                                                  "LONGNA~1.FRQ"}));
+  EXPECT_EQ(names("C:\\D\\*.FRQ", 0x27),
+            (Names{"20240131.FRQ", "20240201.FRQ", "20231231.FRQ", "HIDDEN~1.FRQ", "LONGNA~1.FRQ"}));
   EXPECT_EQ(names("C:\\D\\*.FRQ", 0), (Names{"20240131.FRQ", "20240201.FRQ", "20231231.FRQ", "LONGNA~1.FRQ"}));
   EXPECT_EQ(names("C:\\D\\2024*", 0), (Names{"2024"}));  // DOS: no extension pattern
   EXPECT_EQ(names("C:\\D\\2024*.FRQ", 0), (Names{"20240131.FRQ", "20240201.FRQ"}));
   EXPECT_EQ(names("C:\\D\\*.*", 0x37), (Names{".", "..", "20240131.FRQ", "20240201.FRQ", "20231231.FRQ", "2024",
-                                                "HIDDEN~1.FRQ", "LONGNA~1.FRQ", "SUB"}));
+                                              "HIDDEN~1.FRQ", "LONGNA~1.FRQ", "SUB"}));
   EXPECT_EQ(names("C:\\*.*", 0x10), (Names{"D"}));  // no '.' and '..' in a root
   EXPECT_EQ(names(host("c/D/2024*.frq").c_str(), 0), (Names{"20240131.FRQ", "20240201.FRQ"}));
 }
@@ -90,7 +91,10 @@ TEST_F(Find, ASearchIsASnapshot) {
   ASSERT_EQ(dos::dos_find_first("C:\\D\\*.FRQ", 0, &a), 0);
   ASSERT_EQ(dos::dos_find_first("C:\\D\\*.FRQ", 0, &b), 0);
   EXPECT_EQ(dos::dos_find_next(&a), 0);
-  EXPECT_STREQ(a.name, [&] { dos::dos_find_next(&b); return b.name; }());
+  EXPECT_STREQ(a.name, [&] {
+    dos::dos_find_next(&b);
+    return b.name;
+  }());
 }
 
 TEST_F(Find, SearchesLeaveNothingBehind) {

@@ -9,7 +9,13 @@
 namespace {
 
 TEST(HostErrors, MapsErrnoToWhatDosReported) {
-  struct Case { int err; bool writing; uint16_t code; int crit; bool shortWrite; };
+  struct Case {
+    int err;
+    bool writing;
+    uint16_t code;
+    int crit;
+    bool shortWrite;
+  };
   const Case cases[] = {
       {ENOENT, false, dos::ERR_FILE_NOT_FOUND, dos::CRIT_NONE, false},
       {ENOTDIR, false, dos::ERR_PATH_NOT_FOUND, dos::CRIT_NONE, false},

@@ -60,7 +60,7 @@ TEST_F(Process, PathsOfHostFoldersSurviveNeighboursWithTheSameStem) {
   make_dir("c/recorder-station/d");
   std::string before = dos::dos_path_from_host(host("c/recorder-station/d"));
   EXPECT_EQ(before, "C:\\RECORDER-STATION\\D");
-  make_dir("c/recorder-backup");  // sorts first: RECORD~1 in a folder read anew
+  make_dir("c/recorder-backup");   // sorts first: RECORD~1 in a folder read anew
   make_dir("c/recorder station");  // a blank cannot stand in a DOS path: keeps its alias
   EXPECT_EQ(dos::dos_path_from_host(host("c/recorder-station/d")), before);
   std::string back;
@@ -85,16 +85,19 @@ TEST_F(Process, PathsOfHostFoldersSurviveNeighboursWithTheSameStem) {
 // come back, so a deep installation still fits the programs' 80-byte path buffers.
 TEST_F(Process, LongFolderNamesOnlyWhileTheDirectoryFits) {
   const std::string top = "c/tirva-installation-of-the-frequency-recorder";  // 44 bytes
-  const std::string deep = top + "/software-of-substation-one";                // and 26
+  const std::string deep = top + "/software-of-substation-one";              // and 26
   make_dir(top);
   make_dir(deep);
   make_file(top + "/tirvamgr", "");
   make_file(deep + "/tirvamgr", "");
-  struct Case { std::string host; std::string dos; };
+  struct Case {
+    std::string host;
+    std::string dos;
+  };
   const Case cases[] = {
       {host(top + "/tirvamgr"), "C:\\TIRVA-INSTALLATION-OF-THE-FREQUENCY-RECORDER\\TIRVAMGR"},
       {host(deep + "/tirvamgr"), "C:\\TIRVA-~1\\SOFTWA~1\\TIRVAMGR"},  // 71 folder bytes in whole names
-      {host(deep), "C:\\TIRVA-~1\\SOFTWA~1"},                            // the folder itself counts
+      {host(deep), "C:\\TIRVA-~1\\SOFTWA~1"},                          // the folder itself counts
   };
   for (const Case& c : cases) {
     std::string dos = dos::dos_path_from_host(c.host);
@@ -106,7 +109,10 @@ TEST_F(Process, LongFolderNamesOnlyWhileTheDirectoryFits) {
 }
 
 TEST(Console, LocaleCharsetDecidesTheConversion) {
-  struct Case { const char* codeset; dos::ConsoleCharsetKind kind; };
+  struct Case {
+    const char* codeset;
+    dos::ConsoleCharsetKind kind;
+  };
   const Case cases[] = {{"UTF-8", dos::ConsoleCharsetKind::Utf8},
                         {"utf8", dos::ConsoleCharsetKind::Utf8},
                         {"ANSI_X3.4-1968", dos::ConsoleCharsetKind::Utf8},

@@ -21,18 +21,21 @@ class Resolve : public DosTest {
 
 TEST_F(Resolve, MapsDosPathsToHostFiles) {
   ASSERT_EQ(dos::dos_chdir("C:\\LOG"), 0);
-  struct Case { const char* dos; const char* host; };
+  struct Case {
+    const char* dos;
+    const char* host;
+  };
   const Case cases[] = {
       {"C:\\LOG\\D\\20240131.FRQ", "c/LOG/d/20240131.frq"},
-      {"c:\\log\\d\\20240131.frq", "c/LOG/d/20240131.frq"},   // case-insensitive per component
-      {"D\\20240131.FRQ", "c/LOG/d/20240131.frq"},            // relative to C:\LOG
-      {"C:D\\20240131.FRQ", "c/LOG/d/20240131.frq"},          // drive-relative
+      {"c:\\log\\d\\20240131.frq", "c/LOG/d/20240131.frq"},  // case-insensitive per component
+      {"D\\20240131.FRQ", "c/LOG/d/20240131.frq"},           // relative to C:\LOG
+      {"C:D\\20240131.FRQ", "c/LOG/d/20240131.frq"},         // drive-relative
       {"..\\LOG\\D\\..\\D\\20240131.FRQ", "c/LOG/d/20240131.frq"},
-      {"C:\\..\\..\\LOG", "c/LOG"},                           // '..' never leaves the root
-      {"\\MYDATA~1\\REPORT~1.TXT", "c/My Data/Report for March.txt"},  // aliases
+      {"C:\\..\\..\\LOG", "c/LOG"},                                             // '..' never leaves the root
+      {"\\MYDATA~1\\REPORT~1.TXT", "c/My Data/Report for March.txt"},           // aliases
       {"C:\\My Data\\Report for March.txt", "c/My Data/Report for March.txt"},  // whole host names
       {"A:\\floppy.txt", "a/FLOPPY.TXT"},
-      {"C:\\LOG\\d\\NEW.DBF", "c/LOG/d/NEW.DBF"},             // a new name keeps its case
+      {"C:\\LOG\\d\\NEW.DBF", "c/LOG/d/NEW.DBF"},  // a new name keeps its case
   };
   for (const Case& c : cases) {
     std::string h;

@@ -106,10 +106,13 @@ TEST(ShortNames, AFirstReadingFollowsTheReferenceRule) {
 }
 
 TEST(ShortNames, Fits83) {
-  struct Case { const char* name; bool fits; };
-  const Case cases[] = {{"A", true},          {"ABCDEFGH.IJK", true}, {"ABCDEFGHI", false}, {"A.IJKL", false},
-                        {"A B", false},       {".X", false},          {"A.", false},         {"A.B.C", false},
-                        {"file~1.txt", true}, {"", false},            {"a+b", false}};
+  struct Case {
+    const char* name;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"A", true},   {"ABCDEFGH.IJK", true}, {"ABCDEFGHI", false}, {"A.IJKL", false}, {"A B", false}, {".X", false},
+      {"A.", false}, {"A.B.C", false},       {"file~1.txt", true}, {"", false},       {"a+b", false}};
   for (const Case& c : cases) EXPECT_EQ(dos::fits_8_3(c.name), c.fits) << c.name;
 }
 

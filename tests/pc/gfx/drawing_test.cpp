@@ -31,7 +31,7 @@ TEST_F(Drawing, LinesIncludeBothEnds) {
   set_color(YELLOW);
   line(40, 10, 42, 10);  // a grid dash
   EXPECT_EQ(count_colour(YELLOW), 3);
-  line(0, 0, 9, 3);      // shallow diagonal: one pixel per column
+  line(0, 0, 9, 3);  // shallow diagonal: one pixel per column
   for (int x = 0; x <= 9; ++x) {
     int n = 0;
     for (int y = 0; y <= 3; ++y) n += get_pixel(x, y) == YELLOW;

@@ -27,11 +27,9 @@ TEST(XErrors, AWindowThatIsGoneIsDroppedEverythingElseGoesOn) {
     int passedOn;
   };
   const Case cases[] = {
-      {BadWindow, X_SendEvent, 0},          // the wake-up for a window just destroyed
-      {BadWindow, X_GetWindowAttributes, 0},
-      {BadAccess, X_ChangeWindowAttributes, 1},
-      {BadAlloc, X_CreatePixmap, 1},
-      {BadMatch, X_SetInputFocus, 1},
+      {BadWindow, X_SendEvent, 0},  // the wake-up for a window just destroyed
+      {BadWindow, X_GetWindowAttributes, 0}, {BadAccess, X_ChangeWindowAttributes, 1},
+      {BadAlloc, X_CreatePixmap, 1},         {BadMatch, X_SetInputFocus, 1},
   };
   for (const Case& c : cases) {
     g_passedOn = 0;

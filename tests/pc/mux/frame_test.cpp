@@ -39,17 +39,15 @@ TEST(MuxPeer, OwnUserOrAMemberOfTheOthersPrimaryGroup) {
     bool allowed;
   };
   const Case cases[] = {
-      {{1000, 1000, {}}, true},   // ourselves
-      {{1000, 50, {}}, true},     // our user in another group
-      {{2000, 1000, {}}, true},   // someone of our primary group
-      {{2000, 50, {1000}}, true}, // a supplementary member of our primary group
-      {{2000, 27, {}}, true},     // a service whose primary group we are a member of
-      {{2000, 50, {27}}, false},  // sharing only a supplementary group is not enough
-      {{2000, 50, {}}, false},
-      {{0, 0, {}}, false},
+      {{1000, 1000, {}}, true},    // ourselves
+      {{1000, 50, {}}, true},      // our user in another group
+      {{2000, 1000, {}}, true},    // someone of our primary group
+      {{2000, 50, {1000}}, true},  // a supplementary member of our primary group
+      {{2000, 27, {}}, true},      // a service whose primary group we are a member of
+      {{2000, 50, {27}}, false},   // sharing only a supplementary group is not enough
+      {{2000, 50, {}}, false},    {{0, 0, {}}, false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(mux::peer_allowed(c.peer, own), c.allowed) << c.peer.uid << "/" << c.peer.gid;
+  for (const Case& c : cases) EXPECT_EQ(mux::peer_allowed(c.peer, own), c.allowed) << c.peer.uid << "/" << c.peer.gid;
 }
 
 TEST(MuxAddress, ShortPathDirectLongPathThroughFolderHandle) {

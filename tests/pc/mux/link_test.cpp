@@ -19,8 +19,10 @@ namespace {
 // A stand-in recorder: answers 00h, doubles BX for 01h, leaves everything else alone.
 void doubling_handler(void* ctx, mux::Regs& r) {
   if (ctx) ++*static_cast<int*>(ctx);
-  if (r.al == 0x00) r.al = 0xFF;
-  else if (r.al == 0x01) r.al = 0xFF, r.bx = uint16_t(r.bx * 2), r.cx = 7;
+  if (r.al == 0x00)
+    r.al = 0xFF;
+  else if (r.al == 0x01)
+    r.al = 0xFF, r.bx = uint16_t(r.bx * 2), r.cx = 7;
 }
 
 class MuxLink : public ::testing::Test {
@@ -79,7 +81,7 @@ TEST_F(MuxLink, PresentRecorderAnswersAndUnknownFunctionsComeBackUnchanged) {
 
 TEST_F(MuxLink, SocketIsForUserAndGroupOnly) {
   ASSERT_EQ(server.start(dir.path(), doubling_handler, nullptr), mux::SERVER_OK);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(mux::socket_path(dir.path()).c_str(), &st), 0);
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0660u);
@@ -94,8 +96,10 @@ TEST_F(MuxLink, RecorderRestartIsPickedUpByTheNextCall) {
   // The link retries on its own; within a few retry periods the new recorder answers.
   int answeredAfter = -1;
   for (int i = 0; i < 100 && answeredAfter < 0; ++i) {
-    if (call(0x00).al == 0xFF) answeredAfter = i;
-    else usleep(20000);
+    if (call(0x00).al == 0xFF)
+      answeredAfter = i;
+    else
+      usleep(20000);
   }
   EXPECT_GE(answeredAfter, 0);
 }
@@ -138,7 +142,7 @@ TEST_F(MuxLink, AServerWhoseSocketFileWasReplacedIsFoundByItsLockAndLeavesTheFil
   EXPECT_EQ(mux::server_lock_holder(dir.path()), int(getpid()));
   server.stop();
   EXPECT_EQ(mux::server_lock_holder(dir.path()), 0);
-  struct stat st{};
+  struct stat st {};
   EXPECT_TRUE(stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) << "the replacement was removed";
 }
 
@@ -210,7 +214,8 @@ TEST_F(MuxLink, FloodOfIdleConnectionsMakesRoomForACaller) {
   int fd = raw_connect();
   ASSERT_GE(fd, 0);
   uint8_t out[3 * mux::FRAME_SIZE];
-  for (int i = 0; i < 3; ++i) mux::frame_encode({mux::FRAME_REQUEST, uint8_t(i), {0x01, uint16_t(i + 1), 0}}, out + i * 8);
+  for (int i = 0; i < 3; ++i)
+    mux::frame_encode({mux::FRAME_REQUEST, uint8_t(i), {0x01, uint16_t(i + 1), 0}}, out + i * 8);
   ASSERT_EQ(send(fd, out, sizeof out, MSG_NOSIGNAL), ssize_t(sizeof out));
   uint8_t in[3 * mux::FRAME_SIZE];
   size_t got = 0;

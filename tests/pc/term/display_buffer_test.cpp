@@ -69,7 +69,7 @@ struct SgrCase {
 
 TEST(TextColours, AttributeToSgr) {
   const SgrCase cases[] = {
-      {0x01, true, false, false, "\x1b[0;34;40m"},   // CGA blue is ANSI blue (4), not red
+      {0x01, true, false, false, "\x1b[0;34;40m"},  // CGA blue is ANSI blue (4), not red
       {0x04, true, false, false, "\x1b[0;31;40m"},
       {0x06, true, false, false, "\x1b[0;33;40m"},
       {0x03, true, false, false, "\x1b[0;36;40m"},
@@ -78,16 +78,16 @@ TEST(TextColours, AttributeToSgr) {
       {0x09, true, false, false, "\x1b[0;94;40m"},
       {0x70, true, false, false, "\x1b[0;30;47m"},
       {0x4F, true, false, false, "\x1b[0;97;41m"},
-      {0x9F, true, false, false, "\x1b[0;5;97;44m"},   // blink on: bit 7 blinks
-      {0x9F, false, false, false, "\x1b[0;97;104m"},   // blink off: bright background
+      {0x9F, true, false, false, "\x1b[0;5;97;44m"},  // blink on: bit 7 blinks
+      {0x9F, false, false, false, "\x1b[0;97;104m"},  // blink off: bright background
       {0x1F, true, true, false, "\x1b[0;38;2;255;255;255;48;2;0;0;170m"},
       {0x06, true, true, false, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
-      {0x01, true, false, true, "\x1b[0;4;37;40m"},    // MDA underline
+      {0x01, true, false, true, "\x1b[0;4;37;40m"},  // MDA underline
       {0x07, true, false, true, "\x1b[0;37;40m"},
       {0x0F, true, false, true, "\x1b[0;97;40m"},
-      {0x17, true, false, true, "\x1b[0;37;40m"},      // colour backgrounds are black
-      {0x70, true, false, true, "\x1b[0;30;47m"},      // reverse
-      {0x00, true, false, true, "\x1b[0;30;40m"},      // invisible
+      {0x17, true, false, true, "\x1b[0;37;40m"},  // colour backgrounds are black
+      {0x70, true, false, true, "\x1b[0;30;47m"},  // reverse
+      {0x00, true, false, true, "\x1b[0;30;40m"},  // invisible
   };
   for (const auto& c : cases) {
     TermStyle s;
@@ -96,8 +96,8 @@ TEST(TextColours, AttributeToSgr) {
     s.monochrome = c.mono;
     std::string out;
     pc::term::append_sgr(pc::term::pen_of(c.attr, s), s.truecolor, &out);
-    EXPECT_EQ(out, c.sgr) << std::hex << int(c.attr) << " blink " << c.blink << " true "
-                          << c.truecolor << " mono " << c.mono;
+    EXPECT_EQ(out, c.sgr) << std::hex << int(c.attr) << " blink " << c.blink << " true " << c.truecolor << " mono "
+                          << c.mono;
   }
 }
 

@@ -37,11 +37,13 @@ Bytes psf1_reversed() {
   const char32_t BOX = 0x2554, YA = 0x044F;  // ╔ (C9h), я (EFh)
   for (int g = 0; g < 256; ++g) {
     const int byte = 255 - g;
-    if (byte == 0xC9) put16(b, uint16_t(BOX));
+    if (byte == 0xC9)
+      put16(b, uint16_t(BOX));
     else if (byte == 0xEF) {
       put16(b, 0xFFFE);  // a sequence only: must not count
       put16(b, uint16_t(YA));
-    } else if (byte < 0x80 && byte >= 0x20) put16(b, uint16_t(byte));
+    } else if (byte < 0x80 && byte >= 0x20)
+      put16(b, uint16_t(byte));
     put16(b, 0xFFFF);
   }
   return b;
@@ -61,18 +63,18 @@ TEST(Font8x8, Psf1UnicodeTablePicksTheGlyphOfEachByte) {
 TEST(Font8x8, Psf2WithUtf8Table) {
   Bytes b;
   put32(b, 0x864AB572u);
-  put32(b, 0);       // version
-  put32(b, 32);      // header size
-  put32(b, 1);       // has a table
-  put32(b, 257);     // glyphs
-  put32(b, 8);       // bytes per glyph
-  put32(b, 8);       // height
-  put32(b, 8);       // width
+  put32(b, 0);    // version
+  put32(b, 32);   // header size
+  put32(b, 1);    // has a table
+  put32(b, 257);  // glyphs
+  put32(b, 8);    // bytes per glyph
+  put32(b, 8);    // height
+  put32(b, 8);    // width
   Bytes rows = glyph_rows(257);
   for (auto& r : rows) r = uint8_t(r ^ 0x5A);
   b.insert(b.end(), rows.begin(), rows.end());
   for (int g = 0; g < 257; ++g) {
-    if (g == 3) {            // Ж (86h) in UTF-8
+    if (g == 3) {  // Ж (86h) in UTF-8
       b.push_back(0xD0);
       b.push_back(0x96);
     }

@@ -69,7 +69,7 @@ TEST_F(KeyboardBuffer, EmptyPollsMoveTheClockAndPausesHoldKeysBack) {
   int polls = 0;
   while (!bios::kbd_char_ready()) ++polls;
   EXPECT_EQ(pc::script::now_ms() - start, 100u);
-  EXPECT_EQ(polls, 99);  // the 100th poll moves the clock onto the key
+  EXPECT_EQ(polls, 99);              // the 100th poll moves the clock onto the key
   EXPECT_GT(bios::ticks(), ticks0);  // the BIOS tick counter runs on the same clock
   EXPECT_EQ(bios::kbd_read(), 0x1C0D);
 }

@@ -22,7 +22,9 @@ int widest_line(const std::string& out) {
 }
 
 TEST(TooSmallMessage, NamesBothSizesAndFitsTheTerminal) {
-  struct { int rows, cols; } sizes[] = {{20, 70}, {24, 80}, {10, 30}, {3, 12}, {1, 1}};
+  struct {
+    int rows, cols;
+  } sizes[] = {{20, 70}, {24, 80}, {10, 30}, {3, 12}, {1, 1}};
   for (const auto& s : sizes) {
     std::string out;
     pc::term::append_too_small_message(s.rows, s.cols, 25, 80, &out);

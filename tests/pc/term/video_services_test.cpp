@@ -52,21 +52,60 @@ struct ScrollCase {
   bool up;
   int n, top, left, bottom, right;
   // Expected letter at (row, col) probes; ' ' = filled with the blank in attr 1Eh.
-  struct Probe { int row, col; char c; } probes[6];
+  struct Probe {
+    int row, col;
+    char c;
+  } probes[6];
 };
 
 const ScrollCase SCROLLS[] = {
-    {"up one", true, 1, 2, 10, 5, 20,
+    {"up one",
+     true,
+     1,
+     2,
+     10,
+     5,
+     20,
      {{2, 10, 'd'}, {4, 20, 'f'}, {5, 15, ' '}, {5, 21, 'f'}, {1, 15, 'b'}, {6, 15, 'g'}}},
-    {"down two", false, 2, 2, 10, 5, 20,
+    {"down two",
+     false,
+     2,
+     2,
+     10,
+     5,
+     20,
      {{2, 10, ' '}, {3, 20, ' '}, {4, 10, 'c'}, {5, 20, 'd'}, {2, 9, 'c'}, {6, 15, 'g'}}},
-    {"zero clears", true, 0, 2, 10, 5, 20,
+    {"zero clears",
+     true,
+     0,
+     2,
+     10,
+     5,
+     20,
      {{2, 10, ' '}, {5, 20, ' '}, {3, 15, ' '}, {2, 21, 'c'}, {1, 10, 'b'}, {6, 10, 'g'}}},
-    {"more than its height clears", false, 9, 2, 10, 5, 20,
+    {"more than its height clears",
+     false,
+     9,
+     2,
+     10,
+     5,
+     20,
      {{2, 10, ' '}, {5, 20, ' '}, {4, 12, ' '}, {5, 9, 'f'}, {6, 20, 'g'}, {1, 20, 'b'}}},
-    {"clipped to the screen", true, 1, 23, 70, 30, 90,
+    {"clipped to the screen",
+     true,
+     1,
+     23,
+     70,
+     30,
+     90,
      {{23, 79, 'y'}, {24, 79, ' '}, {24, 70, ' '}, {24, 69, 'y'}, {22, 79, 'w'}, {23, 69, 'x'}}},
-    {"whole screen", true, 1, 0, 0, 24, 79,
+    {"whole screen",
+     true,
+     1,
+     0,
+     0,
+     24,
+     79,
      {{0, 0, 'b'}, {23, 79, 'y'}, {24, 0, ' '}, {24, 79, ' '}, {12, 40, 'n'}, {1, 1, 'c'}}},
 };
 
@@ -74,8 +113,7 @@ TEST_F(VideoServices, ScrollMovesOnlyTheRectangleAndFillsWithTheAttribute) {
   for (const auto& s : SCROLLS) {
     pc::machine_start_scripted();
     fill_rows();
-    bios::video_scroll(s.up, uint8_t(s.n), 0x1E, uint8_t(s.top), uint8_t(s.left), uint8_t(s.bottom),
-                       uint8_t(s.right));
+    bios::video_scroll(s.up, uint8_t(s.n), 0x1E, uint8_t(s.top), uint8_t(s.left), uint8_t(s.bottom), uint8_t(s.right));
     for (const auto& p : s.probes) {
       EXPECT_EQ(ch(p.row, p.col), p.c) << s.name << " at " << p.row << "," << p.col;
       EXPECT_EQ(pc::script::attr_at(p.row, p.col), p.c == ' ' ? 0x1E : 0x07)
@@ -88,7 +126,10 @@ TEST_F(VideoServices, CursorPositionAndShapes) {
   bios::video_set_cursor(12, 34);
   EXPECT_EQ(bios::video_get_cursor(), 12 << 8 | 34);
   EXPECT_EQ(pc::script::cursor(), 12 << 8 | 34);
-  struct { uint8_t start, end; bool visible; } shapes[] = {
+  struct {
+    uint8_t start, end;
+    bool visible;
+  } shapes[] = {
       {6, 7, true}, {0, 7, true}, {0x0F, 0x00, false}, {0x20, 0x07, false}, {0x26, 0x07, false},
   };
   for (const auto& s : shapes) {
