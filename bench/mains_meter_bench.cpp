@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench/mains_signal.h"
-#include "tsr/mains_meter.h"
+#include "tsr/measure/mains_meter.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "pc/mux.h"
 #include "pc/mux/server.h"
-#include "tsr/functions.h"
-#include "tsr/recorder.h"
+#include "tsr/service/functions.h"
+#include "tsr/record/recorder.h"
 
 namespace {
 

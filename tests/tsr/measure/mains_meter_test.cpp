@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "tsr/measure/mains_meter.h"
+
+namespace {
+
+// A mains-like waveform of frequency hz0 + slope t with harmonics, DC offset and noise;
+// the voltage is off from offAt for offFor seconds. Cycle k ends at phase k.
+struct Wave {
+  double rate = 48000, hz0 = 50, slope = 0, amplitude = 0.4, noiseSd = 0.002, clip = 1;
+  double offAt = -1, offFor = 0;
+};
+
+double phase_at(const Wave& w, double t) { return w.hz0 * t + 0.5 * w.slope * t * t; }
+
+std::vector<float> make(const Wave& w, double seconds, uint32_t seed = 3) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0, w.noiseSd);
+  std::vector<float> x(size_t(seconds * w.rate));
+  for (size_t i = 0; i < x.size(); ++i) {
+    double t = double(i) / w.rate, p = 2 * M_PI * phase_at(w, t);
+    double v = w.amplitude * (std::sin(p) + 0.05 * std::sin(3 * p) + 0.03 * std::sin(5 * p + 1)) + 0.03;
+    if (t >= w.offAt && t < w.offAt + w.offFor) v = 0.03;
+    x[i] = float(std::clamp(v, -w.clip, w.clip) + noise(rng));
+  }
+  return x;
+}
+
+std::vector<tsr::MeterCycle> measure(const Wave& w, const std::vector<float>& x) {
+  tsr::MainsMeter m;
+  tsr::meter_init(m, w.rate, w.hz0 < 55 ? 50 : 60);
+  std::vector<tsr::MeterCycle> out;
+  for (size_t i = 0; i < x.size(); i += 1000)
+    tsr::meter_feed(m, x.data() + i, std::min<size_t>(1000, x.size() - i), out);
+  tsr::meter_finish(m, out);
+  return out;
+}
+
+// The true period (µs) of the cycle that ends nearest to a moment (s).
+double true_period_us(const Wave& w, double end) {
+  double k = std::round(phase_at(w, end));
+  auto moment = [&](double ph) {  // phase to time, by Newton's method
+    double t = ph / w.hz0;
+    for (int i = 0; i < 6; ++i) t -= (phase_at(w, t) - ph) / (w.hz0 + w.slope * t);
+    return t;
+  };
+  return (moment(k) - moment(k - 1)) * 1e6;
+}
+
+TEST(MainsMeter, MeasuresEveryCycleOfFiftyAndSixtyHertzGridsToAFractionOfAMicrosecond) {
+  struct Case {
+    double rate, hz0, slope, clip;
+  };
+  const Case cases[] = {
+      {48000, 49.937, 0, 1},  {44100, 50.21, 0, 1},   {48000, 60.04, 0, 1},  {44100, 59.9, 0, 1},
+      {96000, 50.0, 0, 1},    {8000, 60.1, 0, 1},     {48000, 49.5, 1.0, 1},  // a 1 Hz/s ramp
+      {48000, 50.3, -1.0, 1}, {48000, 50.05, 0, 0.2},                         // clipped to half the amplitude
+  };
+  for (const Case& c : cases) {
+    Wave w;
+    w.rate = c.rate, w.hz0 = c.hz0, w.slope = c.slope, w.clip = c.clip;
+    const double seconds = 3;
+    std::vector<tsr::MeterCycle> cycles = measure(w, make(w, seconds));
+    double worst = 0, sum2 = 0, prevEnd = -1;
+    size_t n = 0;
+    for (const tsr::MeterCycle& cy : cycles) {
+      ASSERT_TRUE(cy.voltage) << c.rate << " " << c.hz0;
+      double end = cy.endSample / c.rate;
+      double truth = true_period_us(w, end);
+      worst = std::max(worst, std::fabs(cy.periodUs - truth));
+      sum2 += (cy.periodUs - truth) * (cy.periodUs - truth);
+      // No cycle is lost or doubled: each ends one period after the one before.
+      if (prevEnd >= 0) { EXPECT_NEAR((end - prevEnd) * 1e6, truth, 20.0) << c.rate << " " << c.hz0 << " at " << end; }
+      prevEnd = end;
+      ++n;
+    }
+    double expected = phase_at(w, seconds);
+    EXPECT_GT(double(n), expected - 8) << c.rate << " " << c.hz0;
+    EXPECT_LE(double(n), expected) << c.rate << " " << c.hz0;
+    // The first and the last cycle rest on half a window; the bounds hold for them too.
+    double scale = c.rate < 20000 ? 2.5 : 1.0;
+    EXPECT_LT(std::sqrt(sum2 / double(n)), 0.5 * scale) << c.rate << " " << c.hz0 << " slope " << c.slope;
+    EXPECT_LT(worst, 3.0 * scale) << c.rate << " " << c.hz0 << " slope " << c.slope;
+  }
+}
+
+TEST(MainsMeter, VoltageLossWithinTwoCyclesAndBackWithinFive) {
+  Wave w;
+  w.offAt = 1.5, w.offFor = 0.6;
+  const double cycle = 1 / w.hz0;
+  std::vector<tsr::MeterCycle> cycles = measure(w, make(w, 3.5));
+  double firstLoss = -1, lastLoss = -1, prevEnd = -1;
+  for (const tsr::MeterCycle& c : cycles) {
+    double end = c.endSample / w.rate;
+    if (prevEnd >= 0) { EXPECT_NEAR(end - prevEnd, cycle, 0.25 * cycle) << "cycles keep coming at " << end; }
+    prevEnd = end;
+    if (!c.voltage) {
+      if (firstLoss < 0) firstLoss = end;
+      lastLoss = end;
+      EXPECT_GT(end, w.offAt - 2 * cycle) << "no-input long before the loss";
+      EXPECT_LT(end, w.offAt + w.offFor + 5 * cycle) << "no-input long after the voltage is back";
+    } else if (end > w.offAt - cycle && end < w.offAt + w.offFor + cycle) {
+      ADD_FAILURE() << "a reading while the voltage is off, at " << end;
+    } else {
+      EXPECT_NEAR(c.periodUs, 20000.0, 3.0) << end;
+    }
+  }
+  ASSERT_GT(firstLoss, 0);
+  EXPECT_LE(firstLoss, w.offAt + 2 * cycle);
+  EXPECT_GE(lastLoss, w.offAt + w.offFor - cycle);
+}
+
+TEST(MainsMeter, SilenceGivesNoInputAndAGapHoldsTheLastPeriod) {
+  Wave w;
+  w.amplitude = 0;  // only a little noise, far below the level a line input sees
+  w.noiseSd = 0.0002;
+  std::vector<tsr::MeterCycle> quiet = measure(w, make(w, 1));
+  ASSERT_GT(quiet.size(), 35u);
+  for (const tsr::MeterCycle& c : quiet) EXPECT_FALSE(c.voltage);
+
+  Wave v;
+  v.hz0 = 49.9;
+  std::vector<float> x = make(v, 2);
+  tsr::MainsMeter m;
+  tsr::meter_init(m, v.rate, 50);
+  std::vector<tsr::MeterCycle> out;
+  tsr::meter_feed(m, x.data(), 48000, out);
+  tsr::meter_gap(m, 4800, out);  // 0.1 s lost
+  tsr::meter_feed(m, x.data() + 52800, x.size() - 52800, out);
+  tsr::meter_finish(m, out);
+  double prevEnd = -1;
+  for (const tsr::MeterCycle& c : out) {
+    ASSERT_TRUE(c.voltage) << c.endSample;
+    EXPECT_NEAR(c.periodUs, 1e6 / 49.9, 3.0) << c.endSample;
+    if (prevEnd >= 0) { EXPECT_NEAR(c.endSample - prevEnd, 48000 / 49.9, 48000 / 49.9 * 0.25) << c.endSample; }
+    prevEnd = c.endSample;
+  }
+  EXPECT_NEAR(double(out.size()), 2 * 49.9, 4);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// tirvatsr --source audio: on WAV and FLAC recordings this test makes.
+#include <sys/stat.h>
+#include <time.h>
+#include <utime.h>
+
+#include <algorithm>
+
+#include "tests/tsr/measured_fixture.h"
+#include "tsr/sources/moment.h"
+#include "tsr/sources/source.h"
+
+namespace {
+
+using measured::Stretch;
+
+struct DayCheck {
+  size_t readings = 0, losses = 0, wrong = 0;
+  double firstSec = -1, lastSec = -1;
+};
+
+void check_reading(DayCheck& c, const std::string& path, const std::vector<Stretch>& parts, const FreqRecord& r,
+                   double t, double tolUs) {
+  if (c.firstSec < 0) c.firstSec = t;
+  c.lastSec = t;
+  ++c.readings;
+  double hz = measured::hz_at(parts, t, 0.2);  // ticks are 55 ms apart
+  if (r.periodUs == PERIOD_NO_VOLTAGE) {
+    ++c.losses;
+    if (hz > 0) ADD_FAILURE() << path << ": voltage lost at " << t;
+    return;
+  }
+  if (hz == 0) ADD_FAILURE() << path << ": a reading while the voltage is off, at " << t;
+  if (hz > 0 && std::fabs(r.periodUs - 1e6 / hz) > tolUs) ++c.wrong;
+}
+
+// Every reading of the day files in dDir against the stretches, which began at the
+// moment startEpoch. The recorder stamps in local standard time.
+DayCheck check_days(const std::string& dDir, const std::vector<Stretch>& parts, double startEpoch, double tolUs) {
+  tzset();
+  double start = startEpoch - double(timezone);  // seconds of standard time since 1970
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dDir)) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  DayCheck c;
+  for (const std::string& path : files) {
+    struct tm day {};
+    std::string name = std::filesystem::path(path).filename().string();
+    EXPECT_EQ(name.size(), 12u) << name;
+    day.tm_year = std::stoi(name.substr(0, 4)) - 1900;
+    day.tm_mon = std::stoi(name.substr(4, 2)) - 1;
+    day.tm_mday = std::stoi(name.substr(6, 2));
+    double midnight = double(timegm(&day));
+    uint32_t prevTicks = 0;
+    for (const FreqRecord& r : measured::read_day(path)) {
+      EXPECT_GE(uint32_t(r.ticks), prevTicks) << path;
+      prevTicks = r.ticks;
+      check_reading(c, path, parts, r, midnight + measured::seconds_of(r.ticks) - start, tolUs);
+    }
+  }
+  return c;
+}
+
+// The moment whose local standard time is the given civil time.
+double standard_moment(int year, int month, int day, int h, int m, int sec) {
+  struct tm t {};
+  t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = h, t.tm_min = m, t.tm_sec = sec;
+  tzset();
+  return double(timegm(&t)) + double(timezone);
+}
+
+TEST(AudioSource, FlacAcrossMidnightBecomesTheDayFilesOfItsOwnMoments) {
+  measured::TempDir dir;
+  const std::vector<Stretch> parts = {{3, 49.9}, {3, 50.12}, {1, 0}, {3, 50.0}};
+  std::string file = dir.path() + "/line-in.flac";
+  ASSERT_TRUE(
+      measured::write_sound(file, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1, measured::make_wave(parts, 44100)));
+  // 29 February, 23:59:55: five seconds on the old day, five on the new.
+  double start = standard_moment(2024, 2, 29, 23, 59, 55);
+  std::string source = "audio:" + file + ":" + tsr::format_local_moment(start);
+  measured::Running recorder;
+  recorder.pid = measured::spawn_tsr({"--dir", dir.path(), "--source", source}, {}, dir.path() + "/err");
+  ASSERT_GT(recorder.pid, 0);
+  ASSERT_EQ(recorder.wait(30), 0) << measured::read_text(dir.path() + "/err");
+  EXPECT_NE(measured::read_text(dir.path() + "/err").find("the recording ended"), std::string::npos);
+
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/D/20240229.frq"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/D/20240301.frq"));
+  DayCheck c = check_days(dir.path() + "/D", parts, start, 1.0);
+  EXPECT_LT(c.firstSec, 0.2);
+  EXPECT_GT(c.lastSec, 9.7);
+  // Every cycle is recorded (no TIRVA_.INI), the voltage loss once; the first few cycles
+  // and those next to the loss have no reading of their own.
+  double cycles = 3 * 49.9 + 3 * 50.12 + 3 * 50.0 + 1;
+  EXPECT_LE(double(c.readings), cycles);
+  EXPECT_GE(double(c.readings), cycles - 12);
+  EXPECT_EQ(c.losses, 1u);
+  EXPECT_EQ(c.wrong, 0u);
+}
+
+TEST(AudioSource, WavStartsAtItsModificationTimeMinusItsLengthAndTakesAKnownClockError) {
+  measured::TempDir dir;
+  // A true 50.000 Hz recorded with a sample clock 100 ppm fast looks 100 ppm slow.
+  const std::vector<Stretch> parts = {{4, 50.0 / 1.0001}};
+  std::string file = dir.path() + "/rec.wav";
+  ASSERT_TRUE(
+      measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, measured::make_wave(parts, 48000)));
+  double end = standard_moment(2025, 6, 10, 8, 0, 4);
+  struct utimbuf times = {time_t(end), time_t(end)};
+  ASSERT_EQ(utime(file.c_str(), &times), 0);
+
+  struct Case {
+    const char* ppm;
+    double meanUs;
+  };
+  for (const Case& c : {Case{nullptr, 1e6 / (50.0 / 1.0001)}, Case{"100", 20000.0}}) {
+    std::filesystem::remove_all(dir.path() + "/D");
+    std::vector<std::string> args = {"--dir", dir.path(), "--source", "audio:" + file};
+    if (c.ppm) args.insert(args.end(), {"--rate-ppm", c.ppm});
+    measured::Running recorder;
+    recorder.pid = measured::spawn_tsr(args, {}, dir.path() + "/err");
+    ASSERT_EQ(recorder.wait(30), 0) << measured::read_text(dir.path() + "/err");
+    std::vector<FreqRecord> recs = measured::read_day(dir.path() + "/D/20250610.frq");
+    ASSERT_GT(recs.size(), 150u);
+    EXPECT_NEAR(measured::seconds_of(recs.front().ticks), 8 * 3600.0, 0.2);
+    EXPECT_NEAR(measured::seconds_of(recs.back().ticks), 8 * 3600.0 + 4, 0.2);
+    double sum = 0;
+    for (const FreqRecord& r : recs) sum += r.periodUs;
+    EXPECT_NEAR(sum / double(recs.size()), c.meanUs, 0.3) << (c.ppm ? c.ppm : "no correction");
+  }
+}
+
+TEST(AudioSource, SixtyHertzGridWithNominalSixty) {
+  measured::TempDir dir;
+  const std::vector<Stretch> parts = {{2, 59.95}, {1, 60.2}};
+  std::string file = dir.path() + "/us.wav";
+  ASSERT_TRUE(
+      measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1, measured::make_wave(parts, 44100)));
+  double start = standard_moment(2025, 1, 15, 12, 0, 0);
+  measured::Running recorder;
+  recorder.pid = measured::spawn_tsr(
+      {"--dir", dir.path(), "--source", "audio:" + file + ":" + tsr::format_local_moment(start), "--nominal", "60"}, {},
+      dir.path() + "/err");
+  ASSERT_EQ(recorder.wait(30), 0) << measured::read_text(dir.path() + "/err");
+  // The last cycles of a recording rest on half a window: a little more room.
+  DayCheck c = check_days(dir.path() + "/D", parts, start, 1.5);
+  EXPECT_GE(double(c.readings), 2 * 59.95 + 60.2 - 8);
+  EXPECT_EQ(c.losses, 0u);
+  EXPECT_EQ(c.wrong, 0u);
+}
+
+TEST(AudioSource, SourceTextsAndFilesThatAreNoRecording) {
+  struct Case {
+    const char* text;
+    int result;
+    const char* file;
+    const char* start;  // nullptr: from the file
+  };
+  const Case cases[] = {
+      {"audio:rec.wav", 0, "rec.wav", nullptr},
+      {"audio:/a:b/rec.flac:2024-01-31T12:00:05", 0, "/a:b/rec.flac", "2024-01-31T12:00:05"},
+      {"audio:rec.wav:2024-02-30T12:00:00", 0, "rec.wav:2024-02-30T12:00:00", nullptr},  // no such day
+      {"audio:rec.wav:12:00:00", 0, "rec.wav:12:00:00", nullptr},
+      {"audio:", -1, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    tsr::SourceChoice s;
+    ASSERT_EQ(tsr::source_parse(c.text, s), c.result) << c.text;
+    if (c.result) continue;
+    EXPECT_EQ(s.kind, tsr::SourceChoice::AUDIO);
+    EXPECT_EQ(s.file, c.file) << c.text;
+    if (c.start)
+      EXPECT_EQ(tsr::format_local_moment(s.startEpoch), c.start);
+    else
+      EXPECT_LT(s.startEpoch, 0) << c.text;
+  }
+  measured::TempDir dir;
+  std::ofstream(dir.path() + "/not.wav") << "RIFF but no sound";
+  for (const std::string& f : {dir.path() + "/not.wav", dir.path() + "/missing.flac"}) {
+    tsr::Source src;
+    std::string err;
+    tsr::SourceChoice choice;
+    ASSERT_EQ(tsr::source_parse("audio:" + f, choice), 0);
+    EXPECT_EQ(tsr::source_open(src, choice, &err), -1) << f;
+    EXPECT_NE(err.find(f), std::string::npos) << err;
+    tsr::source_close(src);
+  }
+}
+
+}  // namespace

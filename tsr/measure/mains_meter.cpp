@@ -1,0 +1,297 @@
+#include "tsr/measure/mains_meter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tsr {
+namespace {
+
+constexpr int POINTS_PER_CYCLE = 16;
+constexpr double CROSSING_TURN = 0.75;  // cos(2 pi turns) rises through zero at 3/4 turn
+constexpr double LEVEL_RISE_SEC = 0.1;
+constexpr double LEVEL_FALL_SEC = 2.0;
+constexpr double LOSS_DECAY_SEC = 10.0;  // the recent level forgets during a loss
+constexpr int STARTUP_CYCLES = 5;        // without voltage this long, no-input cycles begin
+constexpr int MIN_FIT_POINTS = 8;
+
+double nominal_cycle(const MainsMeter& m) { return m.sampleRate / m.nominalHz; }
+
+void restart_filters(MainsMeter& m) {
+  std::fill(m.ring1Re.begin(), m.ring1Re.end(), 0.0);
+  std::fill(m.ring1Im.begin(), m.ring1Im.end(), 0.0);
+  std::fill(m.ring2Re.begin(), m.ring2Re.end(), 0.0);
+  std::fill(m.ring2Im.begin(), m.ring2Im.end(), 0.0);
+  m.sum1Re = m.sum1Im = m.sum2Re = m.sum2Im = 0;
+  m.ringPos = 0;
+  m.filled = 0;
+  m.havePhase = false;
+  m.lastBad = m.n;
+}
+
+// The mixer restarts from the exact phase of sample n at every point.
+void sync_oscillator(MainsMeter& m) {
+  double turns = m.turnsPerSample * double(m.n);
+  double a = -2.0 * M_PI * (turns - std::floor(turns));
+  m.oscRe = std::cos(a);
+  m.oscIm = std::sin(a);
+}
+
+void emit(MainsMeter& m, std::vector<MeterCycle>& out, double end, bool voltage, double periodUs) {
+  out.push_back({end, periodUs, voltage});
+  m.lastEnd = end;
+  m.timelineStarted = true;
+}
+
+// Cycles standing in for time without readings, up to the moment until.
+void fill_until(MainsMeter& m, std::vector<MeterCycle>& out, double until, bool toExactly) {
+  bool hold = !m.gapIsLoss && m.lastPeriodUs > 0;
+  double step = hold ? m.lastPeriodUs * 1e-6 * m.rateForUs : nominal_cycle(m);
+  if (toExactly) {
+    long count = std::lround((until - m.lastEnd) / step);
+    if (count < 1) return;
+    double spacing = (until - m.lastEnd) / double(count);
+    double from = m.lastEnd;
+    for (long i = 1; i <= count; ++i) emit(m, out, from + spacing * double(i), hold, m.lastPeriodUs);
+    return;
+  }
+  while (m.lastEnd + step <= until) emit(m, out, m.lastEnd + step, hold, m.lastPeriodUs);
+}
+
+// Least-squares parabola through the run's phase around mid; the slope there.
+double fit_period_us(const MainsMeter& m, const MeterPending& c) {
+  double mid = 0.5 * (c.start + c.end);
+  double cyc = double(m.boxLen);
+  double half = 0.5 * FIT_CYCLES * cyc;
+  double s[5] = {0, 0, 0, 0, 0}, t[3] = {0, 0, 0};
+  double ref = 0;
+  bool haveRef = false;
+  int used = 0;
+  for (const MeterPoint& p : m.run) {
+    if (p.tau < mid - half || p.tau > mid + half) continue;
+    if (!haveRef) ref = p.turns, haveRef = true;
+    double u = (p.tau - mid) / cyc, y = p.turns - ref, uk = 1;
+    for (int k = 0; k < 5; ++k, uk *= u) {
+      s[k] += uk;
+      if (k < 3) t[k] += uk * y;
+    }
+    ++used;
+  }
+  double crossingPeriod = (c.end - c.start) / m.rateForUs * 1e6;
+  if (used < MIN_FIT_POINTS) return crossingPeriod;
+  // Cramer's rule for the linear coefficient of [s0 s1 s2; s1 s2 s3; s2 s3 s4] c = t.
+  auto det3 = [](double a, double b, double cc, double d, double e, double f, double g, double h, double i) {
+    return a * (e * i - f * h) - b * (d * i - f * g) + cc * (d * h - e * g);
+  };
+  double det = det3(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
+  if (!(std::fabs(det) > 1e-12)) return crossingPeriod;
+  double c1 = det3(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / det;
+  if (!(c1 > 0)) return crossingPeriod;
+  return cyc / (c1 * m.rateForUs) * 1e6;  // c1 turns per boxLen samples
+}
+
+void emit_ready(MainsMeter& m, std::vector<MeterCycle>& out, bool final) {
+  double half = 0.5 * FIT_CYCLES * m.boxLen;
+  while (!m.pending.empty()) {
+    const MeterPending& c = m.pending.front();
+    double mid = 0.5 * (c.start + c.end);
+    if (!final && (m.run.empty() || m.run.back().tau < mid + half)) break;
+    double period = fit_period_us(m, c);
+    if (!m.timelineStarted) m.lastEnd = c.start, m.timelineStarted = true;
+    if (c.start > m.lastEnd) fill_until(m, out, c.start, true);
+    emit(m, out, c.end, true, period);
+    m.lastPeriodUs = period;
+    m.gapIsLoss = false;
+    m.pending.pop_front();
+  }
+}
+
+void run_end(MainsMeter& m, std::vector<MeterCycle>& out) {
+  emit_ready(m, out, true);
+  m.run.clear();
+  m.haveCrossing = false;
+}
+
+void run_add(MainsMeter& m, const MeterPoint& p, std::vector<MeterCycle>& out) {
+  if (!m.run.empty()) {
+    const MeterPoint& q = m.run.back();
+    double k0 = std::floor(q.turns - CROSSING_TURN), k1 = std::floor(p.turns - CROSSING_TURN);
+    for (double k = k0 + 1; k <= k1; k += 1) {
+      double c = q.tau + (k + CROSSING_TURN - q.turns) / (p.turns - q.turns) * (p.tau - q.tau);
+      if (m.haveCrossing) m.pending.push_back({m.lastCrossing, c});
+      m.lastCrossing = c;
+      m.haveCrossing = true;
+    }
+  }
+  m.run.push_back(p);
+  emit_ready(m, out, false);
+  // Keep what the oldest waiting cycle's window still needs.
+  double keepFrom = (m.pending.empty() ? m.lastCrossing : m.pending.front().start) - 0.5 * FIT_CYCLES * m.boxLen;
+  size_t drop = 0;
+  while (drop < m.run.size() && m.run[drop].tau < keepFrom - m.boxLen) ++drop;
+  if (drop > m.run.size() / 2 && drop > 64) m.run.erase(m.run.begin(), m.run.begin() + long(drop));
+}
+
+void gap_point(MainsMeter& m, const MeterPoint& p, std::vector<MeterCycle>& out) {
+  if (p.loss) m.gapIsLoss = true;
+  if (!m.timelineStarted) {
+    double startupEnd = STARTUP_CYCLES * nominal_cycle(m);
+    if (p.tau < startupEnd) return;
+    m.timelineStarted = true;
+    m.lastEnd = p.tau - startupEnd;
+    m.gapIsLoss = true;
+  }
+  fill_until(m, out, p.tau, false);
+}
+
+void confirm(MainsMeter& m, const MeterPoint& p, std::vector<MeterCycle>& out) {
+  if (p.valid) {
+    run_add(m, p, out);
+  } else {
+    if (!m.run.empty() || !m.pending.empty()) run_end(m, out);
+    gap_point(m, p, out);
+  }
+}
+
+void track_voltage(MainsMeter& m, double a1) {
+  double dt = m.pointStep / m.sampleRate;
+  if (m.voltage) {
+    if (a1 < LOSS_FRACTION * m.level || a1 < MIN_LEVEL) {
+      m.voltage = false;
+      // The last cycle's samples may already be part of the loss.
+      uint64_t from = m.n > uint64_t(m.boxLen) ? m.n - uint64_t(m.boxLen) : 0;
+      for (MeterPoint& q : m.unconfirmed)
+        if (q.n >= from) q.valid = false, q.loss = true;
+      m.lastBad = m.n;
+      return;
+    }
+    double tau = a1 > m.level ? LEVEL_RISE_SEC : LEVEL_FALL_SEC;
+    m.level += (a1 - m.level) * std::min(1.0, dt / tau);
+    return;
+  }
+  m.level = std::max(a1, m.level * std::exp(-dt / LOSS_DECAY_SEC));
+  m.lastBad = m.n;
+  if (a1 >= RECOVER_FRACTION * m.level && a1 >= MIN_LEVEL) {
+    m.voltage = true;
+    m.everVoltage = true;
+  }
+}
+
+void take_point(MainsMeter& m, std::vector<MeterCycle>& out) {
+  double cyc = double(m.boxLen);
+  if (m.filled >= uint64_t(m.boxLen)) {
+    m.amplitude = 2.0 * std::hypot(m.sum1Re, m.sum1Im) / cyc;
+    track_voltage(m, m.amplitude);
+  }
+  if (m.filled >= uint64_t(2 * m.boxLen)) {
+    double angle = std::atan2(m.sum2Im, m.sum2Re);
+    double tau = double(m.n) - cyc;  // the filters' delay is boxLen - 1 after sample n - 1
+    double turns;
+    if (m.havePhase) {
+      double d = angle - m.lastAngle;
+      d -= 2.0 * M_PI * std::floor((d + M_PI) / (2.0 * M_PI));
+      turns = m.lastTurns + m.turnsPerSample * m.pointStep + d / (2.0 * M_PI);
+    } else {
+      turns = angle / (2.0 * M_PI) + m.turnsPerSample * tau;
+    }
+    m.havePhase = true;
+    m.lastAngle = angle;
+    m.lastTurns = turns;
+    MeterPoint p;
+    p.n = m.n;
+    p.tau = tau;
+    p.turns = turns;
+    p.valid = m.voltage && m.n >= m.lastBad + uint64_t(2 * m.boxLen);
+    p.loss = !m.voltage;
+    m.unconfirmed.push_back(p);
+  }
+  while (!m.unconfirmed.empty() && m.unconfirmed.front().n + uint64_t(m.boxLen) <= m.n) {
+    MeterPoint p = m.unconfirmed.front();
+    m.unconfirmed.pop_front();
+    confirm(m, p, out);
+  }
+  // Without filtered phase yet (start, restart) time still passes.
+  if (m.filled < uint64_t(2 * m.boxLen) && m.filled >= uint64_t(m.pointStep)) {
+    MeterPoint p;
+    p.n = m.n;
+    p.tau = double(m.n) - cyc;
+    p.loss = !m.voltage && m.everVoltage;
+    if (m.unconfirmed.empty()) confirm(m, p, out);
+  }
+  sync_oscillator(m);
+}
+
+}  // namespace
+
+void meter_init(MainsMeter& m, double sampleRate, double nominalHz) {
+  m = MainsMeter{};
+  m.sampleRate = sampleRate;
+  m.rateForUs = sampleRate;
+  m.nominalHz = nominalHz;
+  m.boxLen = std::max(8, int(std::lround(sampleRate / nominalHz)));
+  m.pointStep = std::max(1, m.boxLen / POINTS_PER_CYCLE);
+  m.turnsPerSample = nominalHz / sampleRate;
+  double a = -2.0 * M_PI * m.turnsPerSample;
+  m.stepRe = std::cos(a);
+  m.stepIm = std::sin(a);
+  m.ring1Re.assign(size_t(m.boxLen), 0.0);
+  m.ring1Im = m.ring1Re;
+  m.ring2Re = m.ring1Re;
+  m.ring2Im = m.ring1Re;
+  m.untilPoint = m.pointStep;
+  sync_oscillator(m);
+}
+
+void meter_set_true_rate(MainsMeter& m, double rate) { m.rateForUs = rate; }
+
+void meter_feed(MainsMeter& m, const float* x, size_t count, std::vector<MeterCycle>& out) {
+  const int len = m.boxLen;
+  for (size_t i = 0; i < count; ++i) {
+    double v = x[i];
+    double zr = v * m.oscRe, zi = v * m.oscIm;
+    double nr = m.oscRe * m.stepRe - m.oscIm * m.stepIm;
+    m.oscIm = m.oscRe * m.stepIm + m.oscIm * m.stepRe;
+    m.oscRe = nr;
+    int pos = m.ringPos;
+    m.sum1Re += zr - m.ring1Re[size_t(pos)];
+    m.sum1Im += zi - m.ring1Im[size_t(pos)];
+    m.ring1Re[size_t(pos)] = zr;
+    m.ring1Im[size_t(pos)] = zi;
+    m.sum2Re += m.sum1Re - m.ring2Re[size_t(pos)];
+    m.sum2Im += m.sum1Im - m.ring2Im[size_t(pos)];
+    m.ring2Re[size_t(pos)] = m.sum1Re;
+    m.ring2Im[size_t(pos)] = m.sum1Im;
+    m.ringPos = pos + 1 == len ? 0 : pos + 1;
+    ++m.n;
+    ++m.filled;
+    if (--m.untilPoint == 0) {
+      m.untilPoint = m.pointStep;
+      take_point(m, out);
+    }
+  }
+}
+
+void meter_gap(MainsMeter& m, uint64_t lost, std::vector<MeterCycle>& out) {
+  // What was measured before the gap is final now.
+  while (!m.unconfirmed.empty()) {
+    MeterPoint p = m.unconfirmed.front();
+    m.unconfirmed.pop_front();
+    confirm(m, p, out);
+  }
+  run_end(m, out);
+  m.n += lost;
+  restart_filters(m);
+  sync_oscillator(m);
+}
+
+void meter_finish(MainsMeter& m, std::vector<MeterCycle>& out) {
+  while (!m.unconfirmed.empty()) {
+    MeterPoint p = m.unconfirmed.front();
+    m.unconfirmed.pop_front();
+    confirm(m, p, out);
+  }
+  run_end(m, out);
+}
+
+double meter_span_samples(const MainsMeter& m) { return double(FIT_CYCLES + 2) * m.boxLen; }
+
+}  // namespace tsr

@@ -1,0 +1,41 @@
+// What a measuring source (sound card, recording, serial sensor) hands the recorder:
+// cycles with their moments, and how its input is doing.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "tsr/measure/sample.h"
+
+namespace tsr {
+
+// A measured period (µs) as the recorder's sample: rounded to the nearest µs, within
+// the range a reading can hold (FFFFh means no voltage).
+inline Sample sample_of_period(bool voltage, double periodUs) {
+  if (!voltage) return {false, 0};
+  long us = std::lround(periodUs);
+  return {true, uint16_t(us < 1 ? 1 : us > 0xFFFE ? 0xFFFE : us)};
+}
+
+struct SourceCycle {
+  Sample sample;
+  // A live source: the cycle ended this long before the source was asked (s).
+  double ageSec = 0;
+  // A recording: the moment the cycle ended, seconds since the epoch.
+  bool ownMoment = false;
+  double epochSec = 0;
+};
+
+// The input's health, for status lines and metrics; plain numbers the run loop reads.
+struct SourceStats {
+  bool inputOpen = false;      // device open (a recording: file open)
+  double levelFs = 0;          // fundamental's amplitude, fraction of full scale (sound only)
+  bool clockMeasured = false;  // clockPpm is a measurement of the capture clock
+  double clockPpm = 0;         // capture clock against the system clock (+: runs fast)
+  uint64_t overruns = 0;       // capture overruns recovered
+  uint64_t reopens = 0;        // times the device came back
+  uint64_t garbageLines = 0;   // serial lines that were no reading
+  uint64_t cycles = 0;         // cycles handed on
+};
+
+}  // namespace tsr

@@ -1,0 +1,112 @@
+#include "tsr/record/day_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace tsr {
+namespace {
+
+constexpr size_t REC = sizeof(FreqRecord);
+
+// Regular files only, and never waiting in open for a FIFO's reader.
+int open_in(const std::string& dDir, const std::string& path, int flags) {
+  flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = open(path.c_str(), flags, 0644);
+  if (fd < 0 && errno == ENOENT && mkdir(dDir.c_str(), 0755) == 0) fd = open(path.c_str(), flags, 0644);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Cuts a trailing piece of a record off; returns the resulting length or -1.
+off_t whole_records_length(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return -1;
+  off_t whole = st.st_size - st.st_size % off_t(REC);
+  if (whole != st.st_size && ftruncate(fd, whole) != 0) return -1;
+  return whole;
+}
+
+}  // namespace
+
+std::string day_file_path(const std::string& dDir, DateKey date) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%04u%02u%02u.frq", date / 10000u % 10000u, date / 100u % 100u, date % 100u);
+  return dDir + "/" + name;
+}
+
+void encode_records(const FreqRecord* recs, size_t n, uint8_t* out) {
+  for (size_t i = 0; i < n; ++i, out += REC) {
+    uint32_t t = recs[i].ticks;
+    out[0] = uint8_t(t);
+    out[1] = uint8_t(t >> 8);
+    out[2] = uint8_t(t >> 16);
+    out[3] = uint8_t(t >> 24);
+    out[4] = uint8_t(recs[i].periodUs);
+    out[5] = uint8_t(recs[i].periodUs >> 8);
+  }
+}
+
+long day_file_append(const std::string& dDir, DateKey date, const FreqRecord* recs, size_t n) {
+  int fd = open_in(dDir, day_file_path(dDir, date), O_WRONLY | O_CREAT | O_APPEND);
+  if (fd < 0) return -1;
+  off_t length = whole_records_length(fd);
+  if (length < 0) {
+    close(fd);
+    return 0;
+  }
+  std::vector<uint8_t> bytes(n * REC);
+  encode_records(recs, n, bytes.data());
+  size_t done = 0;  // bytes of whole records on disk
+  while (done < bytes.size()) {
+    ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    size_t before = done;
+    done += size_t(w);
+    if (done % REC) {
+      // A short write stopped inside a record: take the piece back, try the rest again
+      // as long as whole records still go in.
+      done -= done % REC;
+      if (ftruncate(fd, length + off_t(done)) != 0 || done == before) break;
+    }
+  }
+  close(fd);
+  return long(done / REC);
+}
+
+int day_file_replace(const std::string& dDir, DateKey date, const FreqRecord* recs, size_t n) {
+  std::string path = day_file_path(dDir, date);
+  std::string tmp = path + ".tmp";
+  int fd = open_in(dDir, tmp, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) return -1;
+  std::vector<uint8_t> bytes(n * REC);
+  encode_records(recs, n, bytes.data());
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += size_t(w);
+  }
+  bool ok = done == bytes.size();
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+    unlink(tmp.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace tsr

@@ -1,0 +1,28 @@
+// tirvatsr: the recorder stand-in that the programs reach through INT 2Fh AH = D8h.
+#include <cstdio>
+#include <string>
+
+#include "tsr/service/options.h"
+#include "tsr/service/run.h"
+#include "tsr/record/settings_file.h"
+
+int main(int argc, char** argv) {
+  tsr::Options o;
+  std::string err;
+  if (tsr::options_parse(argc, argv, o, &err) != 0) {
+    std::fprintf(stderr, "tirvatsr: %s\n%s", err.c_str(), tsr::options_usage());
+    return 2;
+  }
+  switch (o.mode) {
+    case tsr::Options::HELP: std::fputs(tsr::options_usage(), stdout); return 0;
+    case tsr::Options::STOP: return tsr::run_stop(o);
+    case tsr::Options::MAKE_HISTORY: return tsr::run_make_history(o);
+    case tsr::Options::CALL: return tsr::run_call(o);
+    case tsr::Options::WRITE_INI:
+      if (tsr::settings_write(o.iniFile, o.ini, &err) == 0) return 0;
+      std::fprintf(stderr, "tirvatsr: %s\n", err.c_str());
+      return 1;
+    case tsr::Options::RUN: break;
+  }
+  return tsr::run_recorder(o);
+}

@@ -1,0 +1,34 @@
+// The recorder's state as Prometheus metrics (text exposition format 0.0.4): a plain
+// snapshot the recording loop fills, and a pure renderer of the page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tsr/record/day_file.h"
+#include "tsr/record/recorder.h"
+
+namespace tsr {
+
+struct MetricsSnapshot {
+  bool haveReading = false;  // false: nothing measured yet, or the voltage is lost
+  double frequencyHz = 0;    // the last measured (calibrated) reading
+  bool voltagePresent = false;
+  bool recordingOn = false;
+  uint64_t readingsRecorded = 0;  // placed in the buffer since start
+  uint64_t readingsWritten = 0;   // of them, in the day files
+  uint64_t readingsPending = 0;   // still in the buffer
+  bool lastWriteOk = true;
+  DateKey today = 0;  // the day of the last cycle: its file is today's
+  // A live source (sound card, serial sensor): how its input is doing.
+  bool live = false;
+  double signalLevelRatio = 0;  // the fundamental's amplitude, of full scale
+  bool clockMeasured = false;
+  double clockCorrectionRatio = 0;  // capture clock against the system clock (+: fast)
+};
+
+MetricsSnapshot metrics_snapshot(const Recorder& r);
+// The page; dayFileBytes < 0 when today's file is not there (yet).
+std::string metrics_render(const MetricsSnapshot& s, int64_t dayFileBytes);
+
+}  // namespace tsr

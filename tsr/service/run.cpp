@@ -1,0 +1,323 @@
+#include "tsr/service/run.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "pc/clock.h"
+#include "pc/mux.h"
+#include "pc/mux/server.h"
+#include "pc/platform_config.h"
+#include "tsr/service/daemon.h"
+#include "tsr/service/functions.h"
+#include "tsr/service/history.h"
+#include "tsr/service/metrics_server.h"
+#include "tsr/sources/moment.h"
+#include "tsr/record/recorder.h"
+#include "tsr/record/recorder_clock.h"
+#include "tsr/service/service.h"
+#include "tsr/sources/source.h"
+
+namespace tsr {
+namespace {
+
+constexpr uint64_t CYCLE_MS = 20;
+constexpr int MAX_CATCH_UP_CYCLES = 50;      // after a longer stall the missed cycles are skipped
+constexpr int POLL_MS = 20;                  // how often a live measuring source is read
+constexpr uint64_t FIRST_READING_MS = 3000;  // a live source's first cycle, or no input
+
+volatile sig_atomic_t g_stopSignal = 0;
+void on_stop_signal(int sig) { g_stopSignal = sig; }
+
+void say(const std::string& text) { std::fprintf(stderr, "tirvatsr: %s\n", text.c_str()); }
+
+// The installation folder as an absolute path without a trailing '/'; "" when missing.
+std::string install_dir(const Options& o) {
+  std::string d = o.dir.empty() ? pc::host_program_dir() : o.dir;
+  char* real = realpath(d.c_str(), nullptr);
+  if (!real) return "";
+  std::string r = real;
+  free(real);
+  struct stat st {};
+  if (stat(r.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  return r;
+}
+
+const char* params_origin(int loaded) {
+  switch (loaded) {
+    case PARAMS_LOADED: return "from TIRVA_.INI";
+    case PARAMS_NOT_A_FILE: return "default (TIRVA_.INI is not a file: a reading every cycle)";
+    default: return "default (no TIRVA_.INI: a reading every cycle)";
+  }
+}
+
+void install_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: the wait for the next cycle ends at once
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void flush_and_report(Recorder& rec) {
+  bool failedBefore = rec.writeFailed;
+  if (recorder_flush(rec) != 0 && !failedBefore) {
+    say("cannot write to " + rec.dDir + " (" + std::strerror(errno) + "); readings are kept until it works");
+    service_status("cannot write to " + rec.dDir + "; readings are kept");
+  } else if (failedBefore && !rec.writeFailed) {
+    say("writing to " + rec.dDir + " works again");
+    service_status("recording into " + rec.dDir);
+  }
+}
+
+void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock) {
+  pc::LocalTime t = pc::clock_wall_now();
+  int64_t moment = recorder_clock_follow(clock, clock_ms_of(pc::clock_now()));
+  recorder_cycle(rec, source_next(src, t.msOfDay), stamp_at(moment));
+}
+
+// What the metrics page shows of the recorder and its source.
+MetricsSnapshot snapshot_of(const Recorder& rec, const Source& src) {
+  MetricsSnapshot m = metrics_snapshot(rec);
+  m.live = src.choice.kind == SourceChoice::ALSA || src.choice.kind == SourceChoice::SERIAL;
+  m.signalLevelRatio = src.stats.levelFs;
+  m.clockMeasured = src.stats.clockMeasured;
+  m.clockCorrectionRatio = src.stats.clockPpm * 1e-6;
+  return m;
+}
+
+// A recording's cycles carry their own moments; a live source's ended ageSec ago.
+Stamp stamp_of_cycle(const SourceCycle& c, RecorderClock& clock) {
+  if (c.ownMoment) return stamp_at(standard_ms_of_epoch(c.epochSec));
+  int64_t host = clock_ms_of(pc::clock_now()) - int64_t(std::llround(c.ageSec * 1000.0));
+  return stamp_at(recorder_clock_follow(clock, host));
+}
+
+// The cycles a measuring source has ready; how many.
+size_t record_measured(Recorder& rec, Source& src, RecorderClock& clock, std::vector<SourceCycle>& cycles) {
+  cycles.clear();
+  source_take(src, cycles);
+  for (const SourceCycle& c : cycles) recorder_cycle(rec, c.sample, stamp_of_cycle(c, clock));
+  return cycles.size();
+}
+
+// The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
+void record_first(Recorder& rec, Source& src, RecorderClock& clock) {
+  if (source_paced(src.choice)) {
+    measure_cycle(rec, src, clock);
+    return;
+  }
+  std::vector<SourceCycle> cycles;
+  uint64_t until = pc::clock_host_ms() + FIRST_READING_MS;
+  size_t got = 0;
+  while ((got == 0 || source_settling(src)) && !source_done(src) && pc::clock_host_ms() < until && !g_stopSignal) {
+    got += record_measured(rec, src, clock, cycles);
+    if (!source_busy(src)) usleep(POLL_MS * 1000);
+  }
+  if (rec.liveNoInput == 0xFFFF) {
+    SourceCycle none;
+    none.sample = Sample{false, 0};
+    recorder_cycle(rec, none.sample, stamp_of_cycle(none, clock));
+  }
+}
+
+void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& server, MetricsServer& metrics,
+                 int flushMs) {
+  uint64_t nextCycle = pc::clock_host_ms();
+  uint64_t nextFlush = nextCycle + uint64_t(flushMs);
+  ServiceWatchdog watchdog;
+  service_watchdog_init(watchdog, nextCycle);
+  std::vector<SourceCycle> cycles;
+  while (!g_stopSignal) {
+    uint64_t now = pc::clock_host_ms();
+    if (source_paced(src.choice)) {
+      for (int n = 0; nextCycle <= now && n < MAX_CATCH_UP_CYCLES; ++n, nextCycle += CYCLE_MS)
+        measure_cycle(rec, src, clock);
+      if (nextCycle + 1000 < now) nextCycle = now;
+    } else {
+      record_measured(rec, src, clock, cycles);
+      if (source_done(src)) break;
+      nextCycle = source_busy(src) ? now : now + POLL_MS;
+    }
+    if (recorder_wants_flush(rec) || now >= nextFlush) {
+      flush_and_report(rec);
+      nextFlush = now + uint64_t(flushMs);
+    }
+    now = pc::clock_host_ms();
+    service_watchdog_tick(watchdog, now);
+    metrics_publish(metrics, snapshot_of(rec, src));
+    int wait = service_watchdog_wait(watchdog, now, nextCycle > now ? int(nextCycle - now) : 0);
+    mux::server_wait(server, wait, recorder_answer_cb, &rec);
+  }
+}
+
+// 0 serving (or no metrics asked for), else the exit status.
+int start_metrics(const Options& o, MetricsServer& m, const std::string& dDir) {
+  if (o.metrics.empty()) return 0;
+  MetricsAddress addr;
+  if (metrics_parse_address(o.metrics, addr) != 0 || metrics_start(m, addr, dDir) != 0) {
+    say("cannot serve metrics on " + (addr.text.empty() ? o.metrics : addr.text) + ": " + std::strerror(errno));
+    return 2;
+  }
+  say("metrics at http://" + addr.text + "/metrics");
+  return 0;
+}
+
+}  // namespace
+
+int run_recorder(const Options& o) {
+  std::string dir = install_dir(o);
+  if (dir.empty()) {
+    say("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
+    return 2;
+  }
+  SourceChoice choice;
+  if (source_parse(o.source, choice) != 0) {
+    say("unknown source " + o.source +
+        " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED], audio:FILE[:START], alsa:DEVICE or serial:DEVICE[:BAUD])");
+    return 2;
+  }
+  choice.nominalHz = o.nominalHz;
+  choice.ratePpm = o.ratePpm;
+  Source src;
+  std::string err;
+  if (source_open(src, choice, &err) != 0) {
+    say(err);
+    return 2;
+  }
+  ResidentParams params;
+  int loaded = params_load(dir, RES_DEFAULT_PARAMS, params);
+
+  int readyFd = -1;
+  if (o.detach) {
+    int parentStatus = detach_begin(&readyFd);
+    if (parentStatus >= 0) return parentStatus;
+  }
+  mux::Server server;
+  int opened = mux::server_open(server, dir);
+  if (opened != mux::SERVER_OK) {
+    if (opened == mux::SERVER_BUSY) {
+      int other = mux::server_pid(dir);
+      say("another recorder already serves " + dir + (other > 0 ? " (pid " + std::to_string(other) + ")" : ""));
+    } else {
+      say("cannot open the socket in " + dir + ": " + std::strerror(errno));
+    }
+    source_close(src);
+    int status = opened == mux::SERVER_BUSY ? 1 : 2;
+    detach_report(readyFd, status);
+    return status;
+  }
+  int pid = int(getpid());
+  if (!o.pidfile.empty() && pidfile_write(o.pidfile, pid) != 0) {
+    say("cannot write the pid file " + o.pidfile + ": " + std::strerror(errno));
+    source_close(src);
+    mux::server_close(server);
+    detach_report(readyFd, 2);
+    return 2;
+  }
+  Recorder rec;
+  recorder_init(rec, dir + "/D", params);
+  RecorderClock clock;
+  MetricsServer metrics;
+  if (int status = start_metrics(o, metrics, rec.dDir); status != 0) {
+    source_close(src);
+    mux::server_close(server);
+    pidfile_remove(o.pidfile, pid);
+    detach_report(readyFd, status);
+    return status;
+  }
+  install_signals();
+  src.say = say;
+  // A sound card's clock is measured during the first cycles; the line says how it runs.
+  record_first(rec, src, clock);
+  const char* ends = o.detach ? "" : choice.kind == SourceChoice::AUDIO ? "; ends with the recording" : "; Ctrl+C ends";
+  say("recording into " + rec.dDir + " from " + source_describe(src) + ", parameters " + params_origin(loaded) +
+      (o.detach ? "; pid " + std::to_string(pid) : "") + ends);
+  metrics_publish(metrics, snapshot_of(rec, src));
+  detach_report(readyFd, 0);
+  service_ready("recording into " + rec.dDir + " from " + source_describe(src));
+
+  record_loop(rec, src, clock, server, metrics, o.flushMs);
+
+  service_stopping();
+  metrics_stop(metrics);
+  flush_and_report(rec);
+  bool recordingEnded = source_done(src);
+  source_close(src);
+  mux::server_close(server);
+  pidfile_remove(o.pidfile, pid);
+  say(std::string(recordingEnded ? "the recording ended" : "stopped") + "; " + std::to_string(rec.recordsWritten) +
+      " readings written" +
+      (rec.buffer.empty() ? "" : ", " + std::to_string(rec.buffer.size()) + " could not be written") +
+      (src.stats.garbageLines ? ", " + std::to_string(src.stats.garbageLines) + " lines that were no reading skipped"
+                              : "") +
+      (src.stats.overruns ? ", " + std::to_string(src.stats.overruns) + " capture overruns" : "") +
+      (src.stats.reopens == 0   ? ""
+       : src.stats.reopens == 1 ? ", the input reopened once"
+                                : ", the input reopened " + std::to_string(src.stats.reopens) + " times"));
+  return 0;
+}
+
+int run_stop(const Options& o) {
+  std::string dir = install_dir(o);
+  if (dir.empty()) dir = o.dir.empty() ? pc::host_program_dir() : o.dir;
+  std::string msg;
+  int r = stop_recorder(dir, o.pidfile, &msg);
+  say(msg);
+  return r;
+}
+
+int run_make_history(const Options& o) {
+  std::string dir = install_dir(o);
+  if (dir.empty()) {
+    say("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
+    return 2;
+  }
+  SourceChoice choice;
+  if (source_parse(o.source, choice) != 0) {
+    say("no such source: " + o.source + "; history is simulated: --source sim[:stress|:gb][:SEED]");
+    return 2;
+  }
+  if (choice.kind != SourceChoice::SIM) {
+    say("history is simulated: --source sim[:stress|:gb][:SEED]");
+    return 2;
+  }
+  ResidentParams params;
+  params_load(dir, RES_DEFAULT_PARAMS, params);
+  // Today as the recorder stamps it, so that the history never reaches its current day file.
+  pc::LocalTime now = pc::clock_now();
+  std::string err;
+  int r = history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, choice.profile, choice.seed, params,
+                       o.historyReplace, &err);
+  if (r != 0) {
+    say(err);
+    return r == HISTORY_DAY_EXISTS ? 1 : 2;
+  }
+  say("wrote " + std::to_string(o.historyDays) + (o.historyDays == 1 ? " day" : " days") +
+      " of simulated history into " + dir + "/D");
+  return 0;
+}
+
+int run_call(const Options& o) {
+  std::string dir = install_dir(o);
+  if (dir.empty()) dir = o.dir.empty() ? pc::host_program_dir() : o.dir;
+  mux::set_socket_dir(dir.c_str());
+  mux::Regs r;
+  r.al = o.callFunction;
+  r.bx = o.callBx;
+  mux::int2f_d8(r);
+  std::printf("AL=%02X BX=%04X CX=%04X\n", r.al, r.bx, r.cx);
+  return r.al == RES_ANSWERED ? 0 : 1;
+}
+
+}  // namespace tsr
