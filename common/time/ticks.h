@@ -1,0 +1,42 @@
+// BIOS timer ticks: the moments of the day files. The PC's timer divides its 1193180 Hz
+// input by 65536, about 18.2065 ticks a second, and its day counter starts again after
+// 1800B0h ticks, 2 ms short of 24 hours.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ratio>
+
+constexpr uint32_t TIMER_HZ_NUM = 1193180;                  // the timer's input clock
+constexpr uint32_t TIMER_HZ_DEN = 65536;                    // counts of it per tick
+using TickPeriod = std::ratio<TIMER_HZ_DEN, TIMER_HZ_NUM>;  // seconds a tick
+using Ticks = std::chrono::duration<int64_t, TickPeriod>;
+
+constexpr uint32_t TICKS_PER_DAY = 0x1800B0;  // 1573040: the BIOS day
+constexpr uint32_t LAST_TICK_OF_DAY = TICKS_PER_DAY - 1;
+
+using Centiseconds = std::chrono::duration<int64_t, std::centi>;
+
+// Ticks since midnight of a time of day, truncated as the timer counts them; never past
+// the BIOS day's last tick.
+constexpr uint32_t ticks_of_time_of_day(std::chrono::milliseconds ofDay) {
+  const int64_t t = std::chrono::duration_cast<Ticks>(ofDay).count();
+  return t < 0 ? 0 : t > LAST_TICK_OF_DAY ? LAST_TICK_OF_DAY : uint32_t(t);
+}
+
+// Seconds of a tick count.
+constexpr double ticks_to_seconds(uint32_t ticks) { return double(ticks) * TIMER_HZ_DEN / TIMER_HZ_NUM; }
+// Milliseconds of a tick count.
+constexpr double ticks_to_ms(uint32_t ticks) { return double(ticks) * (TIMER_HZ_DEN * 1000.0) / TIMER_HZ_NUM; }
+// Whole seconds of a tick count, the nearest (a half never occurs), in exact arithmetic.
+constexpr uint32_t ticks_to_nearest_second(uint32_t ticks) {
+  return uint32_t((uint64_t(ticks) * 2 * TIMER_HZ_DEN + TIMER_HZ_NUM) / (2 * uint64_t(TIMER_HZ_NUM)));
+}
+// Centiseconds of a tick count, truncated.
+constexpr uint64_t ticks_to_centiseconds(uint32_t ticks) {
+  return uint64_t(std::chrono::duration_cast<Centiseconds>(Ticks(ticks)).count());
+}
+// Ticks of a centisecond count, truncated.
+constexpr uint64_t centiseconds_to_ticks(uint64_t cs) {
+  return uint64_t(std::chrono::duration_cast<Ticks>(Centiseconds(int64_t(cs))).count());
+}
