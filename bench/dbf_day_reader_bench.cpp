@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/day_file_reader.h"
+#include "common/time/ticks.h"
 #include "pc/dos.h"
 
 namespace {
@@ -20,7 +21,7 @@ const std::string& dense_day_file() {
     const uint32_t n = 4320000;
     std::vector<uint8_t> b(size_t(n) * 6);
     for (uint32_t i = 0; i < n; ++i) {
-      uint32_t ticks = uint32_t(uint64_t(i) * 2 * 1193180 / (100 * 65536));
+      uint32_t ticks = uint32_t(centiseconds_to_ticks(2 * uint64_t(i)));
       uint16_t period = uint16_t(19900 + i % 200);
       uint8_t* r = &b[size_t(i) * 6];
       for (int k = 0; k < 4; ++k) r[k] = uint8_t(ticks >> (8 * k));

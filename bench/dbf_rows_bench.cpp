@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/day_file_reader.h"
+#include "common/time/ticks.h"
 #include "dbfconv/dbf_rows.h"
 #include "dbfconv/dbf_table.h"
 
@@ -15,7 +16,7 @@ std::vector<uint8_t> dense_block(uint32_t n) {
   std::vector<uint8_t> b(size_t(n) * 6);
   uint32_t seed = 1;
   for (uint32_t i = 0; i < n; ++i) {
-    uint32_t ticks = uint32_t(uint64_t(i) * 2 * 1193180 / (100 * 65536));
+    uint32_t ticks = uint32_t(centiseconds_to_ticks(2 * uint64_t(i)));
     seed = seed * 1103515245u + 12345u;
     uint16_t period = uint16_t(19900 + (seed >> 16) % 200);
     uint8_t* p = &b[size_t(i) * 6];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/freq_record.h"
+#include "common/time/ticks.h"
 #include "graph/date_time.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr uint32_t RECORDS_PER_DAY = 4320000;
 void fill_day(int dayIndex, std::vector<uint8_t>* b) {
   b->resize(size_t(RECORDS_PER_DAY) * sizeof(FreqRecord));
   for (uint32_t i = 0; i < RECORDS_PER_DAY; ++i) {
-    uint32_t ticks = uint32_t(uint64_t(i) * 2 * 1193180 / (100 * 65536));
+    uint32_t ticks = uint32_t(centiseconds_to_ticks(2 * uint64_t(i)));
     uint32_t wobble = (i * 2654435761u) >> 24;  // 0..255, not periodic in the columns
     uint16_t period = i % 100000 == 7 ? PERIOD_NO_VOLTAGE : uint16_t(19850 + wobble + (dayIndex * 13) % 50);
     uint8_t* r = &(*b)[size_t(i) * 6];

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/time/ticks.h"
 #include "pc/dos.h"
 #include "pc/platform_config.h"
 
@@ -25,7 +26,7 @@ struct DenseDay {
     dir = mkdtemp(tmpl);
     std::vector<char> data(size_t(RECORDS) * 6);
     for (uint32_t i = 0; i < RECORDS; ++i) {
-      uint32_t ticks = uint32_t(uint64_t(i) * 1573040 / RECORDS);
+      uint32_t ticks = uint32_t(uint64_t(i) * TICKS_PER_DAY / RECORDS);
       uint16_t period = uint16_t(19900 + i % 200);
       std::memcpy(&data[size_t(i) * 6], &ticks, 4);
       std::memcpy(&data[size_t(i) * 6 + 4], &period, 2);

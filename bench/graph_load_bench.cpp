@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/time/ticks.h"
 #include "graph/graph_run.h"
 #include "graph/graph_state.h"
 #include "graph/load_columns.h"
@@ -34,9 +35,9 @@ struct MonthOfFiles {
     std::vector<uint8_t> b(size_t(RECORDS_PER_DAY) * 6);
     for (int day = 1; day <= DAYS; ++day) {
       for (uint32_t i = 0; i < RECORDS_PER_DAY; ++i) {
-        uint32_t ticks = uint32_t(uint64_t(i) * 2 * 1193180 / (100 * 65536));
+        uint32_t ticks = uint32_t(centiseconds_to_ticks(2 * uint64_t(i)));
         uint32_t wobble = (i * 2654435761u) >> 24;  // 0..255, not periodic in the columns
-        uint16_t period = i % 100000 == 7 ? 0xFFFF : uint16_t(19850 + wobble + (day * 13) % 50);
+        uint16_t period = i % 100000 == 7 ? PERIOD_NO_VOLTAGE : uint16_t(19850 + wobble + (day * 13) % 50);
         uint8_t* r = &b[size_t(i) * 6];
         for (int k = 0; k < 4; ++k) r[k] = uint8_t(ticks >> (8 * k));
         r[4] = uint8_t(period);

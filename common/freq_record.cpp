@@ -16,7 +16,7 @@ char* day_file_name(char* out, uint16_t year, uint8_t month, uint8_t day) {
 ClockTime ticks_to_clock(uint32_t ticks) {
   // Extended precision with single-precision constants, so the tenths match the
   // recorder PC's display to the last digit.
-  long double x = static_cast<long double>(ticks) * 65536.0f / 1193180.0f + 0.5f;
+  long double x = static_cast<long double>(ticks) * float(TIMER_HZ_DEN) / float(TIMER_HZ_NUM) + 0.5f;
   unsigned w = static_cast<unsigned>(x);
   long double f = x - w;
   unsigned t = static_cast<unsigned>(f * 10.0);
@@ -35,7 +35,7 @@ ClockTime ticks_to_clock(uint32_t ticks) {
 
 uint32_t clock_to_ticks(uint8_t hours, uint8_t minutes, uint8_t seconds) {
   uint32_t s = uint32_t(hours) * 3600u + uint32_t(minutes) * 60u + uint32_t(seconds);
-  return s * 18206u / 1000u;
+  return s * VIEWER_TICKS_PER_1000_S / 1000u;
 }
 
 double period_to_hz(uint16_t periodUs) { return 1000000.0 / periodUs; }

@@ -4,17 +4,20 @@
 
 #include <cstdint>
 
+#include "common/time/ticks.h"
+
 // One reading, little-endian and packed as on disk.
 #pragma pack(push, 1)
 struct FreqRecord {
-  uint32_t ticks;     // BIOS ticks since midnight (1193180/65536 per second)
+  uint32_t ticks;     // BIOS ticks since midnight (common/time/ticks.h)
   uint16_t periodUs;  // mains period in microseconds; PERIOD_NO_VOLTAGE when the input was lost
 };
 #pragma pack(pop)
 static_assert(sizeof(FreqRecord) == 6);
 
 constexpr uint16_t PERIOD_NO_VOLTAGE = 0xFFFF;
-constexpr uint32_t TICKS_PER_DAY = 0x1800B0;  // 1573040
+// The viewer's ticks a second, times 1000: a little fewer than the timer gives.
+constexpr uint32_t VIEWER_TICKS_PER_1000_S = 18206;
 
 // Time of day as the viewer and the converter show it (half a second added).
 struct ClockTime {

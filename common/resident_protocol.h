@@ -34,6 +34,11 @@ enum : uint8_t {
 // AL as the recorder leaves it for a function it answered.
 constexpr uint8_t RES_ANSWERED = 0xFF;
 
+// A reading's period (BX) or no-input flag (CX) when there is none: function 01h's flag
+// before the recorder measured its first cycle, a period with no value, and both words
+// of the network status record the server leaves at exit.
+constexpr uint16_t RES_NO_READING = 0xFFFF;
+
 // Status word (function 1Ch). tirvamgr reads bit 0 only.
 enum : uint16_t {
   RES_STATUS_RECORDING_OFF = 0x0001,

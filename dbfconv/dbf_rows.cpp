@@ -31,9 +31,8 @@ void put_field(const char* text, size_t len, char* out, size_t width) {
 }  // namespace
 
 uint32_t dbf_ticks_to_seconds(uint32_t ticks) {
-  // (ticks × 65536 / 1193180 + 0.5) truncated, exactly: a half never occurs and
-  // no value comes close enough to one for the floating-point form to differ.
-  return uint32_t((uint64_t(ticks) * 131072u + 1193180u) / 2386360u);
+  // Exact: no value comes close enough to a half for the floating-point form to differ.
+  return ticks_to_nearest_second(ticks);
 }
 
 void dbf_time_text(uint32_t ticks, char out[8]) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/freq_record.h"
+#include "common/time/calendar.h"
 #include "pc/cp866.h"
 
 const char* const DRAW_USAGE_TEXT = "Вызов: tirvadrw дд.мм.гггг тики_конца тики_начала Fверх_мГц Fниж_мГц\n"_cp;
@@ -11,13 +12,7 @@ const char* const DRAW_USAGE_TEXT = "Вызов: tirvadrw дд.мм.гггг т�
 namespace {
 
 constexpr uint32_t MAX_MHZ = 1000000000;  // a period of one microsecond
-
-bool leap(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned days_in_month(unsigned y, unsigned m) {
-  static const unsigned days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : days[m - 1];
-}
+constexpr unsigned FIRST_YEAR = 1980;     // DOS's first
 
 // Exactly `width` decimal digits.
 bool digits(std::string_view s, size_t width, unsigned* out) {
@@ -49,7 +44,7 @@ bool parse_date(std::string_view s, DrawRequest* r) {
   unsigned d, m, y;
   if (s.size() != 10 || s[2] != '.' || s[5] != '.') return false;
   if (!digits(s.substr(0, 2), 2, &d) || !digits(s.substr(3, 2), 2, &m) || !digits(s.substr(6, 4), 4, &y)) return false;
-  if (y < 1980 || m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) return false;
+  if (y < FIRST_YEAR || !civil_date_valid(int(y), m, d)) return false;
   r->year = uint16_t(y);
   r->month = uint8_t(m);
   r->day = uint8_t(d);
@@ -67,9 +62,9 @@ int parse_draw_arguments(int argc, const char* const* argv, DrawRequest* r) {
     words[n++] = argv[i];
   }
   if (n != 5) return -1;
-  const uint32_t lastTick = TICKS_PER_DAY - 1;
   if (!parse_date(words[0], r)) return -1;
-  if (!number(words[1], lastTick, &r->endTicks) || !number(words[2], lastTick, &r->startTicks)) return -1;
+  if (!number(words[1], LAST_TICK_OF_DAY, &r->endTicks) || !number(words[2], LAST_TICK_OF_DAY, &r->startTicks))
+    return -1;
   if (!number(words[3], MAX_MHZ, &r->highMhz) || !number(words[4], MAX_MHZ, &r->lowMhz)) return -1;
   return 0;
 }

@@ -10,7 +10,7 @@ constexpr uint32_t SECONDS_PER_DAY = 86400;
 
 uint32_t span_clock_seconds(uint32_t ticks) {
   // clock_to_ticks takes whole seconds times 18.206; its inverse, where one exists.
-  uint32_t s = uint32_t((uint64_t(ticks) * 1000 + 18205) / 18206);
+  uint32_t s = uint32_t((uint64_t(ticks) * 1000 + VIEWER_TICKS_PER_1000_S - 1) / VIEWER_TICKS_PER_1000_S);
   bool exact =
       s <= SECONDS_PER_DAY && clock_to_ticks(uint8_t(s / 3600), uint8_t(s / 60 % 60), uint8_t(s % 60)) == ticks;
   if (!exact) {

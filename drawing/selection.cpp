@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr uint64_t TICK_UNITS = 65536;  // one tick is 65536 / 1193180 s
-constexpr uint64_t SECOND_UNITS = 1193180;
+constexpr uint64_t TICK_UNITS = TIMER_HZ_DEN;  // one tick in units of 1 / TIMER_HZ_NUM s
+constexpr uint64_t SECOND_UNITS = TIMER_HZ_NUM;
 
 enum PeriodKind : uint8_t { KIND_NONE, KIND_OUT_OF_BAND, KIND_IN_BAND, KIND_NO_VOLTAGE };
 
@@ -69,7 +69,7 @@ void note_extremes(Selection* s, uint16_t p, uint32_t t) {
 
 }  // namespace
 
-double ticks_seconds(uint32_t ticks) { return double(ticks) * double(TICK_UNITS) / double(SECOND_UNITS); }
+double ticks_seconds(uint32_t ticks) { return ticks_to_seconds(ticks); }
 
 TimeAxis time_axis(uint32_t startTicks, uint32_t endTicks, int columns) {
   TimeAxis a;

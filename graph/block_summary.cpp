@@ -28,7 +28,7 @@ inline uint16_t period_of(const uint8_t* recs, uint32_t i) {
 // First tick count whose centiseconds reach cs (2^32 when none does).
 uint64_t first_tick_at(int64_t cs) {
   if (cs <= 0) return 0;
-  uint64_t t = uint64_t(cs) * 1193180 / 6553600;
+  uint64_t t = centiseconds_to_ticks(uint64_t(cs));
   while (t <= 0xFFFFFFFFu && ticks_to_cs(uint32_t(t)) < uint64_t(cs)) ++t;
   while (t > 0 && t <= 0xFFFFFFFFu + 1ull && ticks_to_cs(uint32_t(t - 1)) >= uint64_t(cs)) --t;
   return t;

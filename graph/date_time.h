@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "common/time/ticks.h"
+
 // A point in time, or, in the same shape, an interval (unused fields 0).
 struct DateTime {
   uint8_t day = 0;    // 1..31 (0 reads as the last day of the month before)
@@ -32,7 +34,7 @@ int32_t day_number(const DateTime& t);
 void date_from_day_number(int32_t n, DateTime* t);
 
 // Centiseconds since midnight of a tick count, truncated (not reduced to one day).
-inline uint64_t ticks_to_cs(uint32_t ticks) { return uint64_t(ticks) * 6553600u / 1193180u; }
+inline uint64_t ticks_to_cs(uint32_t ticks) { return ticks_to_centiseconds(ticks); }
 // Writes the time fields for ticks since midnight.
 void ticks_to_time(uint32_t ticks, DateTime* t);
 

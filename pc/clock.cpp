@@ -13,20 +13,7 @@ struct ClockState {
 };
 ClockState g_clock;
 
-constexpr uint32_t MS_PER_DAY = 24u * 3600u * 1000u;
-
-int days_in_month(int y, int m) {
-  static const int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : d[m - 1];
-}
-
-uint8_t day_of_week(int y, int m, int d) {
-  // Sakamoto's method, 0 = Sunday.
-  static const int t[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  if (m < 3) y -= 1;
-  return uint8_t((y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7);
-}
+constexpr uint32_t DAY_MS = uint32_t(MS_PER_DAY);
 
 LocalTime local_time_of(const tm& lt, const timespec& ts) {
   LocalTime r{};
@@ -39,17 +26,26 @@ LocalTime local_time_of(const tm& lt, const timespec& ts) {
 }
 
 LocalTime virtual_now() {
-  return {g_clock.year, g_clock.month, g_clock.day, day_of_week(g_clock.year, g_clock.month, g_clock.day),
+  return {g_clock.year, g_clock.month, g_clock.day, civil_day_of_week(g_clock.year, g_clock.month, g_clock.day),
           g_clock.msOfDay};
+}
+
+// tzset sets `timezone` (seconds west of UTC of local standard time); once is enough, as
+// for localtime_r, and each call costs a stat of the zone file on the tick counter's path.
+void read_zone_once() {
+  static const bool zoneRead = (tzset(), true);
+  (void)zoneRead;
 }
 
 }  // namespace
 
+std::chrono::seconds clock_standard_offset() {
+  read_zone_once();
+  return std::chrono::seconds(-timezone);
+}
+
 tm standard_local_time(time_t t) {
-  // tzset sets `timezone` (seconds west of UTC of local standard time); once is enough, as
-  // for localtime_r, and each call costs a stat of the zone file on the tick counter's path.
-  static const bool zoneRead = (tzset(), true);
-  (void)zoneRead;
+  read_zone_once();
   tm lt{};
   localtime_r(&t, &lt);
   if (lt.tm_isdst > 0) {
@@ -76,20 +72,31 @@ LocalTime clock_wall_now() {
   return local_time_of(lt, ts);
 }
 
-uint32_t clock_ticks() {
-  uint64_t ms = clock_now().msOfDay;
-  uint32_t t = uint32_t(ms * 1193180ull / 65536ull / 1000ull);
-  return t > 0x1800AFu ? 0x1800AFu : t;  // the BIOS day ends at 1800B0h
+StandardMs clock_standard_now() {
+  const LocalTime t = clock_now();
+  return standard_time_of({t.year, t.month, t.day}, std::chrono::milliseconds(t.msOfDay));
+}
+
+uint32_t clock_ticks() { return ticks_of_time_of_day(std::chrono::milliseconds(clock_now().msOfDay)); }
+
+std::chrono::nanoseconds clock_host_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 }
 
 uint64_t clock_host_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(clock_host_ns()).count());
+}
+
+double clock_host_seconds() {
+  const std::chrono::nanoseconds t = clock_host_ns();
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(t);
+  return double(whole.count()) + double((t - whole).count()) * 1e-9;
 }
 
 void clock_use_virtual(uint16_t year, uint8_t month, uint8_t day, uint32_t msOfDay) {
-  g_clock = ClockState{true, year, month, day, msOfDay % MS_PER_DAY};
+  g_clock = ClockState{true, year, month, day, msOfDay % DAY_MS};
 }
 
 void clock_use_real() { g_clock = ClockState{}; }
@@ -98,9 +105,9 @@ bool clock_is_virtual() { return g_clock.isVirtual; }
 void clock_advance_ms(uint64_t ms) {
   if (!g_clock.isVirtual) return;
   uint64_t t = uint64_t(g_clock.msOfDay) + ms;
-  while (t >= MS_PER_DAY) {
-    t -= MS_PER_DAY;
-    if (++g_clock.day > days_in_month(g_clock.year, g_clock.month)) {
+  while (t >= DAY_MS) {
+    t -= DAY_MS;
+    if (++g_clock.day > civil_days_in_month(g_clock.year, g_clock.month)) {
       g_clock.day = 1;
       if (++g_clock.month > 12) {
         g_clock.month = 1;
@@ -111,7 +118,7 @@ void clock_advance_ms(uint64_t ms) {
   g_clock.msOfDay = uint32_t(t);
 }
 
-void clock_set_time_of_day(uint32_t msOfDay) { g_clock.msOfDay = msOfDay % MS_PER_DAY; }
+void clock_set_time_of_day(uint32_t msOfDay) { g_clock.msOfDay = msOfDay % DAY_MS; }
 
 void clock_set_date(uint16_t year, uint8_t month, uint8_t day) {
   g_clock.year = year;

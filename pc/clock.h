@@ -5,8 +5,11 @@
 // and the end of summer time repeats no hour.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
+
+#include "common/time/standard_time.h"
 
 namespace pc {
 
@@ -17,16 +20,24 @@ struct LocalTime {
 };
 
 LocalTime clock_now();
+// The same moment as a standard-time point.
+StandardMs clock_standard_now();
 // The host's wall-clock local time, summer time included: for what follows civil time
 // (the market hours of the simulated grid).
 LocalTime clock_wall_now();
 // Broken-down local standard time of a host moment (seconds since the epoch).
 tm standard_local_time(time_t t);
-// BIOS ticks since midnight: msOfDay * 1193180 / 65536 / 1000, 0 again at midnight.
+// How far the host's local standard time is ahead of UTC.
+std::chrono::seconds clock_standard_offset();
+// BIOS ticks since midnight of clock_now(), truncated, 0 again at midnight.
 uint32_t clock_ticks();
-// Milliseconds of the host's monotonic clock, also under the virtual clock: time-outs
-// against real peers, devices and terminals are the operating system's.
+// The host's monotonic clock, also under the virtual clock: time-outs against real peers,
+// devices and terminals are the operating system's. To the nanosecond for measuring the
+// rate of a device's own clock (a sound card's samples), in milliseconds for time-outs,
+// and in seconds, which is the nanosecond reading's whole seconds plus its fraction.
+std::chrono::nanoseconds clock_host_ns();
 uint64_t clock_host_ms();
+double clock_host_seconds();
 
 // Virtual clock for tests: fixed date and time of day that only advance when told.
 void clock_use_virtual(uint16_t year, uint8_t month, uint8_t day, uint32_t msOfDay);

@@ -5,12 +5,6 @@
 
 #include "mgr/shell/mgr_state.h"
 
-// Days from 1 January 1970 of a date whose day and month may lie beyond their range
-// (day 0 is the last day of the month before, month 13 January of the next year).
-int64_t days_since_1970(int64_t year, int64_t month, int64_t day);
-// The date of a day count (proleptic Gregorian).
-void civil_from_days(int64_t days, int64_t* year, unsigned* month, unsigned* day);
-
 // Seconds since 1970 of a date and time of day, and back: the round trip rolls a day
 // or month beyond its range over into the following ones (31.04 becomes 01.05).
 int64_t date_to_seconds(const DayDate& d, uint8_t hour, uint8_t minute, uint8_t second);

@@ -25,7 +25,7 @@ constexpr int PRINT_HEADING_ROW = 16;
 // window's inner area, so that the main area's background shows through.
 constexpr int LIVE_ROW = 12, LIVE_COL = 57, LIVE_BLANKS = 22;
 constexpr uint32_t LIVE_POLL_MS = 50;
-constexpr uint16_t SMALLEST_PERIOD = 10, NO_VALUE = 0xFFFF;
+constexpr uint16_t SMALLEST_PERIOD = 10;
 
 const char EXIT_CHARS[] = "\x1B\t";
 const char EXIT_SCANS[] = {char(SCAN_LEFT), char(SCAN_RIGHT),     char(SCAN_UP),
@@ -107,7 +107,7 @@ bool show_live_reading() {
     return true;
   else if (r.cx != 0)
     std::snprintf(text, sizeof text, "%s", "Нет Uвх "_cp);
-  else if (r.bx == NO_VALUE)
+  else if (r.bx == RES_NO_READING)
     return false;
   else {
     text[0] = ' ';

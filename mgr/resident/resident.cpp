@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint16_t NO_VALUE = 0xFFFF;
-
 mux::Regs call(uint8_t function, uint16_t bx = 0) {
   mux::Regs r;
   r.al = function;
@@ -33,7 +31,7 @@ void res_call(mux::Regs& r) {
 uint16_t res_check() {
   uint16_t result = 0;
   if (call(RES_INSTALLED).al == RES_ANSWERED) {
-    g_mgr.residentPresent = call(RES_READING_CALIBRATED).cx == NO_VALUE ? 0 : 1;
+    g_mgr.residentPresent = call(RES_READING_CALIBRATED).cx == RES_NO_READING ? 0 : 1;
     call(RES_FLUSH);
   } else if (g_mgr.settings.lanSupport == 0) {
     result = uint16_t(msg_box(MSG_WARNING | MSG_CONTINUE_CANCEL, "%s",

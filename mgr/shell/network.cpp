@@ -19,8 +19,8 @@ void network_start() { arm_flush(); }
 void network_end() {
   if (!lan_server()) return;
   NetStatus last = g_mgr.net;
-  last.period = 0xFFFF;
-  last.noInput = 0xFFFF;
+  last.period = RES_NO_READING;
+  last.noInput = RES_NO_READING;
   net_status_write(last);
 }
 

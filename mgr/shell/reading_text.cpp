@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint16_t NO_VALUE = 0xFFFF;
 constexpr uint16_t SMALLEST_PERIOD = 10;  // µs: anything shorter is no reading
 constexpr int NUMBER_COL = 20, NO_INPUT_COL = 12;
 
@@ -26,7 +25,7 @@ bool reading_text(const NetStatus& n, char* text, int size, int* col) {
     *col = NO_INPUT_COL;
     return true;
   }
-  if (n.period == NO_VALUE) return false;
+  if (n.period == RES_NO_READING) return false;
   format_fixed(text, size, 1000000.0 / n.period, 2, " ");
   *col = NUMBER_COL;
   return true;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/time/ticks.h"
 #include "graph/graph_run.h"
 #include "graph/graph_state.h"
 #include "graph/scale.h"
@@ -27,7 +28,7 @@ struct Rec {
 
 // Smallest tick count at or after a time of day (centiseconds).
 inline uint32_t ticks_at(uint32_t cs) {
-  uint32_t t = uint32_t(uint64_t(cs) * 1193180 / 6553600);
+  uint32_t t = uint32_t(centiseconds_to_ticks(cs));
   while (ticks_to_cs(t) < cs) ++t;
   return t;
 }
