@@ -1,11 +1,10 @@
 #include "tsr/sources/source.h"
 
-#include <time.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "pc/clock.h"
 #include "tsr/sources/moment.h"
 
 namespace tsr {
@@ -82,14 +81,6 @@ int parse_serial(const std::string& rest, SourceChoice& choice) {
   return choice.file.empty() ? -1 : 0;
 }
 
-// The monotonic clock in seconds, finer than milliseconds: a sound card's clock is
-// measured against it.
-double now_sec() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 }  // namespace
 
 int source_parse(const std::string& text, SourceChoice& choice) {
@@ -126,8 +117,9 @@ int source_open(Source& s, const SourceChoice& choice, std::string* err) {
     case SourceChoice::REPLAY: return replay_open(s.replay, choice.file, choice.speed, err);
     case SourceChoice::AUDIO:
       return audio_open(s.audio, choice.file, choice.startEpoch, choice.ratePpm, choice.nominalHz, err);
-    case SourceChoice::ALSA: return alsa_open(s.alsa, choice.file, choice.nominalHz, now_sec(), err);
-    case SourceChoice::SERIAL: return serial_open(s.serial, choice.file, choice.baud, choice.nominalHz, now_sec(), err);
+    case SourceChoice::ALSA: return alsa_open(s.alsa, choice.file, choice.nominalHz, pc::clock_host_seconds(), err);
+    case SourceChoice::SERIAL:
+      return serial_open(s.serial, choice.file, choice.baud, choice.nominalHz, pc::clock_host_seconds(), err);
   }
   return -1;
 }
@@ -144,12 +136,12 @@ Sample source_next(Source& s, uint32_t msOfDay) {
 
 void source_take(Source& s, std::vector<SourceCycle>& out) {
   if (s.choice.kind == SourceChoice::AUDIO) audio_take(s.audio, out, s.stats);
-  if (s.choice.kind == SourceChoice::ALSA) alsa_take(s.alsa, now_sec(), out, s.stats, s.say);
-  if (s.choice.kind == SourceChoice::SERIAL) serial_take(s.serial, now_sec(), out, s.stats, s.say);
+  if (s.choice.kind == SourceChoice::ALSA) alsa_take(s.alsa, pc::clock_host_seconds(), out, s.stats, s.say);
+  if (s.choice.kind == SourceChoice::SERIAL) serial_take(s.serial, pc::clock_host_seconds(), out, s.stats, s.say);
 }
 
 bool source_settling(const Source& s) {
-  return s.choice.kind == SourceChoice::ALSA && alsa_settling(s.alsa, now_sec());
+  return s.choice.kind == SourceChoice::ALSA && alsa_settling(s.alsa, pc::clock_host_seconds());
 }
 
 bool source_done(const Source& s) { return s.choice.kind == SourceChoice::AUDIO && s.audio.ended; }
