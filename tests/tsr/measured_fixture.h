@@ -154,7 +154,7 @@ inline std::vector<FreqRecord> read_day(const std::string& path) {
   return recs;
 }
 
-inline double seconds_of(uint32_t ticks) { return double(ticks) * 65536.0 / 1193180.0; }
+inline double seconds_of(uint32_t ticks) { return ticks_to_seconds(ticks); }
 
 // The readings in the order they were recorded, as runs of one value within tolUs.
 struct ValueRun {

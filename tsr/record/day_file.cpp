@@ -42,7 +42,7 @@ off_t whole_records_length(int fd) {
 
 std::string day_file_path(const std::string& dDir, DateKey date) {
   char name[16];
-  std::snprintf(name, sizeof name, "%04u%02u%02u.frq", date / 10000u % 10000u, date / 100u % 100u, date % 100u);
+  day_file_name(name, uint16_t(date / 10000u % 10000u), uint8_t(date / 100u % 100u), uint8_t(date % 100u));
   return dDir + "/" + name;
 }
 

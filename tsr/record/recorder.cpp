@@ -3,9 +3,7 @@
 namespace tsr {
 
 Stamp stamp_of(const pc::LocalTime& t) {
-  uint32_t ticks = uint32_t(uint64_t(t.msOfDay) * 1193180u / 65536u / 1000u);
-  if (ticks >= TICKS_PER_DAY) ticks = TICKS_PER_DAY - 1;
-  return {date_key(t.year, t.month, t.day), ticks};
+  return {date_key(t.year, t.month, t.day), ticks_of_time_of_day(std::chrono::milliseconds(t.msOfDay))};
 }
 
 void recorder_init(Recorder& r, const std::string& dDir, const ResidentParams& p) {

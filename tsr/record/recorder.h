@@ -36,7 +36,7 @@ struct Recorder {
   std::string dDir;  // the D folder
   // Function 01h: the last measured period with the calibration, and the no-input flag.
   uint16_t livePeriodUs = PERIOD_NO_VOLTAGE;
-  uint16_t liveNoInput = 0xFFFF;  // nothing measured yet
+  uint16_t liveNoInput = RES_NO_READING;  // nothing measured yet
   // Function 02h: the last reading placed in the buffer.
   uint16_t lastBufferedUs = PERIOD_NO_VOLTAGE;
   uint16_t lastBufferedNoInput = 0;

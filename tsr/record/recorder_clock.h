@@ -7,27 +7,22 @@
 // halved for a while instead of piling up on one tick. A step forward is followed.
 #pragma once
 
-#include <cstdint>
-
-#include "pc/clock.h"
+#include "common/time/standard_time.h"
 #include "tsr/record/recorder.h"
 
 namespace tsr {
 
-// Moments in ms since 1970 in local standard time.
 struct RecorderClock {
   bool started = false;
-  int64_t ms = 0;                      // the recorder's moment at the last reading
-  bool behind = false;                 // the host clock was set back and has not caught up yet
-  int64_t fromMs = 0, fromHostMs = 0;  // the recorder's and the host's moment when it was set back
+  StandardMs at{};                // the recorder's moment at the last reading
+  bool behind = false;            // the host clock was set back and has not caught up yet
+  StandardMs from{}, fromHost{};  // the recorder's and the host's moment when it was set back
 };
 
-// Milliseconds since 1 January 1970 of a local date and time.
-int64_t clock_ms_of(const pc::LocalTime& t);
-// The day and tick of such a moment.
-Stamp stamp_at(int64_t ms);
+// The day and tick of a moment.
+Stamp stamp_at(StandardMs t);
 
-// The recorder's moment when the host clock reads hostMs.
-int64_t recorder_clock_follow(RecorderClock& c, int64_t hostMs);
+// The recorder's moment when the host clock reads host.
+StandardMs recorder_clock_follow(RecorderClock& c, StandardMs host);
 
 }  // namespace tsr

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/time/calendar.h"
 #include "tsr/record/day_file.h"
 #include "tsr/record/params.h"
 #include "tsr/sources/sim_source.h"
@@ -12,13 +13,6 @@
 namespace tsr {
 
 constexpr int MAX_HISTORY_DAYS = 3660;
-
-struct CivilDate {
-  uint16_t year;
-  uint8_t month, day;
-};
-// The day n days after (n < 0: before) the given one.
-CivilDate date_add_days(CivilDate d, int n);
 
 // Writes the day files of the `days` days that end the day before `today`, one
 // continuous simulated mains from the first midnight on, recorded with params.

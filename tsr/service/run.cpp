@@ -82,7 +82,7 @@ void flush_and_report(Recorder& rec) {
 
 void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock) {
   pc::LocalTime t = pc::clock_wall_now();
-  int64_t moment = recorder_clock_follow(clock, clock_ms_of(pc::clock_now()));
+  const StandardMs moment = recorder_clock_follow(clock, pc::clock_standard_now());
   recorder_cycle(rec, source_next(src, t.msOfDay), stamp_at(moment));
 }
 
@@ -98,8 +98,8 @@ MetricsSnapshot snapshot_of(const Recorder& rec, const Source& src) {
 
 // A recording's cycles carry their own moments; a live source's ended ageSec ago.
 Stamp stamp_of_cycle(const SourceCycle& c, RecorderClock& clock) {
-  if (c.ownMoment) return stamp_at(standard_ms_of_epoch(c.epochSec));
-  int64_t host = clock_ms_of(pc::clock_now()) - int64_t(std::llround(c.ageSec * 1000.0));
+  if (c.ownMoment) return stamp_at(standard_time_of_epoch(c.epochSec));
+  const StandardMs host = pc::clock_standard_now() - std::chrono::milliseconds(std::llround(c.ageSec * 1000.0));
   return stamp_at(recorder_clock_follow(clock, host));
 }
 
@@ -124,7 +124,7 @@ void record_first(Recorder& rec, Source& src, RecorderClock& clock) {
     got += record_measured(rec, src, clock, cycles);
     if (!source_busy(src)) usleep(POLL_MS * 1000);
   }
-  if (rec.liveNoInput == 0xFFFF) {
+  if (rec.liveNoInput == RES_NO_READING) {
     SourceCycle none;
     none.sample = Sample{false, 0};
     recorder_cycle(rec, none.sample, stamp_of_cycle(none, clock));

@@ -5,13 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "pc/clock.h"
+
 namespace tsr {
-int64_t standard_ms_of_epoch(double epochSec) {
-  // tzset sets `timezone` (seconds west of UTC of local standard time); once is enough, and
-  // each call costs a stat of the zone file, here for every cycle of a recording.
-  static const bool zoneRead = (tzset(), true);
-  (void)zoneRead;
-  return int64_t(std::floor((epochSec - double(timezone)) * 1000.0));
+StandardMs standard_time_of_epoch(double epochSec) {
+  using Seconds = std::chrono::duration<double>;
+  return standard_time_of_utc(std::chrono::sys_time<Seconds>(Seconds(epochSec)), pc::clock_standard_offset());
 }
 
 bool parse_local_moment(const std::string& text, double* epochSec) {

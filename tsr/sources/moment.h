@@ -2,13 +2,14 @@
 // reading of the recorder is.
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "common/time/standard_time.h"
 
 namespace tsr {
 
-// Milliseconds since 1970 in local standard time of a moment in seconds since the epoch.
-int64_t standard_ms_of_epoch(double epochSec);
+// Local standard time of a moment in seconds since the epoch.
+StandardMs standard_time_of_epoch(double epochSec);
 // "YYYY-MM-DDTHH:MM:SS" in local time to seconds since the epoch; false when it is not
 // such a text or no such moment.
 bool parse_local_moment(const std::string& text, double* epochSec);

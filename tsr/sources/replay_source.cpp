@@ -14,8 +14,6 @@ constexpr double CYCLE_MS = 20.0;
 constexpr off_t MAX_FILE_BYTES = 64 << 20;  // a day at every cycle is about 26 MB
 constexpr double HOLD_LAST_MS = 1000.0;     // the last reading lasts a second before the restart
 
-double ms_of(uint32_t ticks) { return double(ticks) * 65536000.0 / 1193180.0; }
-
 }  // namespace
 
 std::vector<FreqRecord> replay_decode(const uint8_t* bytes, size_t n) {
@@ -32,7 +30,7 @@ void replay_start(ReplayState& s, std::vector<FreqRecord> recs, double speed) {
   s = ReplayState{};
   s.recs = std::move(recs);
   s.speed = speed;
-  s.fileMs = s.recs.empty() ? 0 : ms_of(s.recs[0].ticks);
+  s.fileMs = s.recs.empty() ? 0 : ticks_to_ms(s.recs[0].ticks);
 }
 
 int replay_open(ReplayState& s, const std::string& path, double speed, std::string* err) {
@@ -73,10 +71,10 @@ int replay_open(ReplayState& s, const std::string& path, double speed, std::stri
 
 Sample replay_next(ReplayState& s) {
   s.fileMs += CYCLE_MS * s.speed;
-  while (s.index + 1 < s.recs.size() && ms_of(s.recs[s.index + 1].ticks) <= s.fileMs) ++s.index;
-  if (s.index + 1 == s.recs.size() && s.fileMs > ms_of(s.recs[s.index].ticks) + HOLD_LAST_MS * s.speed) {
+  while (s.index + 1 < s.recs.size() && ticks_to_ms(s.recs[s.index + 1].ticks) <= s.fileMs) ++s.index;
+  if (s.index + 1 == s.recs.size() && s.fileMs > ticks_to_ms(s.recs[s.index].ticks) + HOLD_LAST_MS * s.speed) {
     s.index = 0;
-    s.fileMs = ms_of(s.recs[0].ticks);
+    s.fileMs = ticks_to_ms(s.recs[0].ticks);
   }
   const FreqRecord& r = s.recs[s.index];
   if (r.periodUs == PERIOD_NO_VOLTAGE) return {false, 0};

@@ -8,6 +8,11 @@ namespace {
 
 constexpr int64_t HOUR = 3600 * 1000;
 
+StandardMs at_ms(int64_t ms) { return StandardMs(std::chrono::milliseconds(ms)); }
+StandardMs at_local(const pc::LocalTime& t) {
+  return standard_time_of({t.year, t.month, t.day}, std::chrono::milliseconds(t.msOfDay));
+}
+
 TEST(RecorderClock, FollowsTheHostForwardAndRunsAtHalfSpeedAfterASetBack) {
   struct Case {
     const char* what;
@@ -25,7 +30,7 @@ TEST(RecorderClock, FollowsTheHostForwardAndRunsAtHalfSpeedAfterASetBack) {
   for (const Case& c : cases) {
     tsr::RecorderClock clock;
     for (size_t i = 0; i < c.host.size(); ++i)
-      EXPECT_EQ(tsr::recorder_clock_follow(clock, c.host[i]), c.moment[i]) << c.what << ", reading " << i;
+      EXPECT_EQ(tsr::recorder_clock_follow(clock, at_ms(c.host[i])), at_ms(c.moment[i])) << c.what << ", reading " << i;
   }
 }
 
@@ -42,12 +47,12 @@ TEST(RecorderClock, MomentsGiveTheDayAndTheTick) {
       {{2100, 3, 1, 0, 1000}, 21000301, 18},
   };
   for (const Case& c : cases) {
-    tsr::Stamp s = tsr::stamp_at(tsr::clock_ms_of(c.at));
+    tsr::Stamp s = tsr::stamp_at(at_local(c.at));
     EXPECT_EQ(s.date, c.date);
     EXPECT_EQ(s.ticks, c.ticks) << c.date;
   }
   // The next moment after the last of a day is the first of the next.
-  tsr::Stamp next = tsr::stamp_at(tsr::clock_ms_of({2024, 12, 31, 0, 24 * HOUR - 1}) + 1);
+  tsr::Stamp next = tsr::stamp_at(at_local({2024, 12, 31, 0, 24 * HOUR - 1}) + std::chrono::milliseconds(1));
   EXPECT_EQ(next.date, 20250101u);
   EXPECT_EQ(next.ticks, 0u);
 }

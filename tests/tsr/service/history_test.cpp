@@ -17,9 +17,9 @@ std::vector<uint8_t> slurp(const std::string& path) {
 
 TEST(History, DateArithmetic) {
   struct Case {
-    tsr::CivilDate from;
+    CivilDate from;
     int days;
-    tsr::CivilDate to;
+    CivilDate to;
   };
   const Case cases[] = {
       {{2024, 3, 1}, -1, {2024, 2, 29}}, {{2023, 3, 1}, -1, {2023, 2, 28}}, {{2024, 1, 1}, -1, {2023, 12, 31}},
@@ -27,7 +27,7 @@ TEST(History, DateArithmetic) {
       {{2024, 1, 10}, -3, {2024, 1, 7}},
   };
   for (const Case& c : cases) {
-    tsr::CivilDate d = tsr::date_add_days(c.from, c.days);
+    CivilDate d = civil_add_days(c.from, c.days);
     EXPECT_EQ(d.year, c.to.year);
     EXPECT_EQ(d.month, c.to.month);
     EXPECT_EQ(d.day, c.to.day) << c.from.year << "-" << int(c.from.month) << "-" << int(c.from.day);
