@@ -1,15 +1,21 @@
 #include "tsr/service/options.h"
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "tsr/service/history.h"
-#include "tsr/service/metrics_server.h"
 #include "tsr/record/settings_file.h"
+#include "tsr/service/history.h"
 
 namespace tsr {
 namespace {
+
+bool refuse(std::string* err, const std::string& why) {
+  *err = why;
+  return false;
+}
 
 bool parse_number(const char* t, long lo, long hi, int base, long& out) {
   if (!*t) return false;
@@ -31,133 +37,200 @@ bool parse_real(const char* t, double lo, double hi, double& out) {
   return true;
 }
 
+// One parser per value; each takes the option's value into o, or says what is wrong.
+
+bool take_dir(Options& o, const char* v, std::string*) {
+  o.dir = v;
+  return true;
+}
+
+bool take_source(Options& o, const char* v, std::string*) {
+  o.source = v;
+  return true;
+}
+
+bool take_nominal(Options& o, const char* v, std::string* err) {
+  if (std::strcmp(v, "50") != 0 && std::strcmp(v, "60") != 0) return refuse(err, "--nominal takes 50 or 60 (Hz)");
+  o.nominalHz = std::atof(v);
+  return true;
+}
+
+bool take_rate_ppm(Options& o, const char* v, std::string* err) {
+  if (!parse_real(v, -MAX_RATE_PPM, MAX_RATE_PPM, o.ratePpm))
+    return refuse(err, "--rate-ppm takes -10000 to 10000 (ppm, + when the clock ran fast)");
+  o.ratePpmGiven = true;
+  return true;
+}
+
+bool take_pidfile(Options& o, const char* v, std::string*) {
+  o.pidfile = v;
+  return true;
+}
+
+bool take_metrics(Options& o, const char* v, std::string* err) {
+  MetricsAddress addr;
+  if (metrics_parse_address(v, addr) != 0)
+    return refuse(err, "--metrics takes PORT, IPV4:PORT or [IPV6]:PORT, e.g. 9101 or 0.0.0.0:9101");
+  o.metrics = addr;
+  return true;
+}
+
+bool take_flush_ms(Options& o, const char* v, std::string* err) {
+  long n;
+  if (!parse_number(v, MIN_FLUSH_MS, MAX_FLUSH_MS, 10, n))
+    return refuse(err, "--flush-ms takes " + std::to_string(MIN_FLUSH_MS) + " to " + std::to_string(MAX_FLUSH_MS));
+  o.flushMs = int(n);
+  return true;
+}
+
+bool take_detach(Options& o, const char*, std::string*) {
+  o.detach = true;
+  return true;
+}
+
+bool take_history_days(Options& o, const char* v, std::string* err) {
+  long n;
+  if (!parse_number(v, 1, MAX_HISTORY_DAYS, 10, n))
+    return refuse(err, "--make-history takes 1 to " + std::to_string(MAX_HISTORY_DAYS) + " days");
+  o.historyDays = int(n);
+  return true;
+}
+
+bool take_replace(Options& o, const char*, std::string*) {
+  o.historyReplace = true;
+  return true;
+}
+
 // "FN" or "FN:BX", both hexadecimal as in the interrupt's register notation.
-bool parse_call(const std::string& t, Options& o) {
+bool take_call(Options& o, const char* v, std::string* err) {
+  std::string t = v;
   size_t colon = t.find(':');
   long fn, bx = 0;
-  if (!parse_number(t.substr(0, colon).c_str(), 0, 0xFF, 16, fn)) return false;
-  if (colon != std::string::npos && !parse_number(t.substr(colon + 1).c_str(), 0, 0xFFFF, 16, bx)) return false;
+  if (!parse_number(t.substr(0, colon).c_str(), 0, 0xFF, 16, fn) ||
+      (colon != std::string::npos && !parse_number(t.substr(colon + 1).c_str(), 0, 0xFFFF, 16, bx)))
+    return refuse(err, "--call takes FN[:BX] in hexadecimal, e.g. 1C or 13:4E20");
   o.callFunction = uint8_t(fn);
   o.callBx = uint16_t(bx);
+  return true;
+}
+
+bool take_ini_file(Options& o, const char* v, std::string*) {
+  o.iniFile = v;
+  return true;
+}
+
+bool take_param(Options& o, const char* v, std::string* err) {
+  if (settings_assign(o.ini, v, err) != 0) return false;
+  o.iniParamsGiven = true;
+  return true;
+}
+
+struct OptionRule {
+  const char* name;
+  const char* needs;  // what its value is, for the message when it is missing; nullptr: none
+  bool (*take)(Options& o, const char* value, std::string* err);
+  Options::Mode mode = Options::RUN;  // the mode the option chooses; RUN: none
+};
+
+constexpr OptionRule OPTIONS[] = {
+    {"help", nullptr, nullptr, Options::HELP},
+    {"dir", "a folder", take_dir},
+    {"source", "a source: sim, replay:FILE, audio:FILE, alsa:DEVICE or serial:DEVICE", take_source},
+    {"nominal", "50 or 60", take_nominal},
+    {"rate-ppm", "the clock error in ppm", take_rate_ppm},
+    {"pidfile", "a file", take_pidfile},
+    {"metrics", "[ADDR:]PORT", take_metrics},
+    {"flush-ms", "milliseconds", take_flush_ms},
+    {"detach", nullptr, take_detach},
+    {"stop", nullptr, nullptr, Options::STOP},
+    {"make-history", "a number of days", take_history_days, Options::MAKE_HISTORY},
+    {"replace", nullptr, take_replace},
+    {"call", "FN[:BX] in hexadecimal", take_call, Options::CALL},
+    {"write-ini", "a file", take_ini_file, Options::WRITE_INI},
+    {"param", "NAME=VALUE", take_param},
+};
+constexpr size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
+// getopt_long's code for OPTIONS[i], clear of the short options and its own '?' and ':'.
+constexpr int OPTION_CODE = 0x100;
+constexpr int HELP_SHORT = 'h';  // -h, the same as OPTIONS[HELP_ENTRY]
+constexpr size_t HELP_ENTRY = 0;
+static_assert(OPTIONS[HELP_ENTRY].mode == Options::HELP);
+// Options in the order given, stopping at the first word that is none ('+'); a missing
+// value returned as ':' and no messages of getopt's own (':').
+constexpr const char* SHORT_OPTIONS = "+:h";
+
+struct GetoptTable {
+  option entries[OPTION_COUNT + 1]{};
+  GetoptTable() {
+    for (size_t i = 0; i < OPTION_COUNT; ++i)
+      entries[i] = {OPTIONS[i].name, OPTIONS[i].needs ? required_argument : no_argument, nullptr, OPTION_CODE + int(i)};
+  }
+};
+
+// The choices that only some modes and sources take; the first broken one is the message.
+bool combination_ok(const Options& o, int modes, std::string* err) {
+  bool simulated =
+      o.sourceKnown && (o.sourceChoice.kind == SourceChoice::SIM || o.sourceChoice.kind == SourceChoice::REPLAY);
+  bool recording = o.sourceKnown && o.sourceChoice.kind == SourceChoice::AUDIO;
+  struct Rule {
+    bool broken;
+    const char* message;
+  };
+  const Rule rules[] = {
+      {modes > 1, "--stop, --make-history, --call and --write-ini exclude each other"},
+      {o.iniParamsGiven && o.mode != Options::WRITE_INI, "--param goes with --write-ini"},
+      {o.metrics && o.mode != Options::RUN, "--metrics goes with running the recorder only"},
+      {o.nominalHz != 50 && simulated, "--nominal goes with measured sources; sim and replay: are 50 Hz mains"},
+      {o.ratePpmGiven && o.sourceKnown && !recording, "--rate-ppm goes with --source audio:FILE"},
+      {o.detach && o.mode != Options::RUN, "--detach goes with running the recorder only"},
+      {o.historyReplace && o.mode != Options::MAKE_HISTORY, "--replace goes with --make-history"},
+  };
+  for (const Rule& r : rules)
+    if (r.broken) return refuse(err, r.message);
   return true;
 }
 
 }  // namespace
 
 int options_parse(int argc, const char* const* argv, Options& o, std::string* err) {
+  static const GetoptTable table;
   o = Options{};
   int modes = 0;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    auto need = [&](const char* what) {
-      if (!value) *err = a + " needs " + what;
-      return value != nullptr;
-    };
-    long n;
-    if (a == "--help" || a == "-h") {
-      o.mode = Options::HELP;
-      return 0;
-    } else if (a == "--dir") {
-      if (!need("a folder")) return -1;
-      o.dir = value, ++i;
-    } else if (a == "--source") {
-      if (!need("a source: sim, replay:FILE, audio:FILE, alsa:DEVICE or serial:DEVICE")) return -1;
-      o.source = value, ++i;
-    } else if (a == "--nominal") {
-      if (!need("50 or 60")) return -1;
-      if (std::strcmp(value, "50") != 0 && std::strcmp(value, "60") != 0) {
-        *err = "--nominal takes 50 or 60 (Hz)";
-        return -1;
-      }
-      o.nominalHz = std::atof(value), ++i;
-    } else if (a == "--rate-ppm") {
-      if (!need("the clock error in ppm")) return -1;
-      if (!parse_real(value, -MAX_RATE_PPM, MAX_RATE_PPM, o.ratePpm)) {
-        *err = "--rate-ppm takes -10000 to 10000 (ppm, + when the clock ran fast)";
-        return -1;
-      }
-      o.ratePpmGiven = true, ++i;
-    } else if (a == "--pidfile") {
-      if (!need("a file")) return -1;
-      o.pidfile = value, ++i;
-    } else if (a == "--metrics") {
-      MetricsAddress addr;
-      if (!need("[ADDR:]PORT")) return -1;
-      if (metrics_parse_address(value, addr) != 0) {
-        *err = "--metrics takes PORT, IPV4:PORT or [IPV6]:PORT, e.g. 9101 or 0.0.0.0:9101";
-        return -1;
-      }
-      o.metrics = value, ++i;
-    } else if (a == "--flush-ms") {
-      if (!need("milliseconds")) return -1;
-      if (!parse_number(value, MIN_FLUSH_MS, MAX_FLUSH_MS, 10, n)) {
-        *err = "--flush-ms takes " + std::to_string(MIN_FLUSH_MS) + " to " + std::to_string(MAX_FLUSH_MS);
-        return -1;
-      }
-      o.flushMs = int(n), ++i;
-    } else if (a == "--detach") {
-      o.detach = true;
-    } else if (a == "--stop") {
-      o.mode = Options::STOP, ++modes;
-    } else if (a == "--make-history") {
-      if (!need("a number of days")) return -1;
-      if (!parse_number(value, 1, MAX_HISTORY_DAYS, 10, n)) {
-        *err = "--make-history takes 1 to " + std::to_string(MAX_HISTORY_DAYS) + " days";
-        return -1;
-      }
-      o.mode = Options::MAKE_HISTORY, o.historyDays = int(n), ++modes, ++i;
-    } else if (a == "--replace") {
-      o.historyReplace = true;
-    } else if (a == "--call") {
-      if (!need("FN[:BX] in hexadecimal")) return -1;
-      if (!parse_call(value, o)) {
-        *err = "--call takes FN[:BX] in hexadecimal, e.g. 1C or 13:4E20";
-        return -1;
-      }
-      o.mode = Options::CALL, ++modes, ++i;
-    } else if (a == "--write-ini") {
-      if (!need("a file")) return -1;
-      o.iniFile = value, o.mode = Options::WRITE_INI, ++modes, ++i;
-    } else if (a == "--param") {
-      if (!need("NAME=VALUE")) return -1;
-      if (settings_assign(o.ini, value, err) != 0) return -1;
-      o.iniParamsGiven = true, ++i;
-    } else {
-      *err = "unknown argument: " + a;
+  // getopt keeps its place between calls: 0 starts it afresh, clusters of letters too.
+  optind = 0;
+  opterr = 0;
+  char* const* args = const_cast<char* const*>(argv);  // '+': getopt permutes nothing
+  int at = 1;                                          // the word getopt looks at
+  for (;;) {
+    at = optind > 0 ? optind : 1;
+    int code = getopt_long(argc, args, SHORT_OPTIONS, table.entries, nullptr);
+    if (code == -1) break;
+    if (code == HELP_SHORT) code = OPTION_CODE + int(HELP_ENTRY);
+    if (code == ':') {
+      *err = std::string(argv[at]) + " needs " + OPTIONS[optopt - OPTION_CODE].needs;
       return -1;
     }
+    if (code < OPTION_CODE) {
+      *err = std::string("unknown argument: ") + argv[at];
+      return -1;
+    }
+    const OptionRule& rule = OPTIONS[code - OPTION_CODE];
+    if (rule.mode == Options::HELP) {
+      o.mode = Options::HELP;
+      return 0;
+    }
+    if (rule.take && !rule.take(o, optarg, err)) return -1;
+    if (rule.mode != Options::RUN) o.mode = rule.mode, ++modes;
   }
-  if (modes > 1) {
-    *err = "--stop, --make-history, --call and --write-ini exclude each other";
+  // What stopped getopt before the end is no option ("--" among them).
+  if (at < argc) {
+    *err = std::string("unknown argument: ") + argv[at];
     return -1;
   }
-  if (o.iniParamsGiven && o.mode != Options::WRITE_INI) {
-    *err = "--param goes with --write-ini";
-    return -1;
-  }
-  if (!o.metrics.empty() && o.mode != Options::RUN) {
-    *err = "--metrics goes with running the recorder only";
-    return -1;
-  }
-  bool simulated = o.source == "sim" || o.source.rfind("sim:", 0) == 0 || o.source.rfind("replay:", 0) == 0;
-  if (o.nominalHz != 50 && simulated) {
-    *err = "--nominal goes with measured sources; sim and replay: are 50 Hz mains";
-    return -1;
-  }
-  if (o.ratePpmGiven && o.source.rfind("audio:", 0) != 0) {
-    *err = "--rate-ppm goes with --source audio:FILE";
-    return -1;
-  }
-  if (o.detach && o.mode != Options::RUN) {
-    *err = "--detach goes with running the recorder only";
-    return -1;
-  }
-  if (o.historyReplace && o.mode != Options::MAKE_HISTORY) {
-    *err = "--replace goes with --make-history";
-    return -1;
-  }
-  return 0;
+  o.sourceKnown = source_parse(o.source, o.sourceChoice) == 0;
+  o.sourceChoice.nominalHz = o.nominalHz;
+  o.sourceChoice.ratePpm = o.ratePpm;
+  return combination_ok(o, modes, err) ? 0 : -1;
 }
 
 const char* options_usage() {

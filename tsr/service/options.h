@@ -2,22 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/resident_protocol.h"
+#include "tsr/service/metrics_server.h"
+#include "tsr/sources/source.h"
 
 namespace tsr {
 
 struct Options {
   enum Mode { RUN, STOP, MAKE_HISTORY, CALL, WRITE_INI, HELP } mode = RUN;
-  std::string dir;  // installation folder; empty: the program's own
-  std::string source = "sim";
-  double nominalHz = 50;  // the grid's frequency, 50 or 60 (measured sources)
+  std::string dir;             // installation folder; empty: the program's own
+  std::string source = "sim";  // as given, for messages
+  bool sourceKnown = true;     // false: the mode that runs refuses it with its own words
+  SourceChoice sourceChoice;   // parsed, with the grid's frequency and clock error
+  double nominalHz = 50;       // the grid's frequency, 50 or 60 (measured sources)
   bool ratePpmGiven = false;
   double ratePpm = 0;  // a recording's known sample clock error
   bool detach = false;
   std::string pidfile;
-  std::string metrics;  // [ADDR:]PORT of the metrics page; empty: none
+  std::optional<MetricsAddress> metrics;  // where the metrics page listens; none without --metrics
   int flushMs = 2000;
   int historyDays = 0;
   bool historyReplace = false;  // --replace: history over day files already there

@@ -163,13 +163,12 @@ void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& 
 
 // 0 serving (or no metrics asked for), else the exit status.
 int start_metrics(const Options& o, MetricsServer& m, const std::string& dDir) {
-  if (o.metrics.empty()) return 0;
-  MetricsAddress addr;
-  if (metrics_parse_address(o.metrics, addr) != 0 || metrics_start(m, addr, dDir) != 0) {
-    say("cannot serve metrics on " + (addr.text.empty() ? o.metrics : addr.text) + ": " + std::strerror(errno));
+  if (!o.metrics) return 0;
+  if (metrics_start(m, *o.metrics, dDir) != 0) {
+    say("cannot serve metrics on " + o.metrics->text + ": " + std::strerror(errno));
     return 2;
   }
-  say("metrics at http://" + addr.text + "/metrics");
+  say("metrics at http://" + o.metrics->text + "/metrics");
   return 0;
 }
 
@@ -181,14 +180,12 @@ int run_recorder(const Options& o) {
     say("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
     return 2;
   }
-  SourceChoice choice;
-  if (source_parse(o.source, choice) != 0) {
+  if (!o.sourceKnown) {
     say("unknown source " + o.source +
         " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED], audio:FILE[:START], alsa:DEVICE or serial:DEVICE[:BAUD])");
     return 2;
   }
-  choice.nominalHz = o.nominalHz;
-  choice.ratePpm = o.ratePpm;
+  const SourceChoice& choice = o.sourceChoice;
   Source src;
   std::string err;
   if (source_open(src, choice, &err) != 0) {
@@ -283,11 +280,11 @@ int run_make_history(const Options& o) {
     say("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
     return 2;
   }
-  SourceChoice choice;
-  if (source_parse(o.source, choice) != 0) {
+  if (!o.sourceKnown) {
     say("no such source: " + o.source + "; history is simulated: --source sim[:stress|:gb][:SEED]");
     return 2;
   }
+  const SourceChoice& choice = o.sourceChoice;
   if (choice.kind != SourceChoice::SIM) {
     say("history is simulated: --source sim[:stress|:gb][:SEED]");
     return 2;

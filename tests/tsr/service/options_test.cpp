@@ -40,6 +40,11 @@ TEST(TsrOptions, CommandLines) {
       {{"--metrics", "web:80"}, -1, tsr::Options::RUN},
       {{"--metrics", "9101", "--make-history", "2"}, -1, tsr::Options::RUN},
       {{"stray"}, -1, tsr::Options::RUN},
+      {{"--stop", "--", "--dir", "/x"}, -1, tsr::Options::RUN},  // "--" is no option either
+      {{"-hx"}, 0, tsr::Options::HELP},
+      {{"--dir=/x", "--stop"}, 0, tsr::Options::STOP},  // the next parse starts afresh after -hx
+      {{"-xh"}, -1, tsr::Options::RUN},
+      {{"--detach=1"}, -1, tsr::Options::RUN},
       {{"--source", "audio:r.wav", "--nominal", "60", "--rate-ppm", "-35.5"}, 0, tsr::Options::RUN},
       {{"--source", "audio:r.wav", "--nominal", "55"}, -1, tsr::Options::RUN},
       {{"--source", "audio:r.wav", "--rate-ppm", "20000"}, -1, tsr::Options::RUN},
