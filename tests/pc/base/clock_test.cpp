@@ -68,4 +68,41 @@ TEST_F(TimeZone, StandardLocalTimeOfAMomentInSummer) {
   EXPECT_EQ(lt.tm_isdst, 0);
 }
 
+TEST_F(TimeZone, AUtcMomentWithTheStandardOffsetIsTheMomentThePcsClockReads) {
+  EXPECT_EQ(pc::clock_standard_offset(), std::chrono::hours(12));
+  const StandardMs fromUtc = standard_time_of_utc(std::chrono::system_clock::now(), pc::clock_standard_offset());
+  const StandardMs read = pc::clock_standard_now();
+  // Within two seconds: the two readings of the clock are not the same instant.
+  EXPECT_LE(std::chrono::abs(read - fromUtc), std::chrono::seconds(2));
+  const pc::LocalTime t = pc::clock_now();
+  EXPECT_EQ(day_ticks_of(read).date, (CivilDate{t.year, t.month, t.day}));
+}
+
+TEST(Clock, TheVirtualClocksMomentAndTicks) {
+  pc::clock_use_virtual(2024, 2, 29, 12 * 3600 * 1000);
+  EXPECT_EQ(pc::clock_standard_now(), standard_time_of({2024, 2, 29}, std::chrono::hours(12)));
+  EXPECT_EQ(pc::clock_ticks(), 786520u);
+  EXPECT_EQ(pc::clock_now().dayOfWeek, 4);  // a Thursday
+  pc::clock_advance_ms(12 * 3600 * 1000 - 1);
+  EXPECT_EQ(pc::clock_ticks(), LAST_TICK_OF_DAY);
+  pc::clock_advance_ms(1);
+  EXPECT_EQ(day_ticks_of(pc::clock_standard_now()), (DayTicks{{2024, 3, 1}, 0}));
+  pc::clock_use_real();
+}
+
+TEST(Clock, TheHostsMonotonicClockInItsThreeForms) {
+  // Each form lies between the nanosecond readings before and after it.
+  for (int i = 0; i < 1000; ++i) {
+    const std::chrono::nanoseconds a = pc::clock_host_ns();
+    const double s = pc::clock_host_seconds();
+    const uint64_t ms = pc::clock_host_ms();
+    const std::chrono::nanoseconds b = pc::clock_host_ns();
+    ASSERT_LE(a, b);
+    ASSERT_LE(double(a.count()) * 1e-9, s + 1e-6);
+    ASSERT_GE(double(b.count()) * 1e-9, s - 1e-6);
+    ASSERT_LE(uint64_t(a.count() / 1000000), ms);
+    ASSERT_LE(ms, uint64_t(b.count() / 1000000));
+  }
+}
+
 }  // namespace
