@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Idle CPU of the real service program on its main screen (live reading on, recorder
-# stand-in beside it), and of the recorder serving it, over 20 s in a tmux pane.
+# Idle CPU of the real service program on its main screen (live reading on, the
+# recorder beside it), and of the recorder serving it, over 20 s in a tmux pane.
 # Usage: bench/mgr_idle.sh [bin-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,5 +1,5 @@
 // The multiplex interrupt (INT 2Fh) as far as the recorder uses it: AH = D8h.
-// A call reaches the recorder stand-in over a local socket in the installation
+// A call reaches the recorder (tirvatsr) over a local socket in the installation
 // folder; an absent or dead recorder looks like an unanswered interrupt (AL unchanged).
 //
 // The link: an AF_UNIX stream socket SOCKET_NAME in the installation folder, readable

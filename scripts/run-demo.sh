@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the programs, sets up a demo installation with a few days of simulated
-# history, starts the recorder stand-in on it and runs the service program there.
+# history, starts the recorder on it and runs the service program there.
 # Ending the service program stops the recorder: no process is left behind.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The service program in a real terminal (tmux): start-up picture, live reading from the
-# recorder stand-in, menu keys, the parameters window, the status-line click, the exit
+# recorder, menu keys, the parameters window, the status-line click, the exit
 # prompt, the settings file and the terminal given back. Usage: mgr_tmux.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
 bin=${1:?bin dir}
@@ -27,7 +27,7 @@ if [ -x "$bin/tirvatsr" ]; then
   mkdir -p "$work/D"
   "$work/tirvatsr" --dir "$work" --source sim --detach --pidfile "$work/tsr.pid" && recorder=1
 fi
-echo "recorder stand-in: $recorder"
+echo "recorder: $recorder"
 
 pane_shell "$work" || exit 1
 T send-keys "clear; stty -a > before.stty; ./tirvamgr; s=\$?; stty -a > after.stty; echo EXIT=\$s" Enter

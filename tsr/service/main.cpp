@@ -1,4 +1,4 @@
-// tirvatsr: the recorder stand-in that the programs reach through INT 2Fh AH = D8h.
+// tirvatsr: the recorder that the programs reach through INT 2Fh AH = D8h.
 #include <cstdio>
 #include <string>
 

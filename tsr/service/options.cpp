@@ -242,7 +242,7 @@ const char* options_usage() {
          "       tirvatsr --call FN[:BX] [--dir DIR]\n"
          "       tirvatsr --write-ini FILE [--param NAME=VALUE ...]\n"
          "\n"
-         "The recorder stand-in: measures the mains period every 20 ms cycle, records the\n"
+         "The recorder: measures the mains period every 20 ms cycle, records the\n"
          "readings in DIR/D/yyyymmdd.frq and answers the programs' multiplex calls through\n"
          "the socket DIR/.tirvatsr.sock. Its parameters come from DIR/TIRVA_.INI when there;\n"
          "without it the file's defaults apply, which record a reading every cycle.\n"
