@@ -7,6 +7,7 @@
 #include "graph/block_summary.h"
 #include "graph/load_columns.h"
 #include "graph_fixture.h"
+#include "tests/param_name.h"
 
 using namespace graph_test;
 
@@ -151,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                            Ticks::DenseBlips},
                       Case{"dense hour view with blips, records beyond", at(15, 1, 2024, 4), at(15, 1, 2024, 5), 0,
                            Ticks::DenseBlips},
-                      Case{"dense month view with blips", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::DenseBlips}));
+                      Case{"dense month view with blips", at(1, 1, 2024), at(20, 1, 2024), 3, Ticks::DenseBlips}),
+    tirva_test::NamedBy<&Case::name>{});
 
 }  // namespace

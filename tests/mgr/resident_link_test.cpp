@@ -14,6 +14,7 @@
 #include "pc/mux/server.h"
 #include "textui/input.h"
 #include "tests/mgr/shell_test_support.h"
+#include "tests/param_name.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {0x00, 0x01, 0x03, 0x1C, OFF},
                   "Отключить регистратор"},
-        CheckCase{"off, Esc", true, 0, 0, 1, {KEY_ESC}, 0, 1, {0x00, 0x01, 0x03, 0x1C, OFF}, "Включить регистратор"}));
+        CheckCase{"off, Esc", true, 0, 0, 1, {KEY_ESC}, 0, 1, {0x00, 0x01, 0x03, 0x1C, OFF}, "Включить регистратор"}),
+    tirva_test::NamedBy<&CheckCase::what>{});
 
 TEST_F(ResidentLink, TheRecordingOffPromptBeeps) {
   fake.status = 1;
@@ -273,7 +275,8 @@ TEST_P(SilentRecorder, NeverTurnsAnUnansweredReadIntoParameters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SilentRecorder,
-                         ::testing::Values(SilenceCase{"killed", SIGKILL}, SilenceCase{"paused", SIGSTOP}));
+                         ::testing::Values(SilenceCase{"killed", SIGKILL}, SilenceCase{"paused", SIGSTOP}),
+                         tirva_test::NamedBy<&SilenceCase::what>{});
 
 TEST_F(ResidentLink, WritingSendsAllSevenWords) {
   g_mgr.residentPresent = 1;
@@ -318,7 +321,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExitPrompt,
                                            ExitCase{"stay", 0, 1, {KEY_ESC}, 1, {}},
                                            ExitCase{"sent without a recorder too", 0, 0, {KEY_ENTER}, 0, {ON}},
                                            ExitCase{"LAN server asks", 1, 1, {KEY_DOWN, KEY_ENTER}, 0, {OFF}},
-                                           ExitCase{"LAN client does not ask", 1, 0, {}, 0, {}}));
+                                           ExitCase{"LAN client does not ask", 1, 0, {}, 0, {}}),
+                         tirva_test::NamedBy<&ExitCase::what>{});
 
 TEST_F(ResidentLink, ExitPromptWindow) {
   pc::script::call(grab_screen, nullptr);

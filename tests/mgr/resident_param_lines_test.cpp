@@ -62,6 +62,14 @@ struct EntryCase {
 
 class ParamEntry : public ::testing::TestWithParam<EntryCase> {};
 
+// The line and the case's place in the table: what is entered is no name.
+std::string entry_case_name(const ::testing::TestParamInfo<EntryCase>& info) {
+  static const char* const LINE_NAMES[] = {"Upper",    "Lower",       "RateIn", "RateOut", "Deviation",
+                                           "Noise",    "Calibration", "Line7",  "Refresh", "Lines",
+                                           "AskSheet", "Lan",         "Poll"};
+  return std::string(LINE_NAMES[info.param.line]) + "_" + std::to_string(info.index);
+}
+
 TEST_P(ParamEntry, StoresAndShows) {
   const EntryCase& c = GetParam();
   Settings s;
@@ -89,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{LINES, "x", 0, "0     "}, EntryCase{POLL, "70000", 4464, "4464     "},
                       EntryCase{POLL, "-1", 65535, "65535     "}, EntryCase{ASK_SHEET, "д"_cp, 1, "Да     "_cp},
                       EntryCase{ASK_SHEET, "Yes", 1, "Да     "_cp}, EntryCase{LAN, "Н"_cp, 0, "Нет     "_cp},
-                      EntryCase{LAN, "n", 0, "Нет     "_cp}));
+                      EntryCase{LAN, "n", 0, "Нет     "_cp}),
+    entry_case_name);
 
 TEST(ParamText, StoredThresholdShowsAndEditsInHertz) {
   Settings s;

@@ -13,6 +13,7 @@
 #include "textui/help_window.h"
 #include "textui/textui_state.h"
 #include "tests/mgr/shell_test_support.h"
+#include "tests/param_name.h"
 
 namespace {
 
@@ -138,7 +139,8 @@ TEST_P(KeysThatStay, KeepTheLineOnEveryLine) {
 INSTANTIATE_TEST_SUITE_P(Keys, KeysThatStay,
                          ::testing::Values(StayCase{"Tab", {KEY_TAB}}, StayCase{"Shift+Tab", {KEY_SHIFT_TAB}},
                                            StayCase{"Left at the start", {KEY_LEFT}},
-                                           StayCase{"Right at the end", {KEY_END, KEY_RIGHT}}));
+                                           StayCase{"Right at the end", {KEY_END, KEY_RIGHT}}),
+                         tirva_test::NamedBy<&StayCase::what>{});
 
 TEST_F(ParamsWindow, UpFromTheFirstLineGoesToTheLastAndEnterThereToTheFirst) {
   keys({KEY_UP});
@@ -213,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveLine,
                          ::testing::Values(LiveCase{"no recorder", false, 20000, 0, "Не загружен TIRVATSR"},
                                            LiveCase{"no input", true, 20000, 1, "Нет Uвх "},
                                            LiveCase{"period 0", true, 0, 0, ""},
-                                           LiveCase{"49.9 Hz", true, 20040, 0, " 49.900 "}));
+                                           LiveCase{"49.9 Hz", true, 20040, 0, " 49.900 "}),
+                         tirva_test::NamedBy<&LiveCase::what>{});
 
 TEST_F(ParamsWindow, NoValueOnTheLiveLineMovesToTheCalibration) {
   fake.calibratedPeriod = 0xFFFF;

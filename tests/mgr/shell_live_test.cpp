@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "textui/screen.h"
 #include "tests/mgr/shell_test_support.h"
+#include "tests/param_name.h"
 
 namespace {
 
@@ -160,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecorderSilence,
                          ::testing::Values(SilenceCase{"a short stall", 12 * 3600000, 1000, false},
                                            SilenceCase{"dead", 12 * 3600000, 3000, true},
                                            SilenceCase{"dead across midnight", 24 * 3600000 - 500, 3000, true},
-                                           SilenceCase{"short stall across midnight", 24 * 3600000 - 500, 1000,
-                                                       false}));
+                                           SilenceCase{"short stall across midnight", 24 * 3600000 - 500, 1000, false}),
+                         tirva_test::NamedBy<&SilenceCase::what>{});
 
 TEST_F(LiveReading, TheClockLineFollowsTheClock) {
   live_update();

@@ -5,6 +5,7 @@
 
 #include "mgr/shell/mgr_state.h"
 #include "mgr/shell/paths.h"
+#include "tests/param_name.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathSplit,
                                            SplitCase{"A:NAME.TXT", 3, "A:\\", "NAME.TXT"},
                                            SplitCase{"C:\\", 3, "C:\\", ""},
                                            SplitCase{"C:\\DIR\\ABCDEFGHI.JKL", -1, "untouched", "untouched"},
-                                           SplitCase{"B:DIR\\X", 7, "B:\\DIR\\", "X"}));
+                                           SplitCase{"B:DIR\\X", 7, "B:\\DIR\\", "X"}),
+                         tirva_test::NamedBy<&SplitCase::path>{});
 
 TEST(PathSplitLimits, PathsBeyond81CharactersAreRefused) {
   std::string p82 = "C:\\" + std::string(70, 'D') + "\\NAME.EXT";
@@ -69,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathSetExt,
                          ::testing::Values(ExtCase{"E:\\A.B\\NAME", "net", "E:\\A.B\\NAME.net"},
                                            ExtCase{"NAME.TAR.GZ", "net", "NAME.net"},
                                            ExtCase{"C:\\REC\\TIRVAMGR.EXE", "net", "C:\\REC\\TIRVAMGR.net"},
-                                           ExtCase{"C:\\REC\\D\\", "frq", "C:\\REC\\D\\.frq"}));
+                                           ExtCase{"C:\\REC\\D\\", "frq", "C:\\REC\\D\\.frq"}),
+                         tirva_test::NamedBy<&ExtCase::path>{});
 
 TEST(ProgramPaths, AreBuiltFromTheProgramPath) {
   mgr_reset();

@@ -1,6 +1,8 @@
 // Text in the 8 x 8 font: placement by justification, double size, upward text.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pc/cp866.h"
 #include "pc/font8x8.h"
 #include "pc/gfx.h"
@@ -64,6 +66,12 @@ struct JustifyCase {
 
 class TextJustify : public Text, public ::testing::WithParamInterface<JustifyCase> {};
 
+std::string justify_case_name(const ::testing::TestParamInfo<JustifyCase>& info) {
+  static const char* const HORIZ[] = {"Left", "Center", "Right"};
+  static const char* const VERT[] = {"Bottom", "VCenter", "Top"};
+  return std::string(HORIZ[info.param.h]) + VERT[info.param.v];
+}
+
 TEST_P(TextJustify, AnchorsTheText) {
   const JustifyCase& c = GetParam();
   set_text_justify(c.h, c.v);
@@ -77,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(All, TextJustify,
                                            JustifyCase{CENTER_TEXT, TOP_TEXT, 92, 50},
                                            JustifyCase{RIGHT_TEXT, TOP_TEXT, 85, 50},
                                            JustifyCase{RIGHT_TEXT, VCENTER_TEXT, 85, 46},
-                                           JustifyCase{LEFT_TEXT, BOTTOM_TEXT, 100, 42}));
+                                           JustifyCase{LEFT_TEXT, BOTTOM_TEXT, 100, 42}),
+                         justify_case_name);
 
 TEST_F(Text, DoubleSizeCellsAreSixteenPixels) {
   set_text_style(HORIZ_DIR, 2);
