@@ -34,6 +34,8 @@ constexpr int DIR_MAX = 80;
 constexpr int PATH_MAX_DOS = 160;
 constexpr int TEXT_LINE_MAX = 80;
 
+// The field names are those of the graph program's documentation, kept as it spells them.
+// NOLINTBEGIN(readability-identifier-naming)
 struct GraphView {
   int16_t scale = SCALE_DAY;
   DateTime start;
@@ -57,6 +59,7 @@ struct GraphView {
   char report_path[PATH_MAX_DOS + 1] = {};
   char status_text[TEXT_LINE_MAX + 1] = {};
 };
+// NOLINTEND(readability-identifier-naming)
 
 // The strip under the horizontal cursor's label: x = 0..8, at most the screen height.
 constexpr int LABEL_STRIP_WIDTH = 9;

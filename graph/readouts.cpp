@@ -112,14 +112,14 @@ void moving_values(int column, float* fmax, float* fmin) {
   int ri = column + 1;
   while (ri < COLUMNS && !has_records(ri)) ++ri;
   if (ri >= COLUMNS) return;
-  float L = g_graph.columns[li].last, R = g_graph.columns[ri].first;
+  float left = g_graph.columns[li].last, right = g_graph.columns[ri].first;
   float f;
-  if (L == R)
-    f = L;
-  else if (L > R)
-    f = R + ((L - R) / float(ri - li)) * float(ri - column);
+  if (left == right)
+    f = left;
+  else if (left > right)
+    f = right + ((left - right) / float(ri - li)) * float(ri - column);
   else
-    f = L + ((R - L) / float(ri - li)) * float(column - li);
+    f = left + ((right - left) / float(ri - li)) * float(column - li);
   *fmax = *fmin = f;
 }
 

@@ -96,9 +96,9 @@ consteval std::size_t cp866_length(const Utf8Literal<N>& lit) {
 
 template <Utf8Literal L>
 struct Encoded {
-  static constexpr std::size_t size = cp866_length(L);
-  static consteval std::array<char, size + 1> make() {
-    std::array<char, size + 1> out{};
+  static constexpr std::size_t SIZE = cp866_length(L);
+  static consteval std::array<char, SIZE + 1> make() {
+    std::array<char, SIZE + 1> out{};
     std::size_t o = 0;
     for (std::size_t i = 0; i + 1 < sizeof(L.s);) {
       char32_t cp = 0;
@@ -110,7 +110,7 @@ struct Encoded {
     out[o] = '\0';
     return out;
   }
-  static constexpr std::array<char, size + 1> bytes = make();
+  static constexpr std::array<char, SIZE + 1> BYTES = make();
 };
 
 }  // namespace detail
@@ -118,11 +118,11 @@ struct Encoded {
 namespace literals {
 template <detail::Utf8Literal L>
 consteval const char* operator""_cp() {
-  return detail::Encoded<L>::bytes.data();
+  return detail::Encoded<L>::BYTES.data();
 }
 template <detail::Utf8Literal L>
 consteval std::string_view operator""_cpv() {
-  return std::string_view(detail::Encoded<L>::bytes.data(), detail::Encoded<L>::size);
+  return std::string_view(detail::Encoded<L>::BYTES.data(), detail::Encoded<L>::SIZE);
 }
 }  // namespace literals
 

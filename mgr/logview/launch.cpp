@@ -18,8 +18,8 @@ constexpr int PROGRAM_PATH_SIZE = 128;
 
 // The program beside tirvamgr: name.exe as on DOS, or the bare name this PC builds.
 bool program_beside(const char* dir, const char* base, char* path) {
-  static constexpr FormatOf<const char*, const char*> forms[] = {"%s%s.exe", "%s%s"};
-  for (const auto& form : forms) {
+  static constexpr FormatOf<const char*, const char*> FORMS[] = {"%s%s.exe", "%s%s"};
+  for (const auto& form : FORMS) {
     checked_snprintf(path, PROGRAM_PATH_SIZE, form, dir, base);
     dos::FindData fd;
     if (dos::dos_find_first(path, dos::ATTR_READONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM | dos::ATTR_ARCHIVE, &fd) ==

@@ -3,7 +3,7 @@
 namespace pc::term {
 
 void InputQueue::arrive(const InputEvent& e, KbdBuffer& kbd, Sink sink) {
-  if (e.kind == InputEvent::Suspend) {
+  if (e.kind == InputEvent::Kind::Suspend) {
     sink(e);  // Ctrl+Z acts at once, as the terminal's own would
     return;
   }
@@ -14,7 +14,7 @@ void InputQueue::arrive(const InputEvent& e, KbdBuffer& kbd, Sink sink) {
 void InputQueue::deliver(KbdBuffer& kbd, Sink sink) {
   while (!events_.empty()) {
     const InputEvent& e = events_.front();
-    if (e.kind == InputEvent::Key) {
+    if (e.kind == InputEvent::Kind::Key) {
       if (kbd_full(kbd)) return;
       kbd_push(kbd, e.word);
     } else {

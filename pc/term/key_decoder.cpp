@@ -173,18 +173,18 @@ void take(TermKey* tk, TermKeyKey& key, std::vector<InputEvent>* out) {
       // libtermkey numbers buttons 1 left, 2 middle, 3 right; 4 and up are the wheel.
       static constexpr int DRIVER_BUTTON[] = {-1, 0, 2, 1};
       InputEvent m;
-      m.kind = InputEvent::MouseMove;
+      m.kind = InputEvent::Kind::MouseMove;
       m.row = line - 1;  // reports count from 1
       m.col = col - 1;
       out->push_back(m);
       if (ev == TERMKEY_MOUSE_PRESS || ev == TERMKEY_MOUSE_RELEASE) {
         if (button >= 1 && button <= 3) {
-          m.kind = ev == TERMKEY_MOUSE_PRESS ? InputEvent::MouseDown : InputEvent::MouseUp;
+          m.kind = ev == TERMKEY_MOUSE_PRESS ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp;
           m.button = DRIVER_BUTTON[button];
           out->push_back(m);
         } else if (ev == TERMKEY_MOUSE_RELEASE && button == 0) {
           // A release that does not say which button: every button is up.
-          m.kind = InputEvent::MouseUp;
+          m.kind = InputEvent::Kind::MouseUp;
           for (int b = 0; b < 3; ++b) {
             m.button = b;
             out->push_back(m);
@@ -201,7 +201,7 @@ void take(TermKey* tk, TermKeyKey& key, std::vector<InputEvent>* out) {
     out->push_back(esc);
   }
   if (suspend) {
-    e.kind = InputEvent::Suspend;
+    e.kind = InputEvent::Kind::Suspend;
     out->push_back(e);
   } else if (e.word != 0) {
     out->push_back(e);

@@ -15,7 +15,7 @@ typedef struct TermKey TermKey;
 namespace pc::term {
 
 struct InputEvent {
-  enum Kind : uint8_t { Key, MouseDown, MouseUp, MouseMove, Suspend } kind = Key;
+  enum class Kind : uint8_t { Key, MouseDown, MouseUp, MouseMove, Suspend } kind = Kind::Key;
   uint16_t word = 0;     // Key: scan << 8 | character
   int button = 0;        // Mouse: 0 left, 1 right, 2 middle
   int row = 0, col = 0;  // Mouse: text cell, from 0

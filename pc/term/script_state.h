@@ -8,7 +8,7 @@
 namespace pc::term {
 
 struct ScriptEvent {
-  enum Kind : uint8_t { Key, Click, Wait, Call } kind = Key;
+  enum class Kind : uint8_t { Key, Click, Wait, Call } kind = Kind::Key;
   uint16_t word = 0;            // Key
   int row = 0, col = 0;         // Click
   int button = 0;               // Click

@@ -30,7 +30,7 @@ void script_deliver() {
   while (!s.events.empty()) {
     ScriptEvent e = s.events.front();
     switch (e.kind) {
-      case ScriptEvent::Wait:
+      case ScriptEvent::Kind::Wait:
         if (!s.waitStarted) {
           s.waitStarted = true;
           s.holdUntil = s.nowMs + e.ms;
@@ -39,19 +39,19 @@ void script_deliver() {
         s.waitStarted = false;
         s.events.pop_front();
         break;
-      case ScriptEvent::Key:
+      case ScriptEvent::Kind::Key:
         if (kbd_full(kbd())) return;
         kbd_push(kbd(), e.word);
         s.events.pop_front();
         break;
-      case ScriptEvent::Click:
+      case ScriptEvent::Kind::Click:
         if (!kbd_empty(kbd())) return;
         s.events.pop_front();
         mouse_feed_move(e.row, e.col);
         mouse_feed_button(e.button, true);
         mouse_feed_button(e.button, false);
         return;
-      case ScriptEvent::Call:
+      case ScriptEvent::Kind::Call:
         s.events.pop_front();  // before the call: it may add to the script
         e.fn(e.arg);
         break;
@@ -105,7 +105,7 @@ class ScriptedBackend final : public MachineBackend {
       if (s.events.empty()) break;
       // Only a pause can hold the script back now: let the clock run to its end.
       const ScriptEvent& front = s.events.front();
-      if (front.kind == ScriptEvent::Wait && s.waitStarted && s.holdUntil > s.nowMs)
+      if (front.kind == ScriptEvent::Kind::Wait && s.waitStarted && s.holdUntil > s.nowMs)
         script_advance(s.holdUntil - s.nowMs);
     }
     s.exhausted = true;
@@ -177,7 +177,7 @@ void type(const char* text) {
 
 void click(int row, int col, int button) {
   ScriptEvent e;
-  e.kind = ScriptEvent::Click;
+  e.kind = ScriptEvent::Kind::Click;
   e.row = row;
   e.col = col;
   e.button = button;
@@ -186,14 +186,14 @@ void click(int row, int col, int button) {
 
 void wait_ms(uint32_t ms) {
   ScriptEvent e;
-  e.kind = ScriptEvent::Wait;
+  e.kind = ScriptEvent::Kind::Wait;
   e.ms = ms;
   script_state().events.push_back(e);
 }
 
 void call(void (*fn)(void*), void* arg) {
   ScriptEvent e;
-  e.kind = ScriptEvent::Call;
+  e.kind = ScriptEvent::Kind::Call;
   e.fn = fn;
   e.arg = arg;
   script_state().events.push_back(e);

@@ -120,14 +120,14 @@ void busy_frame() {
 
 void dispatch(const InputEvent& e) {
   switch (e.kind) {
-    case InputEvent::Key: break;  // keys go through the waiting queue into the BIOS buffer
-    case InputEvent::MouseMove: mouse_feed_move(e.row, e.col); break;
-    case InputEvent::MouseDown:
-    case InputEvent::MouseUp:
+    case InputEvent::Kind::Key: break;  // keys go through the waiting queue into the BIOS buffer
+    case InputEvent::Kind::MouseMove: mouse_feed_move(e.row, e.col); break;
+    case InputEvent::Kind::MouseDown:
+    case InputEvent::Kind::MouseUp:
       mouse_feed_move(e.row, e.col);
-      mouse_feed_button(e.button, e.kind == InputEvent::MouseDown);
+      mouse_feed_button(e.button, e.kind == InputEvent::Kind::MouseDown);
       break;
-    case InputEvent::Suspend:
+    case InputEvent::Kind::Suspend:
       present();
       kill(getpid(), SIGTSTP);  // the handler leaves, stops, and comes back with a redraw
       break;

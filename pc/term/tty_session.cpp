@@ -114,10 +114,10 @@ bool tty_prepare(int in, int out, bool insideTmux) {
   t.raw.c_cc[VMIN] = 1;
   t.raw.c_cc[VTIME] = 0;
   t.enterLen = t.leaveLen = 0;
-  constexpr size_t n = sizeof MODES / sizeof MODES[0];
-  for (size_t i = 0; i < n; ++i)
+  constexpr size_t MODE_COUNT = sizeof MODES / sizeof MODES[0];
+  for (size_t i = 0; i < MODE_COUNT; ++i)
     if (!(MODES[i].outsideTmuxOnly && insideTmux)) append(t.enter, sizeof t.enter, &t.enterLen, MODES[i].on);
-  for (size_t i = n; i-- > 0;)
+  for (size_t i = MODE_COUNT; i-- > 0;)
     if (!(MODES[i].outsideTmuxOnly && insideTmux)) append(t.leave, sizeof t.leave, &t.leaveLen, MODES[i].off);
   return true;
 }

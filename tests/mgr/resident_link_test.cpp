@@ -49,9 +49,9 @@ class ResCheck : public ResidentLink, public ::testing::WithParamInterface<Check
 
 TEST_P(ResCheck, DetectsTheRecorder) {
   const CheckCase& c = GetParam();
-  fake.installed = c.installed;
-  fake.calibratedNoInput = c.calibratedNoInput;
-  fake.status = c.status;
+  g_fake.installed = c.installed;
+  g_fake.calibratedNoInput = c.calibratedNoInput;
+  g_fake.status = c.status;
   g_mgr.settings.lanSupport = c.lanSupport;
   std::string before = pc::script::screen_text();
   g_screen = before;
@@ -59,7 +59,7 @@ TEST_P(ResCheck, DetectsTheRecorder) {
   for (uint16_t k : c.keys) keys({k});
   EXPECT_EQ(res_check(), c.result);
   EXPECT_EQ(g_mgr.residentPresent, c.present);
-  EXPECT_EQ(fake.calls, c.calls);
+  EXPECT_EQ(g_fake.calls, c.calls);
   if (c.shown) { EXPECT_NE(g_screen.find(c.shown), std::string::npos) << g_screen; }
   EXPECT_EQ(pc::script::screen_text(), before);
 }
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     tirva_test::NamedBy<&CheckCase::what>{});
 
 TEST_F(ResidentLink, TheRecordingOffPromptBeeps) {
-  fake.status = 1;
+  g_fake.status = 1;
   keys({KEY_ESC});
   res_check();
   EXPECT_GT(pc::script::bell_count(), 0);
@@ -101,7 +101,7 @@ TEST_F(ResidentLink, TheRecordingOffPromptBeeps) {
 TEST_F(ResidentLink, ALaterCheckWithoutAnAnswerKeepsThePresentFlag) {
   res_check();
   ASSERT_EQ(g_mgr.residentPresent, 1);
-  fake.installed = false;
+  g_fake.installed = false;
   keys({KEY_ENTER});
   EXPECT_EQ(res_check(), 0);
   EXPECT_EQ(g_mgr.residentPresent, 1);
@@ -113,16 +113,16 @@ TEST_F(ResidentLink, ParametersTravelOnlyWithAPresentRecorder) {
     res_read_params();
     res_write_params();
     res_flush();
-    EXPECT_TRUE(fake.calls.empty()) << present;
+    EXPECT_TRUE(g_fake.calls.empty()) << present;
   }
 }
 
 TEST_F(ResidentLink, ReadingTakesAllSevenWords) {
   g_mgr.residentPresent = 1;
   const uint16_t values[7] = {4, 19000, 21000, 3, 60, uint16_t(-8), 2};
-  std::copy(values, values + 7, fake.params);
+  std::copy(values, values + 7, g_fake.params);
   res_read_params();
-  EXPECT_EQ(fake.calls, (std::vector<uint8_t>{0x10, 0x12, 0x1D, 0x14, 0x16, 0x18, 0x1F}));
+  EXPECT_EQ(g_fake.calls, (std::vector<uint8_t>{0x10, 0x12, 0x1D, 0x14, 0x16, 0x18, 0x1F}));
   EXPECT_EQ(g_mgr.settings.deviationUs, 4);
   EXPECT_EQ(g_mgr.settings.upperThrPeriod, 19000);
   EXPECT_EQ(g_mgr.settings.lowerThrPeriod, 21000);
@@ -150,10 +150,10 @@ const Words STORED = {4, 20000, 20325, 5, 50, 0, 2};
 
 TEST_F(ResidentLink, AGetNobodyAnswersLeavesItsWord) {
   g_mgr.residentPresent = 1;  // found at start-up; the recorder is gone since
-  fake.installed = false;
+  g_fake.installed = false;
   set_settings_words(STORED);
   res_read_params();
-  EXPECT_EQ(fake.calls.size(), 7u);
+  EXPECT_EQ(g_fake.calls.size(), 7u);
   EXPECT_EQ(settings_words(), STORED);
 }
 
@@ -284,7 +284,7 @@ TEST_F(ResidentLink, WritingSendsAllSevenWords) {
   g_mgr.settings.calibrationUs = -4;
   res_write_params();
   using Set = std::pair<uint8_t, uint16_t>;
-  EXPECT_EQ(fake.sets,
+  EXPECT_EQ(g_fake.sets,
             (std::vector<Set>{
                 {0x11, 0}, {0x13, 19500}, {0x1E, 20325}, {0x15, 0}, {0x17, 0}, {0x19, uint16_t(-4)}, {0x20, 0}}));
 }
@@ -292,7 +292,7 @@ TEST_F(ResidentLink, WritingSendsAllSevenWords) {
 TEST_F(ResidentLink, FlushAsksTheRecorder) {
   g_mgr.residentPresent = 1;
   res_flush();
-  EXPECT_EQ(fake.calls, std::vector<uint8_t>{0x03});
+  EXPECT_EQ(g_fake.calls, std::vector<uint8_t>{0x03});
 }
 
 struct ExitCase {
@@ -309,10 +309,10 @@ TEST_P(ExitPrompt, OffersToSwitchRecording) {
   const ExitCase& c = GetParam();
   g_mgr.settings.lanSupport = c.lanSupport;
   g_mgr.residentPresent = c.present;
-  fake.installed = c.present != 0;
+  g_fake.installed = c.present != 0;
   for (uint16_t k : c.keys) keys({k});
   EXPECT_EQ(exit_prompt(), c.result);
-  EXPECT_EQ(fake.calls, c.calls);
+  EXPECT_EQ(g_fake.calls, c.calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExitPrompt,

@@ -41,8 +41,8 @@ class ParamsWindow : public MgrTest {
     settings_defaults(&g_mgr.settings);
     open_screen_areas();
     res_check();  // as at start-up: the recorder is there
-    fake.calls.clear();
-    fake.sets.clear();
+    g_fake.calls.clear();
+    g_fake.sets.clear();
   }
   void TearDown() override {
     close_screen_areas();
@@ -64,7 +64,7 @@ class ParamsWindow : public MgrTest {
 };
 
 TEST_F(ParamsWindow, ShowsTheRecordersValuesAndSavesOnClose) {
-  fake.params[1] = 19000;  // upper threshold
+  g_fake.params[1] = 19000;  // upper threshold
   pc::script::call(grab, nullptr);
   keys({KEY_ESC});
   std::string under = pc::script::screen_dump();
@@ -77,9 +77,9 @@ TEST_F(ParamsWindow, ShowsTheRecordersValuesAndSavesOnClose) {
   EXPECT_EQ(g_shown, "49.200");
   EXPECT_EQ(pc::script::screen_dump(), under);  // the screen comes back
   EXPECT_EQ(g_mgr.settings.upperThrPeriod, 19000);
-  EXPECT_EQ(fake.count(RES_FLUSH), 2);  // the check and the opening
-  EXPECT_EQ(fake.count(RES_SET_UPPER), 2);
-  EXPECT_EQ(fake.sets.size(), 14u);  // all seven words on both passes, though nothing was edited
+  EXPECT_EQ(g_fake.count(RES_FLUSH), 2);  // the check and the opening
+  EXPECT_EQ(g_fake.count(RES_SET_UPPER), 2);
+  EXPECT_EQ(g_fake.sets.size(), 14u);  // all seven words on both passes, though nothing was edited
   EXPECT_EQ(read_file("TIRVA_.INI"), settings_bytes());
 }
 
@@ -122,10 +122,10 @@ class KeysThatStay : public ParamsWindow, public ::testing::WithParamInterface<S
 TEST_P(KeysThatStay, KeepTheLineOnEveryLine) {
   for (const LineEntry& e : ENTRIES) {
     settings_defaults(&g_mgr.settings);
-    fake = FakeRecorder{};
-    fake.params[0] = 0;  // the recorder holds the defaults too
-    fake.params[3] = fake.params[4] = 0;
-    fake.params[6] = 0;
+    g_fake = FakeRecorder{};
+    g_fake.params[0] = 0;  // the recorder holds the defaults too
+    g_fake.params[3] = g_fake.params[4] = 0;
+    g_fake.params[6] = 0;
     g_mgr.residentPresent = 1;
     down(e.line);
     for (uint16_t k : GetParam().keys) keys({k});
@@ -168,7 +168,7 @@ TEST_F(ParamsWindow, EscTakesComparesOrDropsTheText) {
 }
 
 TEST_F(ParamsWindow, AnUntouchedDeviationTooLongForItsFieldKeepsItsWord) {
-  fake.params[0] = 20000;  // 25.000 Hz: six characters for a field that holds five
+  g_fake.params[0] = 20000;  // 25.000 Hz: six characters for a field that holds five
   down(4);
   keys({KEY_ENTER, KEY_ESC});
   open();
@@ -176,7 +176,7 @@ TEST_F(ParamsWindow, AnUntouchedDeviationTooLongForItsFieldKeepsItsWord) {
 }
 
 TEST_F(ParamsWindow, TheLiveLineShowsTheCalibratedReading) {
-  fake.calibratedPeriod = 20000;
+  g_fake.calibratedPeriod = 20000;
   down(7);
   pc::script::wait_ms(200);
   pc::script::call(grab, nullptr);
@@ -197,9 +197,9 @@ class LiveLine : public ParamsWindow, public ::testing::WithParamInterface<LiveC
 
 TEST_P(LiveLine, ShowsWhatTheRecorderSays) {
   const LiveCase& c = GetParam();
-  fake.installed = c.installed;
-  fake.calibratedPeriod = c.period;
-  fake.calibratedNoInput = c.noInput;
+  g_fake.installed = c.installed;
+  g_fake.calibratedPeriod = c.period;
+  g_fake.calibratedNoInput = c.noInput;
   if (!c.installed) keys({KEY_ENTER});  // ПРОДОЛЖИТЬ at the warning
   down(7);
   pc::script::wait_ms(200);
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveLine,
                          tirva_test::NamedBy<&LiveCase::what>{});
 
 TEST_F(ParamsWindow, NoValueOnTheLiveLineMovesToTheCalibration) {
-  fake.calibratedPeriod = 0xFFFF;
+  g_fake.calibratedPeriod = 0xFFFF;
   down(7);
   pc::script::wait_ms(200);  // keys typed at once would go to the live line
   type("0.01");
@@ -254,7 +254,7 @@ TEST_F(ParamsWindow, AClickChoosesALineAndTheFrameCloses) {
 TEST_F(ParamsWindow, ALanClientOnlyShows) {
   g_mgr.residentPresent = 0;
   g_mgr.settings.lanSupport = 1;
-  fake.installed = false;
+  g_fake.installed = false;
   pc::script::call(grab, nullptr);
   type("3");
   keys({KEY_ENTER, KEY_DOWN});
@@ -268,7 +268,7 @@ TEST_F(ParamsWindow, ALanClientOnlyShows) {
 }
 
 TEST_F(ParamsWindow, CancelAtTheMissingRecorderWarningOpensNothing) {
-  fake.installed = false;
+  g_fake.installed = false;
   keys({KEY_RIGHT, KEY_ENTER});  // ОТМЕНИТЬ
   std::string under = pc::script::screen_dump();
   open();
@@ -278,20 +278,20 @@ TEST_F(ParamsWindow, CancelAtTheMissingRecorderWarningOpensNothing) {
 
 TEST_F(ParamsWindow, WithoutTheRecorderChangesReachOnlyTheFile) {
   g_mgr.residentPresent = 0;
-  fake.installed = false;
+  g_fake.installed = false;
   keys({KEY_ENTER});  // ПРОДОЛЖИТЬ
   type("51");
   keys({KEY_ESC});
   open();
   EXPECT_EQ(g_mgr.settings.upperThrPeriod, 19607);
-  EXPECT_TRUE(fake.sets.empty());
+  EXPECT_TRUE(g_fake.sets.empty());
   EXPECT_EQ(read_file("TIRVA_.INI"), settings_bytes());
 }
 
 TEST_F(ParamsWindow, ARecorderThatStoppedAnsweringLeavesTheStoredValues) {
   const std::vector<uint8_t> stored = settings_bytes();
-  fake.installed = false;  // found at start-up, silent since
-  keys({KEY_ENTER});       // ПРОДОЛЖИТЬ at the warning
+  g_fake.installed = false;  // found at start-up, silent since
+  keys({KEY_ENTER});         // ПРОДОЛЖИТЬ at the warning
   pc::script::wait_ms(50);
   pc::script::call(grab, nullptr);
   keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ESC});
@@ -304,7 +304,7 @@ TEST_F(ParamsWindow, ARecorderThatStoppedAnsweringLeavesTheStoredValues) {
 
 TEST_F(ParamsWindow, SwitchingLanOnWithoutTheRecorderIsNotSaved) {
   g_mgr.residentPresent = 0;
-  fake.installed = false;
+  g_fake.installed = false;
   keys({KEY_ENTER});  // ПРОДОЛЖИТЬ
   down(11);
   type("Д"_cp);

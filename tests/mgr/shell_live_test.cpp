@@ -55,7 +55,7 @@ class LiveReading : public MgrTest {
 };
 
 TEST_F(LiveReading, FiftyHertzIsDrawnWithSlashlessZeros) {
-  fake.bufferedPeriod = 20000;
+  g_fake.bufferedPeriod = 20000;
   live_update();
   EXPECT_STREQ(g_mgr.lastReading, "50.00 ");
   EXPECT_TRUE(shows_glyph(20, '5'));
@@ -78,7 +78,7 @@ TEST_F(LiveReading, AnUnchangedReadingIsNotDrawnAgain) {
 TEST_F(LiveReading, OneChangedDigitRedrawsOnlyThatDigit) {
   live_update();
   for (int col : {20, 28, 36, 44, 52}) mark(col);
-  fake.bufferedPeriod = 19996;  // 50.01
+  g_fake.bufferedPeriod = 19996;  // 50.01
   live_update();
   EXPECT_STREQ(g_mgr.lastReading, "50.01 ");
   for (int col : {20, 28, 36, 44}) EXPECT_TRUE(marked(col)) << col;
@@ -86,11 +86,11 @@ TEST_F(LiveReading, OneChangedDigitRedrawsOnlyThatDigit) {
 }
 
 TEST_F(LiveReading, LeavingNoInputClearsTheRowsFirst) {
-  fake.bufferedNoInput = 1;
+  g_fake.bufferedNoInput = 1;
   live_update();
   EXPECT_STREQ(cp866::to_utf8(g_mgr.lastReading).c_str(), "Нет Uвх ");
   EXPECT_TRUE(shows_glyph(12, "Н"_cp[0]));
-  fake.bufferedNoInput = 0;
+  g_fake.bufferedNoInput = 0;
   live_update();
   EXPECT_TRUE(shows_glyph(20, '5'));
   for (int c = 12; c < 20; ++c) EXPECT_EQ(pc::script::cell(TOP, c) & 0xFF, ' ') << c;
@@ -98,7 +98,7 @@ TEST_F(LiveReading, LeavingNoInputClearsTheRowsFirst) {
 }
 
 TEST_F(LiveReading, RecordingOffShowsOtkl) {
-  fake.status = 1;
+  g_fake.status = 1;
   live_update();
   EXPECT_STREQ(cp866::to_utf8(g_mgr.lastReading).c_str(), "Откл. ");
   EXPECT_TRUE(shows_glyph(20, "О"_cp[0]));
@@ -109,8 +109,8 @@ TEST_F(LiveReading, ReadingsThatAreNoValuesAreNotShown) {
     uint16_t period, noInput;
   };
   for (Case c : {Case{9, 1}, Case{0, 0}, Case{0xFFFF, 0}}) {
-    fake.bufferedPeriod = c.period;
-    fake.bufferedNoInput = c.noInput;
+    g_fake.bufferedPeriod = c.period;
+    g_fake.bufferedNoInput = c.noInput;
     live_update();
     EXPECT_STREQ(g_mgr.lastReading, "") << c.period;
     EXPECT_TRUE(reading_rows_blank()) << c.period;
@@ -122,7 +122,7 @@ TEST_F(LiveReading, NothingWithoutTheRecorder) {
   std::string before = pc::script::screen_dump();
   live_update();
   EXPECT_EQ(pc::script::screen_dump(), before);
-  EXPECT_TRUE(fake.calls.empty());
+  EXPECT_TRUE(g_fake.calls.empty());
 }
 
 struct SilenceCase {
@@ -140,7 +140,7 @@ TEST_P(RecorderSilence, BlanksTheReadingOnlyAfterAboutTwoSeconds) {
   live_update();
   ASSERT_TRUE(shows_glyph(20, '5'));
   const std::string clockLine = screen_row(10);
-  fake.installed = false;
+  g_fake.installed = false;
   for (uint32_t ms = 0; ms < c.silentMs; ms += 100) {
     pc::script::advance_ms(100);
     live_update();
@@ -150,8 +150,8 @@ TEST_P(RecorderSilence, BlanksTheReadingOnlyAfterAboutTwoSeconds) {
   EXPECT_EQ(screen_row(10), clockLine);  // the clock line keeps the time of the last answer
 
   // The recorder answers again: the reading is back on the next pass, with the clock.
-  fake.installed = true;
-  fake.bufferedPeriod = 20000;
+  g_fake.installed = true;
+  g_fake.bufferedPeriod = 20000;
   live_update();
   EXPECT_TRUE(shows_glyph(20, '5'));
   EXPECT_STREQ(g_mgr.lastReading, "50.00 ");
@@ -221,7 +221,7 @@ TEST_F(LanExchange, TheServerWritesTheStatusFileWhenTheReadingChanges) {
   pc::script::advance_ms(2000);
   live_update();  // the same reading: the file is not rewritten
   EXPECT_TRUE(read_file("TIRVAMGR.net").empty());
-  fake.bufferedPeriod = 19996;
+  g_fake.bufferedPeriod = 19996;
   live_update();
   EXPECT_EQ(status_file().period, 19996);
 }
@@ -230,16 +230,16 @@ TEST_F(LanExchange, TheServerFlushesAtTheFirstChangeAfterTheRefreshInterval) {
   g_mgr.settings.tableRefreshSec = 2;
   network_start();
   live_update();
-  EXPECT_EQ(fake.count(RES_FLUSH), 0);
+  EXPECT_EQ(g_fake.count(RES_FLUSH), 0);
   pc::script::advance_ms(2500);
   live_update();  // nothing changed: no flush yet
-  EXPECT_EQ(fake.count(RES_FLUSH), 0);
-  fake.bufferedPeriod = 19996;
+  EXPECT_EQ(g_fake.count(RES_FLUSH), 0);
+  g_fake.bufferedPeriod = 19996;
   live_update();
-  EXPECT_EQ(fake.count(RES_FLUSH), 1);
-  fake.bufferedPeriod = 20000;
+  EXPECT_EQ(g_fake.count(RES_FLUSH), 1);
+  g_fake.bufferedPeriod = 20000;
   live_update();
-  EXPECT_EQ(fake.count(RES_FLUSH), 1);
+  EXPECT_EQ(g_fake.count(RES_FLUSH), 1);
 }
 
 TEST_F(LanExchange, TheServersLastRecordSaysNoInput) {
@@ -256,13 +256,13 @@ TEST_F(LanExchange, TheClientShowsTheServersReadingAndWritesNothing) {
   live_clear();
   g_mgr.residentPresent = 0;  // now a client
   g_mgr.net = NetStatus{};
-  fake.calls.clear();
+  g_fake.calls.clear();
   g_mgr.lastClock[0] = '\0';
   live_update();
   EXPECT_STREQ(g_mgr.lastReading, "50.00 ");
   EXPECT_TRUE(shows_glyph(20, '5'));
   EXPECT_NE(screen_row(10).find("12:00:00         25-10-1997"), std::string::npos);
-  EXPECT_TRUE(fake.calls.empty());
+  EXPECT_TRUE(g_fake.calls.empty());
   EXPECT_EQ(read_file("TIRVAMGR.net"), file);
   network_end();
   EXPECT_EQ(read_file("TIRVAMGR.net"), file);

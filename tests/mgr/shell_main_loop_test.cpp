@@ -96,8 +96,8 @@ TEST_F(MainLoop, StartsOnAnalysisAndLeavesTheScreenAsItWas) {
   EXPECT_NE(g_sights[0].screen.find("    Анализ    "), std::string::npos);
   EXPECT_NE(g_sights[0].screen.find("Корректировка"), std::string::npos);
   EXPECT_EQ(pc::script::screen_dump(), before);
-  EXPECT_EQ(fake.count(RES_RECORDING_ON), 1);
-  EXPECT_EQ(fake.count(RES_FLUSH), 2);  // the check at start and the exit
+  EXPECT_EQ(g_fake.count(RES_RECORDING_ON), 1);
+  EXPECT_EQ(g_fake.count(RES_FLUSH), 2);  // the check at start and the exit
   EXPECT_EQ(read_file("TIRVA_.INI").size(), 36u);
 }
 
@@ -126,7 +126,7 @@ TEST_F(MainLoop, UpAndDownRunTheCurrentItem) {
   run();
   ASSERT_EQ(g_sights.size(), 3u);
   for (const Sight& s : g_sights) EXPECT_NE(s.screen.find("Изменение параметров резидента"), std::string::npos);
-  EXPECT_EQ(fake.count(RES_INSTALLED), 4);  // at start and at each opening
+  EXPECT_EQ(g_fake.count(RES_INSTALLED), 4);  // at start and at each opening
 }
 
 TEST_F(MainLoop, AClickOnAnItemRunsIt) {
@@ -143,7 +143,7 @@ TEST_F(MainLoop, AClickOnTheStatusLineLeavesLikeEsc) {
   pc::script::click(24, 10);
   keys({KEY_ENTER});
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(fake.count(RES_RECORDING_ON), 1);
+  EXPECT_EQ(g_fake.count(RES_RECORDING_ON), 1);
 }
 
 TEST_F(MainLoop, AClickOnTheMainAreaDoesNothing) {
@@ -167,8 +167,8 @@ TEST_F(MainLoop, ACancelledExitPromptKeepsTheProgramAsItWas) {
   EXPECT_NE(g_sights[0].screen.find("Внимание! При выходе:"), std::string::npos);
   EXPECT_EQ(g_sights[1].item, 3);
   EXPECT_EQ(g_sights[1].screen.find("Внимание! При выходе:"), std::string::npos);
-  EXPECT_EQ(fake.count(RES_RECORDING_OFF), 1);
-  EXPECT_EQ(fake.count(RES_RECORDING_ON), 0);
+  EXPECT_EQ(g_fake.count(RES_RECORDING_OFF), 1);
+  EXPECT_EQ(g_fake.count(RES_RECORDING_ON), 0);
 }
 
 TEST_F(MainLoop, AltXLeavesToo) {
@@ -177,10 +177,10 @@ TEST_F(MainLoop, AltXLeavesToo) {
 }
 
 TEST_F(MainLoop, GivingUpAtTheMissingRecorderWarningEndsAtOnce) {
-  fake.installed = false;
+  g_fake.installed = false;
   keys({KEY_RIGHT, KEY_ENTER});  // ОТМЕНИТЬ
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(fake.count(RES_RECORDING_ON) + fake.count(RES_RECORDING_OFF), 0);  // no exit prompt
+  EXPECT_EQ(g_fake.count(RES_RECORDING_ON) + g_fake.count(RES_RECORDING_OFF), 0);  // no exit prompt
   EXPECT_EQ(read_file("TIRVA_.INI").size(), 36u);
 }
 
@@ -190,13 +190,13 @@ TEST_F(MainLoop, ALanClientLeavesWithoutPromptAndWritesNothing) {
   write_file("TIRVA_.INI", ini);
   std::vector<uint8_t> net = {0x20, 0x4E, 0, 0, 0, 0, 30, 11, 0, 15, 0xCD, 0x07, 25, 10};
   write_file("TIRVAMGR.net", net);
-  fake.installed = false;
+  g_fake.installed = false;
   look_later();
   keys({KEY_ESC});
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(read_file("TIRVA_.INI"), ini);
   EXPECT_EQ(read_file("TIRVAMGR.net"), net);
-  EXPECT_EQ(fake.count(RES_RECORDING_ON) + fake.count(RES_RECORDING_OFF), 0);
+  EXPECT_EQ(g_fake.count(RES_RECORDING_ON) + g_fake.count(RES_RECORDING_OFF), 0);
   ASSERT_EQ(g_sights.size(), 1u);
   EXPECT_NE(g_sights[0].screen.find("11:30:15         25-10-1997"), std::string::npos);
 }
@@ -237,7 +237,7 @@ TEST_F(MainLoop, AnArgumentPrintsTheHelpPageAndTouchesNoScreen) {
   EXPECT_NE(out.find("TIRVA_.INI"), std::string::npos);
   EXPECT_EQ(pc::script::screen_dump(), before);
   EXPECT_EQ(g_mgr.background.saveBuf, nullptr);
-  EXPECT_TRUE(fake.calls.empty());
+  EXPECT_TRUE(g_fake.calls.empty());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "textui/input.h"
 #include "textui/textui_state.h"
 
-FakeRecorder fake;
+FakeRecorder g_fake;
 
 int FakeRecorder::count(uint8_t function) const {
   int n = 0;
@@ -26,18 +26,18 @@ int FakeRecorder::count(uint8_t function) const {
 }
 
 void fake_recorder_call(mux::Regs& r) {
-  fake.calls.push_back(r.al);
-  if (!fake.installed) return;  // nobody answers: the registers stay as they were
+  g_fake.calls.push_back(r.al);
+  if (!g_fake.installed) return;  // nobody answers: the registers stay as they were
   static constexpr uint8_t GETS[7] = {0x10, 0x12, 0x1D, 0x14, 0x16, 0x18, 0x1F};
   static constexpr uint8_t SETS[7] = {0x11, 0x13, 0x1E, 0x15, 0x17, 0x19, 0x20};
   for (int i = 0; i < 7; ++i) {
     if (r.al == GETS[i]) {
-      r.bx = fake.params[i];
+      r.bx = g_fake.params[i];
       return;
     }
     if (r.al == SETS[i]) {
-      fake.params[i] = r.bx;
-      fake.sets.emplace_back(r.al, r.bx);
+      g_fake.params[i] = r.bx;
+      g_fake.sets.emplace_back(r.al, r.bx);
       return;
     }
   }
@@ -45,18 +45,18 @@ void fake_recorder_call(mux::Regs& r) {
     case 0x00: r.al = 0xFF; break;
     case 0x01:
       r.al = 0xFF;
-      r.bx = fake.calibratedPeriod;
-      r.cx = fake.calibratedNoInput;
+      r.bx = g_fake.calibratedPeriod;
+      r.cx = g_fake.calibratedNoInput;
       break;
     case 0x02:
-      r.bx = fake.bufferedPeriod;
-      r.cx = fake.bufferedNoInput;
+      r.bx = g_fake.bufferedPeriod;
+      r.cx = g_fake.bufferedNoInput;
       break;
-    case 0x1A: fake.status |= 1; break;
-    case 0x1B: fake.status &= ~1u; break;
+    case 0x1A: g_fake.status |= 1; break;
+    case 0x1B: g_fake.status &= ~1u; break;
     case 0x1C:
       r.al = 0xFF;
-      r.bx = fake.status;
+      r.bx = g_fake.status;
       break;
     default: break;
   }
@@ -73,7 +73,7 @@ void MgrTest::SetUp() {
   pc::machine_start_scripted();
   textui_reset();
   mgr_reset();
-  fake = FakeRecorder{};
+  g_fake = FakeRecorder{};
   g_mgr.muxHook = fake_recorder_call;
 }
 

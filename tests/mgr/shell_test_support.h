@@ -22,7 +22,7 @@ struct FakeRecorder {
   int count(uint8_t function) const;
 };
 
-extern FakeRecorder fake;
+extern FakeRecorder g_fake;
 void fake_recorder_call(mux::Regs& r);
 
 class MgrTest : public ::testing::Test {

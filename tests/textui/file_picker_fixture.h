@@ -23,7 +23,7 @@ class FilePickerTest : public TextUiTest {
     TextUiTest::SetUp();
     mouse_control(MOUSE_INIT);
     char tmpl[] = "/tmp/pickertestXXXXXX";
-    root_ = mkdtemp(tmpl);
+    root = mkdtemp(tmpl);
     // D's folder name is its volume label: 11 characters shown of VOLUME_LABEL1.
     for (const char* d : {"a", "c", "volume_label1", "net"}) make_dir(d);
     pc::PlatformConfig cfg;
@@ -41,13 +41,13 @@ class FilePickerTest : public TextUiTest {
   }
   void TearDown() override {
     dos::dos_reset();
-    if (std::system(("rm -rf '" + root_ + "'").c_str()) != 0) ADD_FAILURE() << "cleanup failed";
+    if (std::system(("rm -rf '" + root + "'").c_str()) != 0) ADD_FAILURE() << "cleanup failed";
     pc::platform_config_reload();
     dos::dos_reset();
     TextUiTest::TearDown();
   }
 
-  std::string host(const std::string& rel) const { return root_ + "/" + rel; }
+  std::string host(const std::string& rel) const { return root + "/" + rel; }
   void make_dir(const std::string& rel) const { ASSERT_EQ(mkdir(host(rel).c_str(), 0755), 0) << rel; }
   // A file of size bytes, dated day.month.year at noon when a year is given.
   void make_file(const std::string& rel, size_t size = 0, int day = 0, int month = 0, int year = 0) const {
@@ -93,35 +93,35 @@ class FilePickerTest : public TextUiTest {
 
   // One step of a script: a key, typed text, a click or a shot of the screen.
   struct Step {
-    enum Kind { Key, Text, Click, Shot } kind = Key;
+    enum class Kind { Key, Text, Click, Shot } kind = Kind::Key;
     uint16_t word = 0;
     const char* text = nullptr;
     int row = 0, col = 0;
-    Step(uint16_t w) : word(w) {}                 // NOLINT: keys are written bare in the tables
-    Step(const char* t) : kind(Text), text(t) {}  // NOLINT
+    Step(uint16_t w) : word(w) {}                       // NOLINT: keys are written bare in the tables
+    Step(const char* t) : kind(Kind::Text), text(t) {}  // NOLINT
     static Step click(int row, int col) {
       Step s(uint16_t(0));
-      s.kind = Click;
+      s.kind = Kind::Click;
       s.row = row;
       s.col = col;
       return s;
     }
     static Step shot() {
       Step s(uint16_t(0));
-      s.kind = Shot;
+      s.kind = Kind::Shot;
       return s;
     }
   };
   static void play(const std::vector<Step>& steps) {
     for (const Step& s : steps) {
       switch (s.kind) {
-        case Step::Key: pc::script::keys({s.word}); break;
-        case Step::Text: pc::script::type(s.text); break;
-        case Step::Click:  // keys after a click would otherwise reach the program first
+        case Step::Kind::Key: pc::script::keys({s.word}); break;
+        case Step::Kind::Text: pc::script::type(s.text); break;
+        case Step::Kind::Click:  // keys after a click would otherwise reach the program first
           pc::script::click(s.row, s.col);
           pc::script::wait_ms(5);
           break;
-        case Step::Shot: shoot(); break;
+        case Step::Kind::Shot: shoot(); break;
       }
     }
   }
@@ -152,5 +152,5 @@ class FilePickerTest : public TextUiTest {
 
   static inline std::vector<std::vector<uint16_t>> shots_;
   static inline std::vector<uint16_t> cursors_;  // row << 8 | col at each shot
-  std::string root_;
+  std::string root;
 };

@@ -21,7 +21,7 @@ namespace {
 void line_text(char* buf, int index, void* prefix) {
   snprintf(buf, ITEM_TEXT_SIZE, "%s %02d", static_cast<const char*>(prefix), index);
 }
-char LINE[] = "line";
+char g_linePrefix[] = "line";
 
 // Window at (2, 10), 7 x 30, framed: 5 inner rows from screen row 3, column 11.
 class ListViewTest : public TextUiTest {
@@ -70,15 +70,15 @@ TEST_F(ListViewTest, Paging) {
   for (const Case& k : cases) {
     for (uint16_t key : k.keys) pc::script::keys({key});
     int top = -1;
-    EXPECT_EQ(list_view(&w, &w, k.count, 0x0F, &top, k.initialTop, line_text, LINE, "\x1B", "\x3C"), k.result)
+    EXPECT_EQ(list_view(&w, &w, k.count, 0x0F, &top, k.initialTop, line_text, g_linePrefix, "\x1B", "\x3C"), k.result)
         << k.count << "/" << k.initialTop << "/" << k.keys.size();
     EXPECT_EQ(top, k.top);
     char expect[16];
-    line_text(expect, k.top, LINE);
+    line_text(expect, k.top, g_linePrefix);
     EXPECT_EQ(top_line(), expect);
     EXPECT_EQ(bytes(8, 32, 2), k.arrows) << k.count << "/" << k.initialTop << "/" << k.keys.size();
   }
-  EXPECT_EQ(list_view(&w, &w, 0, 0x0F, nullptr, 0, line_text, LINE, nullptr, nullptr), 0);
+  EXPECT_EQ(list_view(&w, &w, 0, 0x0F, nullptr, 0, line_text, g_linePrefix, nullptr, nullptr), 0);
 }
 
 TEST_F(ListViewTest, Clicks) {
@@ -98,7 +98,7 @@ TEST_F(ListViewTest, Clicks) {
       pc::script::wait_ms(5);
     }
     if (k.key) pc::script::keys({k.key});
-    EXPECT_EQ(list_view(&w, &w, 20, 0x0F, nullptr, 0, line_text, LINE, "\x1B", nullptr), k.result);
+    EXPECT_EQ(list_view(&w, &w, 20, 0x0F, nullptr, 0, line_text, g_linePrefix, "\x1B", nullptr), k.result);
     mouse_control(MOUSE_FORGET_CLICK);
   }
 }
@@ -119,7 +119,7 @@ class InstructionsTest : public TextUiTest {
     strcpy(g_tui.programDir, "C:\\");
     fill_pattern();
     before = snapshot();
-    g_shot.clear();
+    shot_.clear();
   }
   void TearDown() override {
     dos::dos_reset();
@@ -136,14 +136,14 @@ class InstructionsTest : public TextUiTest {
   void open(std::vector<uint16_t> keys) {
     for (uint16_t k : keys) pc::script::keys({k});
     pc::script::wait_ms(1);
-    pc::script::call([](void*) { g_shot = TextUiTest::snapshot(); }, nullptr);
+    pc::script::call([](void*) { shot_ = TextUiTest::snapshot(); }, nullptr);
     pc::script::keys({KEY_ESC});
     instructions_window();
     EXPECT_EQ(snapshot(), before);
   }
   static std::string shot_text(int row, int col, int len) {
     std::string s;
-    for (int c = col; c < col + len; ++c) s += static_cast<char>(g_shot[row * 80 + c] & 0xFF);
+    for (int c = col; c < col + len; ++c) s += static_cast<char>(shot_[row * 80 + c] & 0xFF);
     return s;
   }
   static std::string lines(int n) {
@@ -153,21 +153,21 @@ class InstructionsTest : public TextUiTest {
   }
   std::string root_;
   std::vector<uint16_t> before;
-  static std::vector<uint16_t> g_shot;
+  static std::vector<uint16_t> shot_;
 };
-std::vector<uint16_t> InstructionsTest::g_shot;
+std::vector<uint16_t> InstructionsTest::shot_;
 
 TEST_F(InstructionsTest, WindowAndShortFile) {
   g_tui.helpText = "help";
   write_file(lines(3));
   open({KEY_DOWN, KEY_PGDN, KEY_END});
   EXPECT_EQ(g_tui.helpText, nullptr);
-  EXPECT_EQ(g_shot[0], 0x1FDA);
-  EXPECT_EQ(g_shot[24 * 80 + 79], 0x1FD9);
+  EXPECT_EQ(shot_[0], 0x1FDA);
+  EXPECT_EQ(shot_[24 * 80 + 79], 0x1FD9);
   EXPECT_NE(shot_text(0, 0, 80).find(" Инструкция оператору "_cp), std::string::npos);
   EXPECT_EQ(shot_text(24, 80 - 16 - 1, 16), "   <Esc - выход>"_cp);  // no arrows either way
   EXPECT_EQ(shot_text(1, 1, 12), "text line 0 ");                    // CR shown as a blank
-  EXPECT_EQ(g_shot[1 * 80 + 1] >> 8, 0x1F);
+  EXPECT_EQ(shot_[1 * 80 + 1] >> 8, 0x1F);
   EXPECT_EQ(shot_text(3, 1, 11), "text line 2");
   EXPECT_EQ(shot_text(4, 1, 11), std::string(11, ' '));
 }

@@ -14,7 +14,7 @@ namespace {
 void item_text(char* buf, int index, void* prefix) {
   snprintf(buf, ITEM_TEXT_SIZE, "%s %02d", static_cast<const char*>(prefix), index);
 }
-char ITEM[] = "item";
+char g_itemPrefix[] = "item";
 
 class PickListTest : public TextUiTest {
  protected:
@@ -32,7 +32,7 @@ class PickListTest : public TextUiTest {
   }
   int run(int count, int initial, std::vector<uint16_t> keys) {
     for (uint16_t k : keys) pc::script::keys({k});
-    return pick_list(&w, &w, count, 0x0E, initial, item_text, ITEM, "\x1B", "\x84");
+    return pick_list(&w, &w, count, 0x0E, initial, item_text, g_itemPrefix, "\x1B", "\x84");
   }
   std::string row_item(int row) { return bytes(3 + row, 11, 7); }
   int highlighted_row() {
@@ -81,7 +81,7 @@ TEST_F(PickListTest, StartPageAndNavigation) {
   for (const Case& k : cases) {
     EXPECT_EQ(run(k.count, k.initial, k.keys), k.result) << k.count << "/" << k.initial;
     char top[16];
-    item_text(top, k.top, ITEM);
+    item_text(top, k.top, g_itemPrefix);
     EXPECT_EQ(row_item(0), top) << k.count << "/" << k.initial;
     EXPECT_EQ(highlighted_row(), k.row) << k.count << "/" << k.initial;
   }
@@ -133,7 +133,7 @@ TEST_F(PickListTest, Clicks) {
       pc::script::wait_ms(5);
     }
     if (k.key) pc::script::keys({k.key});
-    EXPECT_EQ(pick_list(&w, &w, k.count, 0x0E, k.initial, item_text, ITEM, "\x1B", nullptr), k.result);
+    EXPECT_EQ(pick_list(&w, &w, k.count, 0x0E, k.initial, item_text, g_itemPrefix, "\x1B", nullptr), k.result);
     mouse_control(MOUSE_FORGET_CLICK);
   }
 }

@@ -78,11 +78,11 @@ TEST(CheckedFormat, PrintsTheArgumentsInOrderAndCountsAsSnprintf) {
 }
 
 TEST(CheckedFormat, TableFormatsUseTheLeadingArguments) {
-  constexpr PartialFormatOf<int, double> table[] = {"%d", "%d %.1f"};
+  constexpr PartialFormatOf<int, double> TABLE[] = {"%d", "%d %.1f"};
   const char* const expected[] = {"3", "3 2.5"};
   char out[16];
   for (int i = 0; i < 2; ++i) {
-    checked_snprintf(out, sizeof out, table[i], uint8_t(3), 2.5);
+    checked_snprintf(out, sizeof out, TABLE[i], uint8_t(3), 2.5);
     EXPECT_STREQ(out, expected[i]) << i;
   }
 }

@@ -77,7 +77,7 @@ TEST(DirListing, NewcomersTakeFreeNamesAndTheOthersKeepTheirs) {
 // entry that stayed keeps its name (unless a newcomer took it as its own), and every
 // entry is found by its DOS name and by its host name.
 TEST(DirListing, LongRunsOfChangesKeepNamesUniqueAndStable) {
-  constexpr FormatOf<int> pool[] = {"Report %d.txt", "report %d.TXT", "REPORT~%d.TXT", "Данные %d.frq",
+  constexpr FormatOf<int> POOL[] = {"Report %d.txt", "report %d.TXT", "REPORT~%d.TXT", "Данные %d.frq",
                                     "%d.frq",        ".cache%d",      "Folder %d"};
   dos::DirListing l;
   NameMap before;
@@ -85,7 +85,7 @@ TEST(DirListing, LongRunsOfChangesKeepNamesUniqueAndStable) {
   auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000; };
   for (int step = 0; step < 3000; ++step) {
     char name[64];
-    checked_snprintf(name, sizeof name, pool[next() % std::size(pool)], int(next() % 12));
+    checked_snprintf(name, sizeof name, POOL[next() % std::size(POOL)], int(next() % 12));
     bool removal = next() % 3 == 0;
     if (removal)
       l.erase(name);

@@ -13,8 +13,8 @@ using pc::term::InputEvent;
 std::vector<InputEvent> g_delivered;  // mouse and suspend events handed on, in order
 void record(const InputEvent& e) { g_delivered.push_back(e); }
 
-InputEvent key(uint16_t word) { return InputEvent{InputEvent::Key, word, 0, 0, 0}; }
-InputEvent click(int row, int col) { return InputEvent{InputEvent::MouseUp, 0, 0, row, col}; }
+InputEvent key(uint16_t word) { return InputEvent{InputEvent::Kind::Key, word, 0, 0, 0}; }
+InputEvent click(int row, int col) { return InputEvent{InputEvent::Kind::MouseUp, 0, 0, row, col}; }
 
 class InputQueueTest : public ::testing::Test {
  protected:
@@ -68,9 +68,9 @@ TEST_F(InputQueueTest, ClickWaitsBehindKeysNotYetInTheBuffer) {
 
 TEST_F(InputQueueTest, SuspendIsNotHeldBehindKeys) {
   for (int i = 0; i < 20; ++i) q.arrive(key(uint16_t('a' + i)), kbd, record);
-  q.arrive(InputEvent{InputEvent::Suspend, 0, 0, 0, 0}, kbd, record);
+  q.arrive(InputEvent{InputEvent::Kind::Suspend, 0, 0, 0, 0}, kbd, record);
   ASSERT_EQ(g_delivered.size(), 1u);
-  EXPECT_EQ(g_delivered[0].kind, InputEvent::Suspend);
+  EXPECT_EQ(g_delivered[0].kind, InputEvent::Kind::Suspend);
   EXPECT_EQ(q.waiting(), 5u);
 }
 

@@ -19,7 +19,7 @@ std::vector<uint16_t> words(const std::string& bytes, const char* term = "xterm"
   d.decode(1000, &ev);
   std::vector<uint16_t> out;
   for (const auto& e : ev)
-    if (e.kind == InputEvent::Key) out.push_back(e.word);
+    if (e.kind == InputEvent::Kind::Key) out.push_back(e.word);
   return out;
 }
 
@@ -219,7 +219,7 @@ TEST(KeyDecoder, CtrlZAsksForSuspend) {
   d.push("\x1a", 1, 0);
   d.decode(0, &ev);
   ASSERT_EQ(ev.size(), 1u);
-  EXPECT_EQ(ev[0].kind, InputEvent::Suspend);
+  EXPECT_EQ(ev[0].kind, InputEvent::Kind::Suspend);
 }
 
 struct MouseCase {
@@ -232,25 +232,27 @@ TEST(KeyDecoder, SgrMouseReports) {
   const MouseCase cases[] = {
       {"left press and release",
        "\x1b[<0;11;4M\x1b[<0;11;4m",
-       {{InputEvent::MouseMove, 0, 0, 3, 10},
-        {InputEvent::MouseDown, 0, 0, 3, 10},
-        {InputEvent::MouseMove, 0, 0, 3, 10},
-        {InputEvent::MouseUp, 0, 0, 3, 10}}},
+       {{InputEvent::Kind::MouseMove, 0, 0, 3, 10},
+        {InputEvent::Kind::MouseDown, 0, 0, 3, 10},
+        {InputEvent::Kind::MouseMove, 0, 0, 3, 10},
+        {InputEvent::Kind::MouseUp, 0, 0, 3, 10}}},
       {"right button",
        "\x1b[<2;1;1M\x1b[<2;1;1m",
-       {{InputEvent::MouseMove, 0, 0, 0, 0},
-        {InputEvent::MouseDown, 0, 1, 0, 0},
-        {InputEvent::MouseMove, 0, 0, 0, 0},
-        {InputEvent::MouseUp, 0, 1, 0, 0}}},
+       {{InputEvent::Kind::MouseMove, 0, 0, 0, 0},
+        {InputEvent::Kind::MouseDown, 0, 1, 0, 0},
+        {InputEvent::Kind::MouseMove, 0, 0, 0, 0},
+        {InputEvent::Kind::MouseUp, 0, 1, 0, 0}}},
       {"drag then release elsewhere",
        "\x1b[<0;5;5M\x1b[<32;6;5M\x1b[<0;80;25m",
-       {{InputEvent::MouseMove, 0, 0, 4, 4},
-        {InputEvent::MouseDown, 0, 0, 4, 4},
-        {InputEvent::MouseMove, 0, 0, 4, 5},
-        {InputEvent::MouseMove, 0, 0, 24, 79},
-        {InputEvent::MouseUp, 0, 0, 24, 79}}},
-      {"wheel is only a move", "\x1b[<64;3;3M", {{InputEvent::MouseMove, 0, 0, 2, 2}}},
-      {"with Ctrl held", "\x1b[<16;2;2M", {{InputEvent::MouseMove, 0, 0, 1, 1}, {InputEvent::MouseDown, 0, 0, 1, 1}}},
+       {{InputEvent::Kind::MouseMove, 0, 0, 4, 4},
+        {InputEvent::Kind::MouseDown, 0, 0, 4, 4},
+        {InputEvent::Kind::MouseMove, 0, 0, 4, 5},
+        {InputEvent::Kind::MouseMove, 0, 0, 24, 79},
+        {InputEvent::Kind::MouseUp, 0, 0, 24, 79}}},
+      {"wheel is only a move", "\x1b[<64;3;3M", {{InputEvent::Kind::MouseMove, 0, 0, 2, 2}}},
+      {"with Ctrl held",
+       "\x1b[<16;2;2M",
+       {{InputEvent::Kind::MouseMove, 0, 0, 1, 1}, {InputEvent::Kind::MouseDown, 0, 0, 1, 1}}},
   };
   for (const auto& c : cases) {
     KeyDecoder d("xterm");
@@ -310,7 +312,7 @@ TEST(KeyDecoder, JunkIsIgnoredAndTheKeysAroundItSurvive) {
   d.push("b", 1, 2000);
   d.decode(3000, &ev);
   ASSERT_EQ(ev.size(), 1u);
-  EXPECT_EQ(ev[0].kind, InputEvent::Key);
+  EXPECT_EQ(ev[0].kind, InputEvent::Kind::Key);
   EXPECT_EQ(ev[0].word, 0x3062);
 }
 
