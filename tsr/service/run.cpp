@@ -172,6 +172,153 @@ int start_metrics(const Options& o, MetricsServer& m, const std::string& dDir) {
   return 0;
 }
 
+// Owners of what a run opens, each undone when its scope ends, in the reverse order of
+// opening; a way out early undoes only what was opened.
+
+// The waiting parent of --detach: told "running" once the recorder answers, or else the
+// start's status once everything the start opened is closed again.
+struct StartReport {
+  int fd = -1;  // none: not detached, or the parent's own copy
+  int status = 2;
+  StartReport() = default;
+  StartReport(const StartReport&) = delete;
+  StartReport& operator=(const StartReport&) = delete;
+  ~StartReport() { detach_report(fd, status); }
+  void running() {
+    detach_report(fd, 0);
+    fd = -1;
+  }
+};
+
+struct OpenSource {
+  Source source;
+  bool open = false;
+  OpenSource() = default;
+  OpenSource(const OpenSource&) = delete;
+  OpenSource& operator=(const OpenSource&) = delete;
+  ~OpenSource() {
+    if (open) source_close(source);
+  }
+};
+
+// The multiplex socket; its file goes with it.
+struct ServedSocket {
+  mux::Server server;
+  bool open = false;
+  ServedSocket() = default;
+  ServedSocket(const ServedSocket&) = delete;
+  ServedSocket& operator=(const ServedSocket&) = delete;
+  ~ServedSocket() {
+    if (open) mux::server_close(server);
+  }
+};
+
+// Removed at the end while it still names this process.
+struct PidFile {
+  std::string path;  // "": none asked for
+  int pid = 0;
+  PidFile() = default;
+  PidFile(const PidFile&) = delete;
+  PidFile& operator=(const PidFile&) = delete;
+  ~PidFile() { pidfile_remove(path, pid); }
+};
+
+// The readings still buffered go out on the way out, once nothing adds to them.
+struct FlushAtEnd {
+  Recorder& rec;
+  explicit FlushAtEnd(Recorder& r) : rec(r) {}
+  FlushAtEnd(const FlushAtEnd&) = delete;
+  FlushAtEnd& operator=(const FlushAtEnd&) = delete;
+  ~FlushAtEnd() { flush_and_report(rec); }
+};
+
+struct MetricsService {
+  MetricsServer server;
+  MetricsService() = default;
+  MetricsService(const MetricsService&) = delete;
+  MetricsService& operator=(const MetricsService&) = delete;
+  ~MetricsService() { metrics_stop(server); }
+};
+
+// The service manager hears "stopping" first of all on the way out.
+struct StoppingNotice {
+  StoppingNotice() = default;
+  StoppingNotice(const StoppingNotice&) = delete;
+  StoppingNotice& operator=(const StoppingNotice&) = delete;
+  ~StoppingNotice() { service_stopping(); }
+};
+
+// 0 serving, 1 another recorder serves dir, 2 the socket cannot be made.
+int open_socket(ServedSocket& socket, const std::string& dir) {
+  int opened = mux::server_open(socket.server, dir);
+  socket.open = opened == mux::SERVER_OK;
+  if (opened == mux::SERVER_BUSY) {
+    int other = mux::server_pid(dir);
+    say("another recorder already serves " + dir + (other > 0 ? " (pid " + std::to_string(other) + ")" : ""));
+    return 1;
+  }
+  if (!socket.open) {
+    say("cannot open the socket in " + dir + ": " + std::strerror(errno));
+    return 2;
+  }
+  return 0;
+}
+
+// 0, or 2 when the pid file cannot be written.
+int write_pid_file(PidFile& file, const std::string& path, int pid) {
+  if (path.empty()) return 0;
+  if (pidfile_write(path, pid) != 0) {
+    say("cannot write the pid file " + path + ": " + std::strerror(errno));
+    return 2;
+  }
+  file.path = path;
+  file.pid = pid;
+  return 0;
+}
+
+// Serves and records until a stop signal or the recording's end: 0, or the start's status.
+int serve(const Options& o, const std::string& dir, const ResidentParams& params, int loaded, Source& src,
+          Recorder& rec, StartReport& start) {
+  ServedSocket socket;
+  if (int status = open_socket(socket, dir); status != 0) return status;
+  int pid = int(getpid());
+  PidFile pidFile;
+  if (int status = write_pid_file(pidFile, o.pidfile, pid); status != 0) return status;
+  recorder_init(rec, dir + "/D", params);
+  RecorderClock clock;
+  FlushAtEnd flush(rec);
+  MetricsService metrics;
+  if (int status = start_metrics(o, metrics.server, rec.dDir); status != 0) return status;
+  install_signals();
+  src.say = say;
+  // A sound card's clock is measured during the first cycles; the line says how it runs.
+  record_first(rec, src, clock);
+  const char* ends = o.detach                                     ? ""
+                     : o.sourceChoice.kind == SourceChoice::AUDIO ? "; ends with the recording"
+                                                                  : "; Ctrl+C ends";
+  say("recording into " + rec.dDir + " from " + source_describe(src) + ", parameters " + params_origin(loaded) +
+      (o.detach ? "; pid " + std::to_string(pid) : "") + ends);
+  metrics_publish(metrics.server, snapshot_of(rec, src));
+  start.running();
+  service_ready("recording into " + rec.dDir + " from " + source_describe(src));
+  StoppingNotice stopping;
+  record_loop(rec, src, clock, socket.server, metrics.server, o.flushMs);
+  return 0;
+}
+
+// The last line: what was written, what could not be, and how the input did.
+std::string run_summary(const Recorder& rec, const Source& src) {
+  const SourceStats& st = src.stats;
+  return std::string(source_done(src) ? "the recording ended" : "stopped") + "; " + std::to_string(rec.recordsWritten) +
+         " readings written" +
+         (rec.buffer.empty() ? "" : ", " + std::to_string(rec.buffer.size()) + " could not be written") +
+         (st.garbageLines ? ", " + std::to_string(st.garbageLines) + " lines that were no reading skipped" : "") +
+         (st.overruns ? ", " + std::to_string(st.overruns) + " capture overruns" : "") +
+         (st.reopens == 0   ? ""
+          : st.reopens == 1 ? ", the input reopened once"
+                            : ", the input reopened " + std::to_string(st.reopens) + " times");
+}
+
 }  // namespace
 
 int run_recorder(const Options& o) {
@@ -185,83 +332,28 @@ int run_recorder(const Options& o) {
         " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED], audio:FILE[:START], alsa:DEVICE or serial:DEVICE[:BAUD])");
     return 2;
   }
-  const SourceChoice& choice = o.sourceChoice;
-  Source src;
+  StartReport start;  // first made, last undone: the parent hears once all is closed
+  OpenSource src;
   std::string err;
-  if (source_open(src, choice, &err) != 0) {
+  src.open = source_open(src.source, o.sourceChoice, &err) == 0;
+  if (!src.open) {
     say(err);
     return 2;
   }
   ResidentParams params;
   int loaded = params_load(dir, RES_DEFAULT_PARAMS, params);
-
-  int readyFd = -1;
   if (o.detach) {
-    int parentStatus = detach_begin(&readyFd);
-    if (parentStatus >= 0) return parentStatus;
-  }
-  mux::Server server;
-  int opened = mux::server_open(server, dir);
-  if (opened != mux::SERVER_OK) {
-    if (opened == mux::SERVER_BUSY) {
-      int other = mux::server_pid(dir);
-      say("another recorder already serves " + dir + (other > 0 ? " (pid " + std::to_string(other) + ")" : ""));
-    } else {
-      say("cannot open the socket in " + dir + ": " + std::strerror(errno));
+    int parentStatus = detach_begin(&start.fd);
+    if (parentStatus >= 0) {
+      // The source is the child's now: closing it here could stop the child's device too.
+      src.open = false;
+      return parentStatus;
     }
-    source_close(src);
-    int status = opened == mux::SERVER_BUSY ? 1 : 2;
-    detach_report(readyFd, status);
-    return status;
-  }
-  int pid = int(getpid());
-  if (!o.pidfile.empty() && pidfile_write(o.pidfile, pid) != 0) {
-    say("cannot write the pid file " + o.pidfile + ": " + std::strerror(errno));
-    source_close(src);
-    mux::server_close(server);
-    detach_report(readyFd, 2);
-    return 2;
   }
   Recorder rec;
-  recorder_init(rec, dir + "/D", params);
-  RecorderClock clock;
-  MetricsServer metrics;
-  if (int status = start_metrics(o, metrics, rec.dDir); status != 0) {
-    source_close(src);
-    mux::server_close(server);
-    pidfile_remove(o.pidfile, pid);
-    detach_report(readyFd, status);
-    return status;
-  }
-  install_signals();
-  src.say = say;
-  // A sound card's clock is measured during the first cycles; the line says how it runs.
-  record_first(rec, src, clock);
-  const char* ends = o.detach ? "" : choice.kind == SourceChoice::AUDIO ? "; ends with the recording" : "; Ctrl+C ends";
-  say("recording into " + rec.dDir + " from " + source_describe(src) + ", parameters " + params_origin(loaded) +
-      (o.detach ? "; pid " + std::to_string(pid) : "") + ends);
-  metrics_publish(metrics, snapshot_of(rec, src));
-  detach_report(readyFd, 0);
-  service_ready("recording into " + rec.dDir + " from " + source_describe(src));
-
-  record_loop(rec, src, clock, server, metrics, o.flushMs);
-
-  service_stopping();
-  metrics_stop(metrics);
-  flush_and_report(rec);
-  bool recordingEnded = source_done(src);
-  source_close(src);
-  mux::server_close(server);
-  pidfile_remove(o.pidfile, pid);
-  say(std::string(recordingEnded ? "the recording ended" : "stopped") + "; " + std::to_string(rec.recordsWritten) +
-      " readings written" +
-      (rec.buffer.empty() ? "" : ", " + std::to_string(rec.buffer.size()) + " could not be written") +
-      (src.stats.garbageLines ? ", " + std::to_string(src.stats.garbageLines) + " lines that were no reading skipped"
-                              : "") +
-      (src.stats.overruns ? ", " + std::to_string(src.stats.overruns) + " capture overruns" : "") +
-      (src.stats.reopens == 0   ? ""
-       : src.stats.reopens == 1 ? ", the input reopened once"
-                                : ", the input reopened " + std::to_string(src.stats.reopens) + " times"));
+  start.status = serve(o, dir, params, loaded, src.source, rec, start);
+  if (start.status != 0) return start.status;
+  say(run_summary(rec, src.source));
   return 0;
 }
 
