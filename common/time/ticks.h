@@ -15,8 +15,6 @@ using Ticks = std::chrono::duration<int64_t, TickPeriod>;
 constexpr uint32_t TICKS_PER_DAY = 0x1800B0;  // 1573040: the BIOS day
 constexpr uint32_t LAST_TICK_OF_DAY = TICKS_PER_DAY - 1;
 
-using Centiseconds = std::chrono::duration<int64_t, std::centi>;
-
 // Ticks since midnight of a time of day, truncated as the timer counts them; never past
 // the BIOS day's last tick.
 constexpr uint32_t ticks_of_time_of_day(std::chrono::milliseconds ofDay) {
@@ -32,11 +30,12 @@ constexpr double ticks_to_ms(uint32_t ticks) { return double(ticks) * (TIMER_HZ_
 constexpr uint32_t ticks_to_nearest_second(uint32_t ticks) {
   return uint32_t((uint64_t(ticks) * 2 * TIMER_HZ_DEN + TIMER_HZ_NUM) / (2 * uint64_t(TIMER_HZ_NUM)));
 }
-// Centiseconds of a tick count, truncated.
+// Centiseconds of a tick count and back, truncated; in unsigned arithmetic, as the graph
+// takes it record by record.
+using CentisecondsPerTick = std::ratio_divide<TickPeriod, std::centi>;
 constexpr uint64_t ticks_to_centiseconds(uint32_t ticks) {
-  return uint64_t(std::chrono::duration_cast<Centiseconds>(Ticks(ticks)).count());
+  return uint64_t(ticks) * CentisecondsPerTick::num / CentisecondsPerTick::den;
 }
-// Ticks of a centisecond count, truncated.
 constexpr uint64_t centiseconds_to_ticks(uint64_t cs) {
-  return uint64_t(std::chrono::duration_cast<Ticks>(Centiseconds(int64_t(cs))).count());
+  return cs * CentisecondsPerTick::den / CentisecondsPerTick::num;
 }
