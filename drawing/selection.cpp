@@ -4,22 +4,36 @@
 #include <limits>
 
 #include "common/freq_record.h"
+#include "common/record_extremes.h"
 #include "drawing/names.h"
 
 namespace {
 
 constexpr uint64_t TICK_UNITS = TIMER_HZ_DEN;  // one tick in units of 1 / TIMER_HZ_NUM s
 constexpr uint64_t SECOND_UNITS = TIMER_HZ_NUM;
+// Runs of a column at least this long are taken as a whole, shorter ones reading by reading.
+constexpr uint32_t WHOLE_RUN_MIN = 64;
+// A whole run is checked in pieces: a piece found out of order or out of the band goes
+// reading by reading.
+constexpr uint32_t PIECE_RECORDS = 32768;
+constexpr uint64_t TICKS_PER_HIGH_WORD = 65536;
 
 enum PeriodKind : uint8_t { KIND_NONE, KIND_OUT_OF_BAND, KIND_IN_BAND, KIND_NO_VOLTAGE };
 
 // What a period is to the drawing. A period of 0 cannot come from a working recorder and
 // is no reading at all; the band is compared in millihertz as the viewer composed it.
+// The frequency falls as the period grows, so the band is one run of periods.
 void classify_periods(Selection* s) {
   s->periodKind[0] = KIND_NONE;
+  s->bandFastest = 1;
+  s->bandSlowest = 0;
   for (uint32_t p = 1; p < PERIOD_NO_VOLTAGE; ++p) {
     uint32_t mhz = uint32_t(period_to_mhz(uint16_t(p)));
-    s->periodKind[p] = mhz >= s->request.lowMhz && mhz <= s->request.highMhz ? KIND_IN_BAND : KIND_OUT_OF_BAND;
+    bool inBand = mhz >= s->request.lowMhz && mhz <= s->request.highMhz;
+    s->periodKind[p] = inBand ? KIND_IN_BAND : KIND_OUT_OF_BAND;
+    if (!inBand) continue;
+    if (s->bandFastest > s->bandSlowest) s->bandFastest = uint16_t(p);
+    s->bandSlowest = uint16_t(p);
   }
   s->periodKind[PERIOD_NO_VOLTAGE] = KIND_NO_VOLTAGE;
 }
@@ -180,13 +194,89 @@ const uint8_t* add_quick_run(Selection* s, const uint8_t* r, const uint8_t* stop
   return r;
 }
 
+uint32_t ticks_at(const uint8_t* r) { return freq_record_from_bytes(r).ticks; }
+
+// How many of the readings from r on (at most limit, the first one inside) have ticks in
+// [first, last] if their ticks are in order: by doubling steps, then halving.
+uint32_t run_length(const uint8_t* r, uint32_t limit, uint32_t first, uint32_t last) {
+  auto inside = [&](uint32_t k) { return ticks_at(r + size_t(k) * sizeof(FreqRecord)) - first <= last - first; };
+  uint32_t good = 0, step = 1, bad = limit;
+  while (limit - good > step) {
+    if (!inside(good + step)) {
+      bad = good + step;
+      break;
+    }
+    good += step;
+    step *= 2;
+  }
+  while (bad - good > 1) {
+    uint32_t mid = good + (bad - good) / 2;
+    (inside(mid) ? good : bad) = mid;
+  }
+  return bad;
+}
+
+// Takes the n readings at r into the cursor's column as a whole (true) when every one of
+// them has ticks in [first, last] and a period in the band; otherwise takes nothing.
+bool add_whole(Selection* s, const uint8_t* r, uint32_t n, uint32_t first, uint32_t last) {
+  RecordExtremes x;
+  record_extremes(r, n, &x);
+  // A period without a value is the slowest of a run: 0 or FFFFh, never in the band.
+  if (!record_ticks_within(x, first, last) || x.fastest < s->bandFastest || x.slowest > s->bandSlowest ||
+      x.slowest == 0)
+    return false;
+  DrawColumn& col = s->columns[size_t(s->cursor)];
+  col.minPeriod = std::min(col.minPeriod, x.fastest);
+  col.maxPeriod = std::max(col.maxPeriod, x.slowest);
+  col.lastPeriod = freq_record_from_bytes(r + size_t(n - 1) * sizeof(FreqRecord)).periodUs;
+  col.count += n;
+  s->readings += n;
+  // A new or equal extreme: the earliest of its readings, in a second pass over the run.
+  if (x.fastest <= s->highest.period || x.slowest >= s->lowest.period) {
+    for (const uint8_t* q = r; q != r + size_t(n) * sizeof(FreqRecord); q += sizeof(FreqRecord)) {
+      const FreqRecord rec = freq_record_from_bytes(q);
+      if (rec.periodUs == x.fastest || rec.periodUs == x.slowest) note_extremes(s, rec.periodUs, rec.ticks);
+    }
+  }
+  return true;
+}
+
+// The readings from r on that go into the cursor's column (the quick way is on): whole
+// runs where they check out, the rest reading by reading. Readings before *oneByOneUntil
+// were found not to make a whole run. Returns the first reading it did not take.
+const uint8_t* add_column_readings(Selection* s, const uint8_t* r, const uint8_t* stop, const uint8_t** oneByOneUntil) {
+  while (r != stop) {
+    if (r < *oneByOneUntil) {
+      const uint8_t* q = add_quick_run(s, r, *oneByOneUntil);
+      if (q != *oneByOneUntil) return q;
+      r = q;
+      continue;
+    }
+    const uint32_t t = ticks_at(r);
+    if (uint64_t(t) - s->quickLo > s->quickWidth) return r;
+    // The part of the quick zone that shares the upper word of t.
+    const uint64_t high = t & ~(TICKS_PER_HIGH_WORD - 1);
+    const auto first = uint32_t(std::max(s->quickLo, high));
+    const auto last = uint32_t(std::min(s->quickLo + s->quickWidth, high + TICKS_PER_HIGH_WORD - 1));
+    const auto left = uint32_t(size_t(stop - r) / sizeof(FreqRecord));
+    const uint32_t n = run_length(r, std::min(left, PIECE_RECORDS), first, last);
+    if (n >= WHOLE_RUN_MIN && add_whole(s, r, n, first, last)) {
+      r += size_t(n) * sizeof(FreqRecord);
+      continue;
+    }
+    *oneByOneUntil = r + size_t(n) * sizeof(FreqRecord);
+  }
+  return r;
+}
+
 }  // namespace
 
 void selection_add(Selection* s, const uint8_t* recs, uint32_t n) {
   const uint8_t* const stop = recs + size_t(n) * sizeof(FreqRecord);
+  const uint8_t* oneByOneUntil = recs;
   for (const uint8_t* r = recs; r != stop; r += sizeof(FreqRecord)) {
     if (s->quickLo != QUICK_OFF) {
-      r = add_quick_run(s, r, stop);
+      r = add_column_readings(s, r, stop, &oneByOneUntil);
       if (r == stop) break;
     }
     const FreqRecord rec = freq_record_from_bytes(r);

@@ -47,7 +47,8 @@ struct Selection {
   // Reading state.
   std::vector<uint32_t> columnStart;  // first tick of each column, and one past the last
   uint8_t periodKind[65536] = {};
-  int cursor = 0;  // the column of the last reading, and its ticks [lo, hi)
+  uint16_t bandFastest = 1, bandSlowest = 0;  // the periods in the band, none when fastest > slowest
+  int cursor = 0;                             // the column of the last reading, and its ticks [lo, hi)
   uint32_t cursorLo = 0, cursorHi = 0;
   // Ticks lo .. lo + width go straight into the cursor's column.
   uint64_t quickLo = QUICK_OFF, quickWidth = 0;

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "common/day_file_reader.h"
 #include "common/freq_record.h"
 
 namespace {
@@ -183,6 +185,141 @@ TEST(DrawSelection, ADenseDayGivesWhatAPlainModelOfTheColumnsGives) {
   EXPECT_EQ(s->highest.ticks, highest.ticks);
   EXPECT_EQ(s->lowest.period, lowest.period);
   EXPECT_EQ(s->lowest.ticks, lowest.ticks);
+}
+
+// A plain model of the columns: one reading at a time, nothing skipped.
+struct ColumnModel {
+  uint32_t count = 0;
+  uint16_t lo = 0xFFFF, hi = 0, first = 0, last = 0;
+};
+
+struct SelectionModel {
+  std::vector<ColumnModel> columns;
+  Extreme highest, lowest;
+  uint32_t readings = 0, noVoltageReadings = 0;
+};
+
+SelectionModel model_of(const std::vector<Rec>& recs, const DrawRequest& r, const TimeAxis& axis) {
+  SelectionModel m;
+  m.columns.resize(size_t(axis.columns));
+  for (const Rec& x : recs) {
+    bool inSpan = x.ticks >= r.startTicks && x.ticks <= r.endTicks;
+    if (x.period == NV) m.noVoltageReadings += inSpan;
+    if (x.period == NV || x.period == 0 || !inSpan) continue;
+    int32_t mhz = period_to_mhz(x.period);
+    if (mhz < int32_t(r.lowMhz) || mhz > int32_t(r.highMhz)) continue;
+    ColumnModel& c = m.columns[size_t(axis_column(axis, x.ticks))];
+    if (c.count++ == 0) c.first = x.period;
+    c.last = x.period;
+    c.lo = std::min(c.lo, x.period);
+    c.hi = std::max(c.hi, x.period);
+    ++m.readings;
+    auto earlier = [&](const Extreme& e) { return x.period == e.period && x.ticks < e.ticks; };
+    if (!m.highest.found || x.period < m.highest.period || earlier(m.highest)) m.highest = {true, x.period, x.ticks};
+    if (!m.lowest.found || x.period > m.lowest.period || earlier(m.lowest)) m.lowest = {true, x.period, x.ticks};
+  }
+  return m;
+}
+
+// The selection fed in the pieces a reader hands out (pieceRecords each, the last shorter).
+std::unique_ptr<Selection> select_in_pieces(const std::vector<Rec>& recs, const DrawRequest& r, int columns,
+                                            uint32_t pieceRecords) {
+  auto s = std::make_unique<Selection>();
+  selection_begin(s.get(), r, columns);
+  std::vector<uint8_t> b = bytes_of(recs);
+  for (size_t i = 0; i < recs.size(); i += pieceRecords)
+    selection_add(s.get(), b.data() + 6 * i, uint32_t(std::min<size_t>(pieceRecords, recs.size() - i)));
+  selection_end(s.get());
+  return s;
+}
+
+TEST(DrawSelection, LongRunsGiveWhatOneReadingAtATimeGives) {
+  // Runs long enough to be taken as a whole, with what makes a run go reading by
+  // reading: lost voltage, no reading, readings outside the band, ticks out of order,
+  // equal extremes later in a run at an earlier moment, empty columns, a column across
+  // an upper word of the ticks; fed whole, in a reader's pieces and in odd pieces
+  // (tails of 16-reading groups, columns that begin inside a group).
+  const DrawRequest r{1997, 10, 25, 40000, 260000, 50500, 49500};
+  struct Case {
+    const char* name;
+    int columns;
+    std::vector<Rec> recs;
+  };
+  auto dense = [](uint32_t from, uint32_t to, uint32_t seed, uint32_t oddOneIn) {
+    std::mt19937 rng(seed);
+    std::vector<Rec> v;
+    int period = 20000;
+    for (uint32_t t = from; t < to; ++t)
+      for (int k = 0; k < 3; ++k) {  // three readings a tick
+        period = std::clamp(period + int(rng() % 21) - 10, 19820, 20180);
+        uint16_t p = uint16_t(period);
+        if (oddOneIn && rng() % oddOneIn == 0) {
+          const uint16_t odd[] = {NV, 0, 19000, 21000, 19802, 20202};  // lost, none, out, out, edges
+          p = odd[rng() % 6];
+        }
+        v.push_back({t, p});
+      }
+    return v;
+  };
+  std::vector<Case> cases = {
+      {"in order, in the band", 13, dense(30000, 270000, 1, 0)},
+      {"now and then odd readings", 13, dense(30000, 270000, 2, 997)},
+      {"often odd readings", 7, dense(30000, 270000, 3, 61)},
+      {"many columns, one across each upper word", 740, dense(0, 300000, 4, 4001)},
+  };
+  {
+    std::vector<Rec> gaps = dense(30000, 270000, 5, 0), kept;  // empty columns between
+    for (const Rec& x : gaps)
+      if (x.ticks / 20000 % 3 != 1) kept.push_back(x);
+    cases.push_back({"empty columns", 37, kept});
+  }
+  {
+    std::vector<Rec> back = dense(30000, 270000, 6, 0);
+    std::reverse(back.begin() + 100000, back.begin() + 130000);                      // set back, inside columns
+    for (size_t i = 200000; i < 200300; ++i) back[i].ticks += 50000;                 // a jump ahead and back
+    back.insert(back.begin() + 400000, back.begin() + 10000, back.begin() + 12000);  // written twice
+    cases.push_back({"ticks out of order", 13, back});
+  }
+  {
+    // The fastest and the slowest reading of a column twice, the later copy earlier in time.
+    std::vector<Rec> ties = dense(30000, 270000, 7, 0);
+    for (size_t at : {size_t(300000), size_t(300500)}) {
+      ties[at].period = 19500;
+      ties[at + 1000].period = 20500;
+    }
+    std::swap(ties[300000].ticks, ties[300500].ticks);
+    std::swap(ties[301000].ticks, ties[301500].ticks);
+    cases.push_back({"equal extremes", 13, ties});
+  }
+  for (const Case& c : cases) {
+    auto oneByOne = select_in_pieces(c.recs, r, c.columns, 1);
+    const SelectionModel m = model_of(c.recs, r, oneByOne->axis);
+    for (uint32_t piece : {uint32_t(c.recs.size()), DayFileReader::BLOCK_RECORDS, 1000003u, 77u}) {
+      auto s = select_in_pieces(c.recs, r, c.columns, piece);
+      SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+      ASSERT_EQ(s->readings, m.readings);
+      EXPECT_EQ(s->noVoltageReadings, m.noVoltageReadings);
+      for (size_t k = 0; k < m.columns.size(); ++k) {
+        const DrawColumn& col = s->columns[k];
+        ASSERT_EQ(col.count, m.columns[k].count) << "column " << k;
+        if (!col.count) continue;
+        EXPECT_EQ(col.firstPeriod, m.columns[k].first) << "column " << k;
+        EXPECT_EQ(col.lastPeriod, m.columns[k].last) << "column " << k;
+        EXPECT_EQ(col.minPeriod, m.columns[k].lo) << "column " << k;
+        EXPECT_EQ(col.maxPeriod, m.columns[k].hi) << "column " << k;
+        EXPECT_EQ(col.afterOutage, oneByOne->columns[k].afterOutage) << "column " << k;
+      }
+      for (const auto& [got, want] : {std::pair{&s->highest, &m.highest}, std::pair{&s->lowest, &m.lowest}}) {
+        EXPECT_EQ(got->period, want->period);
+        EXPECT_EQ(got->ticks, want->ticks);
+      }
+      ASSERT_EQ(s->outages.size(), oneByOne->outages.size());
+      for (size_t k = 0; k < s->outages.size(); ++k) {
+        EXPECT_EQ(s->outages[k].fromTicks, oneByOne->outages[k].fromTicks);
+        EXPECT_EQ(s->outages[k].toTicks, oneByOne->outages[k].toTicks);
+      }
+    }
+  }
 }
 
 TEST(DrawSelection, TheAxisRunsOverWholeSecondsFromTheEnteredStartToTheEnteredEnd) {
