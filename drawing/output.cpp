@@ -4,50 +4,56 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 
+#include <string>
+#include <thread>
+
 #include "drawing/render.h"
 #include "pc/dos.h"
 
 namespace {
 
-struct Sink {
-  int handle = -1;
-  bool failed = false;
+// A drawing rendered into memory: the rendering touches no file, so both formats are
+// rendered at the same time, and only the calling thread writes through the DOS layer.
+struct Rendering {
+  std::string bytes;
+  bool drawn = false;
 };
 
-cairo_status_t sink_write(void* closure, const unsigned char* data, unsigned int length) {
-  auto* s = static_cast<Sink*>(closure);
-  int32_t n = dos::dos_write(s->handle, data, length);
-  if (n != int32_t(length)) s->failed = true;  // a full disk takes fewer bytes
-  return s->failed ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
 enum class Format { Svg, Pdf };
 
-cairo_surface_t* surface_for(Format f, Sink* sink) {
+cairo_surface_t* surface_for(Format f, std::string* out) {
   if (f == Format::Svg) {
-    cairo_surface_t* s = cairo_svg_surface_create_for_stream(sink_write, sink, PAGE_WIDTH, PAGE_HEIGHT);
+    cairo_surface_t* s = cairo_svg_surface_create_for_stream(append, out, PAGE_WIDTH, PAGE_HEIGHT);
     cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PT);
     return s;
   }
-  return cairo_pdf_surface_create_for_stream(sink_write, sink, PAGE_WIDTH, PAGE_HEIGHT);
+  return cairo_pdf_surface_create_for_stream(append, out, PAGE_WIDTH, PAGE_HEIGHT);
 }
 
-std::string temporary_name(const std::string& path) { return path + ".$$$"; }
-
-OutputResult write_one(const Sheet& sheet, Format f, const std::string& temp) {
-  Sink sink;
-  sink.handle = dos::dos_create(temp.c_str(), dos::ATTR_ARCHIVE);
-  if (sink.handle < 0) return OutputResult::CannotCreate;
-  cairo_surface_t* surface = surface_for(f, &sink);
+void render(const Sheet& sheet, cairo_surface_t* surface, Rendering* out) {
   cairo_t* cr = cairo_create(surface);
   render_sheet(cr, sheet);
   bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
   cairo_surface_finish(surface);
-  drawn = drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  out->drawn = drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  bool closed = dos::dos_close(sink.handle) == 0;
-  if (drawn && closed && !sink.failed) return OutputResult::Ok;
+}
+
+std::string temporary_name(const std::string& path) { return path + ".$$$"; }
+
+OutputResult write_one(const Rendering& r, const std::string& temp) {
+  int handle = dos::dos_create(temp.c_str(), dos::ATTR_ARCHIVE);
+  if (handle < 0) return OutputResult::CannotCreate;
+  // A full disk takes fewer bytes.
+  bool written = r.drawn && dos::dos_write(handle, r.bytes.data(), uint32_t(r.bytes.size())) == int32_t(r.bytes.size());
+  bool closed = dos::dos_close(handle) == 0;
+  if (written && closed) return OutputResult::Ok;
   dos::dos_delete(temp.c_str());
   return OutputResult::WriteError;
 }
@@ -64,12 +70,20 @@ bool replace(const std::string& temp, const std::string& path) {
 OutputResult write_both(const Sheet& sheet, const std::string& svgPath, const std::string& pdfPath,
                         std::string* failedPath) {
   const std::string svgTemp = temporary_name(svgPath), pdfTemp = temporary_name(pdfPath);
-  OutputResult r = write_one(sheet, Format::Svg, svgTemp);
+  Rendering svg, pdf;
+  // Both surfaces made here, one after the other: the SVG names its page after the number
+  // cairo gives its surface, counting every surface the program makes.
+  cairo_surface_t* svgSurface = surface_for(Format::Svg, &svg.bytes);
+  cairo_surface_t* pdfSurface = surface_for(Format::Pdf, &pdf.bytes);
+  std::thread pdfRenderer([&] { render(sheet, pdfSurface, &pdf); });
+  render(sheet, svgSurface, &svg);
+  pdfRenderer.join();
+  OutputResult r = write_one(svg, svgTemp);
   if (r != OutputResult::Ok) {
     *failedPath = svgPath;
     return r;
   }
-  r = write_one(sheet, Format::Pdf, pdfTemp);
+  r = write_one(pdf, pdfTemp);
   if (r != OutputResult::Ok) {
     dos::dos_delete(svgTemp.c_str());
     *failedPath = pdfPath;
