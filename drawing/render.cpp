@@ -260,6 +260,23 @@ void render_sheet(cairo_t* cr, const Sheet& sh) {
   draw_footer(cr, sh);
 }
 
+void render_prepare_fonts() {
+  // No surface: cairo numbers every surface it makes, and the SVG shows its page's number.
+  cairo_matrix_t size, identity;
+  cairo_matrix_init_scale(&size, 10, 10);
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  for (cairo_font_weight_t weight : {CAIRO_FONT_WEIGHT_NORMAL, CAIRO_FONT_WEIGHT_BOLD}) {
+    cairo_font_face_t* face = cairo_toy_font_face_create(FONT, CAIRO_FONT_SLANT_NORMAL, weight);
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &size, &identity, options);
+    cairo_text_extents_t e;
+    cairo_scaled_font_text_extents(scaled, "0", &e);
+    cairo_scaled_font_destroy(scaled);
+    cairo_font_face_destroy(face);
+  }
+  cairo_font_options_destroy(options);
+}
+
 void render_release_caches() {
   cairo_debug_reset_static_data();
   FcFini();

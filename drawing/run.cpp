@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "common/day_file_reader.h"
 #include "common/freq_record.h"
@@ -79,8 +80,11 @@ int tirvadrw_run(int argc, const char* const* argv) {
 
   auto selection = std::make_unique<Selection>();
   selection_begin(selection.get(), request, DRAW_COLUMNS);
+  std::thread fonts(render_prepare_fonts);  // meanwhile
   bool opened = false;
-  if (read_day(dayPath, selection.get(), &opened) != 0) {
+  int read = read_day(dayPath, selection.get(), &opened);
+  fonts.join();
+  if (read != 0) {
     say(opened ? "Ошибка чтения файла %s.\n"_cp : "Не могу открыть файл %s.\n"_cp, dayPath);
     return DRAW_EXIT_FAILED;
   }
