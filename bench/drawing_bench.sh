@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # tirvadrw on a dense day (4 320 000 readings, one every 20 ms) against tirvaplt --png of
-# the same day, both run as programs from one installation folder, median of 9 runs each.
-# Usage: bench/drawing_bench.sh [build-dir]. Passes when the drawing takes at most 2 x the
-# graph's picture and its SVG stays under 1 MB.
+# the same day, both run as programs from one installation folder, in pairs (one run of
+# each in turn, so that both meet the same machine): minimum and median of the runs.
+# Usage: bench/drawing_bench.sh [build-dir] [pairs]. Passes when the drawing takes at most
+# as long as the graph's picture (median) and its SVG stays under 1 MB.
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
+pairs=${2:-15}
 for p in tirvadrw tirvaplt; do [ -x "$build/bin/$p" ] || { echo "build $build/bin/$p first"; exit 2; }; done
 work=$(mktemp -d /tmp/drawing_bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/D"
 cp "$build/bin/tirvadrw" "$build/bin/tirvaplt" "$work/"
-python3 - "$work" "$build" <<'PY'
+python3 - "$work" "$pairs" <<'PY'
 import os, random, statistics, struct, subprocess, sys, time
-work, build = sys.argv[1], sys.argv[2]
+work, pairs = sys.argv[1], int(sys.argv[2])
 n = 4320000
 random.seed(1997)
 # A wandering frequency with excursions past both thresholds and two spans of lost voltage.
@@ -25,24 +27,26 @@ with open(os.path.join(work, "D", "19971025.frq"), "wb") as f:
     f.write(b"".join(recs))
 del recs
 
-def median_run(args):
-    times = []
-    for _ in range(9):
-        t = time.perf_counter()
-        subprocess.run(args, cwd=work, check=True, stdout=subprocess.DEVNULL)
-        times.append(time.perf_counter() - t)
-    return statistics.median(times) * 1000
+def run(args):
+    t = time.perf_counter()
+    subprocess.run(args, cwd=work, check=True, stdout=subprocess.DEVNULL)
+    return (time.perf_counter() - t) * 1000
 
-graph = median_run(["./tirvaplt", "25/10/1997", "00:00:00", "25/10/1997", "24:00:00", "50.00", "49.20",
-                    "--png", os.path.join(work, "day.png")])
-drawing = median_run(["./tirvadrw", "25.10.1997", "1572998", "0", "50500", "46996"])
+graph_args = ["./tirvaplt", "25/10/1997", "00:00:00", "25/10/1997", "24:00:00", "50.00", "49.20",
+              "--png", os.path.join(work, "day.png")]
+drawing_args = ["./tirvadrw", "25.10.1997", "1572998", "0", "50500", "46996"]
+graph, drawing = [], []
+for _ in range(pairs):
+    graph.append(run(graph_args))
+    drawing.append(run(drawing_args))
 svg = os.path.getsize(os.path.join(work, "D", "19971025_0000-2400.svg"))
 pdf = os.path.getsize(os.path.join(work, "D", "19971025_0000-2400.pdf"))
-ratio = drawing / graph
-print(f"dense day: {n} readings, {n * 6 / 1e6:.1f} MB")
-print(f"tirvaplt --png: {graph:.1f} ms")
-print(f"tirvadrw:       {drawing:.1f} ms ({ratio:.2f} x), SVG {svg / 1024:.0f} kB, PDF {pdf / 1024:.0f} kB")
-ok = ratio <= 2.0 and svg < 1 << 20
+lo, mid = min(drawing) / min(graph), statistics.median(drawing) / statistics.median(graph)
+print(f"dense day: {n} readings, {n * 6 / 1e6:.1f} MB; {pairs} pairs of runs, min / median")
+print(f"tirvaplt --png: {min(graph):6.1f} / {statistics.median(graph):6.1f} ms")
+print(f"tirvadrw:       {min(drawing):6.1f} / {statistics.median(drawing):6.1f} ms ({lo:.2f} / {mid:.2f} x)")
+print(f"SVG {svg / 1024:.0f} kB, PDF {pdf / 1024:.0f} kB")
+ok = mid <= 1.0 and svg < 1 << 20
 print("PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)
 PY
