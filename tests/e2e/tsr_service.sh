@@ -2,7 +2,8 @@
 # tirvatsr under systemd, without systemd: the installed unit passes systemd-analyze
 # verify (where the tool is there), and a notification socket that this test listens on
 # sees READY=1 only once the recorder answers, watchdog pings from the recording loop,
-# and STOPPING=1 before it writes out and removes its socket.
+# and STOPPING=1 before it writes out and removes its socket; lines with the journal's
+# priorities when stderr is the journal's stream.
 # Usage: tsr_service.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -74,4 +75,28 @@ if not any(name.endswith(".frq") and os.path.getsize(os.path.join(inst, "D", nam
            for name in os.listdir(inst + "/D")):
     fail("nothing written on stop")
 PY
+
+# The journal: under systemd stderr is the journal's stream, which JOURNAL_STREAM names
+# (device:inode), and every line starts with its priority. Inherited by a process whose
+# stderr goes elsewhere, the variable changes nothing.
+log=$work/journal.log
+: >"$log"
+stream=$(stat -c %d:%i "$log")
+JOURNAL_STREAM=$stream "$bin/tirvatsr" --dir "$work/inst" 2>>"$log" &
+rec=$!
+for _ in $(seq 600); do
+  "$bin/tirvatsr" --call 00 --dir "$work/inst" >/dev/null 2>&1 && break
+  sleep 0.05
+done
+kill -TERM "$rec"
+wait "$rec" || fail "journal run: exit status"
+JOURNAL_STREAM=$stream "$bin/tirvatsr" --dir "$work/none" 2>>"$log" && fail "started without a folder"
+JOURNAL_STREAM=$stream "$bin/tirvatsr" --bogus 2>>"$log" && fail "took --bogus"
+grep -q "^<5>recording into $work/inst/D from " "$log" || fail "no notice of the start: $(cat "$log")"
+grep -q "^<5>stopped; [0-9]* readings written" "$log" || fail "no notice of the stop: $(cat "$log")"
+grep -qx "<3>no installation folder $work/none" "$log" || fail "no error for the folder: $(cat "$log")"
+grep -qx "<3>unknown argument: --bogus" "$log" || fail "no error for the command line: $(cat "$log")"
+! grep -q "tirvatsr: " "$log" || fail "the journal names the program itself: $(cat "$log")"
+said=$(JOURNAL_STREAM=$stream "$bin/tirvatsr" --dir "$work/none" 2>&1 || true)
+[ "$said" = "tirvatsr: no installation folder $work/none" ] || fail "a pipe is no journal: $said"
 echo "tsr_service: ok"

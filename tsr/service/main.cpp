@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tsr/service/log.h"
 #include "tsr/service/options.h"
 #include "tsr/service/run.h"
 #include "tsr/record/settings_file.h"
@@ -10,7 +11,8 @@ int main(int argc, char** argv) {
   tsr::Options o;
   std::string err;
   if (tsr::options_parse(argc, argv, o, &err) != 0) {
-    std::fprintf(stderr, "tirvatsr: %s\n%s", err.c_str(), tsr::options_usage());
+    tsr::log_error(err);
+    std::fputs(tsr::options_usage(), stderr);
     return 2;
   }
   switch (o.mode) {
@@ -20,7 +22,7 @@ int main(int argc, char** argv) {
     case tsr::Options::CALL: return tsr::run_call(o);
     case tsr::Options::WRITE_INI:
       if (tsr::settings_write(o.iniFile, o.ini, &err) == 0) return 0;
-      std::fprintf(stderr, "tirvatsr: %s\n", err.c_str());
+      tsr::log_error(err);
       return 1;
     case tsr::Options::RUN: break;
   }

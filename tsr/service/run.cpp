@@ -18,6 +18,7 @@
 #include "tsr/service/daemon.h"
 #include "tsr/service/functions.h"
 #include "tsr/service/history.h"
+#include "tsr/service/log.h"
 #include "tsr/service/metrics_server.h"
 #include "tsr/sources/moment.h"
 #include "tsr/record/recorder.h"
@@ -35,8 +36,6 @@ constexpr uint64_t FIRST_READING_MS = 3000;  // a live source's first cycle, or 
 
 volatile sig_atomic_t g_stopSignal = 0;
 void on_stop_signal(int sig) { g_stopSignal = sig; }
-
-void say(const std::string& text) { std::fprintf(stderr, "tirvatsr: %s\n", text.c_str()); }
 
 // The installation folder as an absolute path without a trailing '/'; "" when missing.
 std::string install_dir(const Options& o) {
@@ -72,10 +71,10 @@ void install_signals() {
 void flush_and_report(Recorder& rec) {
   bool failedBefore = rec.writeFailed;
   if (recorder_flush(rec) != 0 && !failedBefore) {
-    say("cannot write to " + rec.dDir + " (" + std::strerror(errno) + "); readings are kept until it works");
+    log_error("cannot write to " + rec.dDir + " (" + std::strerror(errno) + "); readings are kept until it works");
     service_status("cannot write to " + rec.dDir + "; readings are kept");
   } else if (failedBefore && !rec.writeFailed) {
-    say("writing to " + rec.dDir + " works again");
+    log_notice("writing to " + rec.dDir + " works again");
     service_status("recording into " + rec.dDir);
   }
 }
@@ -165,10 +164,10 @@ void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& 
 int start_metrics(const Options& o, MetricsServer& m, const std::string& dDir) {
   if (!o.metrics) return 0;
   if (metrics_start(m, *o.metrics, dDir) != 0) {
-    say("cannot serve metrics on " + o.metrics->text + ": " + std::strerror(errno));
+    log_error("cannot serve metrics on " + o.metrics->text + ": " + std::strerror(errno));
     return 2;
   }
-  say("metrics at http://" + o.metrics->text + "/metrics");
+  log_info("metrics at http://" + o.metrics->text + "/metrics");
   return 0;
 }
 
@@ -254,11 +253,11 @@ int open_socket(ServedSocket& socket, const std::string& dir) {
   socket.open = opened == mux::SERVER_OK;
   if (opened == mux::SERVER_BUSY) {
     int other = mux::server_pid(dir);
-    say("another recorder already serves " + dir + (other > 0 ? " (pid " + std::to_string(other) + ")" : ""));
+    log_error("another recorder already serves " + dir + (other > 0 ? " (pid " + std::to_string(other) + ")" : ""));
     return 1;
   }
   if (!socket.open) {
-    say("cannot open the socket in " + dir + ": " + std::strerror(errno));
+    log_error("cannot open the socket in " + dir + ": " + std::strerror(errno));
     return 2;
   }
   return 0;
@@ -268,7 +267,7 @@ int open_socket(ServedSocket& socket, const std::string& dir) {
 int write_pid_file(PidFile& file, const std::string& path, int pid) {
   if (path.empty()) return 0;
   if (pidfile_write(path, pid) != 0) {
-    say("cannot write the pid file " + path + ": " + std::strerror(errno));
+    log_error("cannot write the pid file " + path + ": " + std::strerror(errno));
     return 2;
   }
   file.path = path;
@@ -290,14 +289,14 @@ int serve(const Options& o, const std::string& dir, const ResidentParams& params
   MetricsService metrics;
   if (int status = start_metrics(o, metrics.server, rec.dDir); status != 0) return status;
   install_signals();
-  src.say = say;
+  src.say = log_warning;
   // A sound card's clock is measured during the first cycles; the line says how it runs.
   record_first(rec, src, clock);
   const char* ends = o.detach                                     ? ""
                      : o.sourceChoice.kind == SourceChoice::AUDIO ? "; ends with the recording"
                                                                   : "; Ctrl+C ends";
-  say("recording into " + rec.dDir + " from " + source_describe(src) + ", parameters " + params_origin(loaded) +
-      (o.detach ? "; pid " + std::to_string(pid) : "") + ends);
+  log_notice("recording into " + rec.dDir + " from " + source_describe(src) + ", parameters " + params_origin(loaded) +
+             (o.detach ? "; pid " + std::to_string(pid) : "") + ends);
   metrics_publish(metrics.server, snapshot_of(rec, src));
   start.running();
   service_ready("recording into " + rec.dDir + " from " + source_describe(src));
@@ -324,11 +323,12 @@ std::string run_summary(const Recorder& rec, const Source& src) {
 int run_recorder(const Options& o) {
   std::string dir = install_dir(o);
   if (dir.empty()) {
-    say("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
+    log_error("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
     return 2;
   }
   if (!o.sourceKnown) {
-    say("unknown source " + o.source +
+    log_error(
+        "unknown source " + o.source +
         " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED], audio:FILE[:START], alsa:DEVICE or serial:DEVICE[:BAUD])");
     return 2;
   }
@@ -337,7 +337,7 @@ int run_recorder(const Options& o) {
   std::string err;
   src.open = source_open(src.source, o.sourceChoice, &err) == 0;
   if (!src.open) {
-    say(err);
+    log_error(err);
     return 2;
   }
   ResidentParams params;
@@ -353,7 +353,8 @@ int run_recorder(const Options& o) {
   Recorder rec;
   start.status = serve(o, dir, params, loaded, src.source, rec, start);
   if (start.status != 0) return start.status;
-  say(run_summary(rec, src.source));
+  // Readings that could not be written are lost with the process.
+  log_write(rec.buffer.empty() ? LOG_PRIORITY_NOTICE : LOG_PRIORITY_WARNING, run_summary(rec, src.source));
   return 0;
 }
 
@@ -362,23 +363,23 @@ int run_stop(const Options& o) {
   if (dir.empty()) dir = o.dir.empty() ? pc::host_program_dir() : o.dir;
   std::string msg;
   int r = stop_recorder(dir, o.pidfile, &msg);
-  say(msg);
+  log_write(r == 0 ? LOG_PRIORITY_NOTICE : LOG_PRIORITY_ERROR, msg);
   return r;
 }
 
 int run_make_history(const Options& o) {
   std::string dir = install_dir(o);
   if (dir.empty()) {
-    say("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
+    log_error("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
     return 2;
   }
   if (!o.sourceKnown) {
-    say("no such source: " + o.source + "; history is simulated: --source sim[:stress|:gb][:SEED]");
+    log_error("no such source: " + o.source + "; history is simulated: --source sim[:stress|:gb][:SEED]");
     return 2;
   }
   const SourceChoice& choice = o.sourceChoice;
   if (choice.kind != SourceChoice::SIM) {
-    say("history is simulated: --source sim[:stress|:gb][:SEED]");
+    log_error("history is simulated: --source sim[:stress|:gb][:SEED]");
     return 2;
   }
   ResidentParams params;
@@ -389,11 +390,11 @@ int run_make_history(const Options& o) {
   int r = history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, choice.profile, choice.seed, params,
                        o.historyReplace, &err);
   if (r != 0) {
-    say(err);
+    log_error(err);
     return r == HISTORY_DAY_EXISTS ? 1 : 2;
   }
-  say("wrote " + std::to_string(o.historyDays) + (o.historyDays == 1 ? " day" : " days") +
-      " of simulated history into " + dir + "/D");
+  log_notice("wrote " + std::to_string(o.historyDays) + (o.historyDays == 1 ? " day" : " days") +
+             " of simulated history into " + dir + "/D");
   return 0;
 }
 
