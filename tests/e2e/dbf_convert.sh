@@ -4,19 +4,13 @@
 # be damaged by a later failure.
 # Usage: dbf_convert.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
-exe=$1/TIRVAEXP
+. "$(dirname "$0")/lib/harness.sh"
+exe=$bin/TIRVAEXP
 export LC_ALL=C.UTF-8
-work=$(mktemp -d /tmp/dbf_convert.XXXXXX)
+e2e_begin dbf_convert.
 mnt=""
-cleanup() {
-  [ -n "$mnt" ] && umount "$mnt" 2>/dev/null
-  chmod -R u+rwx "$work" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+at_exit '[ -n "$mnt" ] && umount "$mnt" 2>/dev/null'
 cd "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # n dense records (one every tick) into a day file.
 day() { python3 -c "import struct,sys; sys.stdout.buffer.write(b''.join(struct.pack('<IH', t, 20000 + t % 50) for t in range($2)))" > "$1"; }
@@ -31,7 +25,7 @@ sys.exit(0 if ok else 1)
 PY
 }
 expect_console() {  # expected text, actual text, what
-  [ "$1" == "$2" ] || fail "$3: console was [$2], expected [$1]"
+  [ "$1" == "$2" ] || fail_later "$3: console was [$2], expected [$1]"
 }
 
 # --- Usage text on a wrong argument count, exit status 1.
@@ -43,7 +37,7 @@ usage='Программа преобразования .FRQ файлов рег�
 Имя выходного каталога можно не задавать'
 out=$("$exe"); rc=$?
 expect_console "$usage" "$out" "no arguments"
-[ $rc -eq 1 ] || fail "usage exit status $rc"
+[ $rc -eq 1 ] || fail_later "usage exit status $rc"
 out=$("$exe" a b c); expect_console "$usage" "$out" "three arguments"
 
 # --- Folders with Cyrillic names, given as DOS paths relative to the current folder.
@@ -52,18 +46,18 @@ day Данные/20240101.frq 100
 day Данные/20240102.frq 0
 out=$("$exe" 'Данные\2024*' Выход); rc=$?
 expect_console "" "$out" "Cyrillic folders"
-[ $rc -eq 0 ] || fail "Cyrillic folders exit status $rc"
-table_ok Выход/20240101.DBF 100 || fail "Выход/20240101.DBF"
-table_ok Выход/20240102.DBF 0 || fail "Выход/20240102.DBF"
+[ $rc -eq 0 ] || fail_later "Cyrillic folders exit status $rc"
+table_ok Выход/20240101.DBF 100 || fail_later "Выход/20240101.DBF"
+table_ok Выход/20240102.DBF 0 || fail_later "Выход/20240102.DBF"
 out=$("$exe" 'Данные\2024*' Нет); rc=$?
 expect_console 'Не могу создать файл Нет\20240101.DBF.' "$out" "missing output folder"
-[ $rc -eq 1 ] || fail "missing output folder exit status $rc"
+[ $rc -eq 1 ] || fail_later "missing output folder exit status $rc"
 
 # --- Nothing matches: nothing printed, nothing written.
 before=$(ls -R)
 out=$("$exe" "$work/2023*" "$work/Выход"); rc=$?
 expect_console "" "$out" "no match"
-[ $rc -eq 0 ] && [ "$before" == "$(ls -R)" ] || fail "no match changed something (status $rc)"
+[ $rc -eq 0 ] && [ "$before" == "$(ls -R)" ] || fail_later "no match changed something (status $rc)"
 
 # --- An input that cannot be opened ends the run; the table before it stays whole.
 mkdir in res
@@ -78,9 +72,9 @@ else
 fi
 out=$(run_unprivileged "$exe" "$work/in/2024*" "$work/res"); rc=$?
 expect_console "Не могу открыть файл $work/in/20240102.FRQ." "$out" "unreadable input"
-[ $rc -eq 1 ] || fail "unreadable input exit status $rc"
-table_ok res/20240101.DBF 30 || fail "table before the unreadable input"
-[ ! -e res/20240103.DBF ] || fail "conversion went on after the unreadable input"
+[ $rc -eq 1 ] || fail_later "unreadable input exit status $rc"
+table_ok res/20240101.DBF 30 || fail_later "table before the unreadable input"
+[ ! -e res/20240103.DBF ] || fail_later "conversion went on after the unreadable input"
 chmod 644 in/20240102.frq
 
 # --- A FIFO among the day files is no normal file: passed by, the others converted
@@ -89,18 +83,18 @@ mkdir fifo
 day fifo/20240101.frq 5; mkfifo fifo/20240102.frq; day fifo/20240103.frq 7
 out=$(timeout 60 "$exe" "$work/fifo/2024*" "$work/fifo"); rc=$?
 expect_console "" "$out" "FIFO among the day files"
-[ $rc -eq 0 ] || fail "FIFO among the day files exit status $rc"
-table_ok fifo/20240101.DBF 5 && table_ok fifo/20240103.DBF 7 || fail "tables around the FIFO"
-[ ! -e fifo/20240102.DBF ] || fail "a table for the FIFO"
+[ $rc -eq 0 ] || fail_later "FIFO among the day files exit status $rc"
+table_ok fifo/20240101.DBF 5 && table_ok fifo/20240103.DBF 7 || fail_later "tables around the FIFO"
+[ ! -e fifo/20240102.DBF ] || fail_later "a table for the FIFO"
 
 # --- /dev/full as a table: the header write fails and the run ends.
 mkdir full
 ln -s /dev/full full/20240102.DBF
 out=$("$exe" "$work/in/2024*" "$work/full"); rc=$?
 expect_console "Ошибка записи в файл $work/full/20240102.DBF." "$out" "/dev/full"
-[ $rc -eq 1 ] || fail "/dev/full exit status $rc"
-table_ok full/20240101.DBF 30 || fail "table before /dev/full"
-[ ! -e full/20240103.DBF ] || fail "conversion went on after /dev/full"
+[ $rc -eq 1 ] || fail_later "/dev/full exit status $rc"
+table_ok full/20240101.DBF 30 || fail_later "table before /dev/full"
+[ ! -e full/20240103.DBF ] || fail_later "conversion went on after /dev/full"
 
 # --- A small disk that fills while rows are written (needs the right to mount).
 mkdir small
@@ -112,9 +106,9 @@ if mount -t tmpfs -o size=64k tmpfs small 2>/dev/null; then
   out=$("$exe" "$work/big/2024*" "$work/small"); rc=$?
   expect_console "Ошибка записи в файл $work/small/20240101.DBF.
 Ошибка записи в файл $work/small/20240102.DBF." "$out" "full disk"
-  [ $rc -eq 1 ] || fail "full disk exit status $rc"
+  [ $rc -eq 1 ] || fail_later "full disk exit status $rc"
   # The table that filled the disk holds whole rows only, with the right count.
-  python3 - small/20240101.DBF <<'PY' || fail "table on the full disk is not consistent"
+  python3 - small/20240101.DBF <<'PY' || fail_later "table on the full disk is not consistent"
 import struct, sys
 b = open(sys.argv[1], "rb").read()
 n = struct.unpack_from("<I", b, 4)[0]
@@ -123,10 +117,9 @@ assert len(b) == 97 + 15 * n or b[-1] == 0x1A
 for i in range(n):
     assert b[97 + 15 * i] == 0x20 and b[97 + 15 * i + 3] == ord(":")
 PY
-  dbfdump small/20240101.DBF > /dev/null || fail "dbfdump cannot read the table of the full disk"
+  dbfdump small/20240101.DBF > /dev/null || fail_later "dbfdump cannot read the table of the full disk"
 else
   echo "note: tmpfs cannot be mounted here; the full-disk case is covered by /dev/full and the unit tests"
 fi
 
-[ $failures -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
-echo "all converter runs behaved"
+e2e_end "all converter runs behaved"

@@ -2,10 +2,9 @@
 # Tables made by TIRVAEXP, read back by an independent dBase reader (shapelib's dbfdump).
 # Usage: dbf_dbfdump.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
-bin=$1
-command -v dbfdump >/dev/null || { echo "dbfdump (shapelib) is missing"; exit 1; }
-work=$(mktemp -d /tmp/dbf_dbfdump.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/lib/harness.sh"
+need dbfdump
+e2e_begin dbf_dbfdump.
 cd "$work"
 
 # A day of readings with the special periods, the day's last ticks and random values;

@@ -2,39 +2,35 @@
 # tirvaplt from the command line: exit statuses, the headless export, bad day files.
 # $1 = bin dir, $2 = source dir.
 set -uo pipefail
-bin=$(cd "$1" && pwd)
-supp=$(cd "$(dirname "$0")/lib" && pwd)/lsan.supp
-work=$(mktemp -d /tmp/gcXXXXXX)  # 8.3: no ~N alias between the program and its D folder
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/lib/harness.sh"
+e2e_begin gc  # 8.3: no ~N alias between the program and its D folder
 mkdir -p "$work/D"
 cp "$bin/tirvaplt" "$bin/name.txt" "$work/"
 cd "$work"
-fail=0
 expect_status() {  # expected status, description, command...
   local want=$1 what=$2; shift 2
   "$@" >"$work/out" 2>"$work/err"
   local got=$?
   if [ "$got" != "$want" ]; then
-    echo "FAIL: $what: status $got, expected $want"; cat "$work/err"; fail=1
+    fail_later "$what: status $got, expected $want"; cat "$work/err"
   fi
 }
 day=(15/01/2024 00:00:00 15/01/2024 24:00:00 50.20 49.80)
 
 expect_status 255 "no arguments" ./tirvaplt
-[ "$(wc -l <"$work/err")" = 1 ] || { echo "FAIL: usage is not one line"; fail=1; }
+[ "$(wc -l <"$work/err")" = 1 ] || fail_later "usage is not one line"
 expect_status 255 "five arguments" ./tirvaplt 15/01/2024 00:00:00 15/01/2024 24:00:00 50.20
 expect_status 255 "malformed date" ./tirvaplt 15-01-2024 00:00:00 15/01/2024 24:00:00 50.20 49.80
 expect_status 255 "a range of more than a quarter" ./tirvaplt 01/01/2024 00:00:00 03/04/2024 00:00:00 50 49
 expect_status 255 "end before start" ./tirvaplt 15/01/2024 10:00:00 15/01/2024 09:59:59 50 49
 # No display, as a user without X has it: 254 at once and nothing on stderr (the guard
 # only stops a hang, it measures nothing).
-# A sanitizer build leaves out what libdbus loses while SDL starts (lib/lsan.supp).
+# A sanitizer build leaves out what libdbus loses while SDL starts ($sdl_lsan).
 no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u SDL_VIDEODRIVER)
-lsan="LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$supp:print_suppressions=0"
 while IFS='|' read -r what vars; do
   read -ra extra <<<"$vars"
-  expect_status 254 "no display: $what" "${no_display[@]}" "${extra[@]}" "$lsan" timeout 60 ./tirvaplt "${day[@]}"
-  [ -s "$work/err" ] && { echo "FAIL: no display: $what: stderr not empty"; cat "$work/err"; fail=1; }
+  expect_status 254 "no display: $what" "${no_display[@]}" "${extra[@]}" "$sdl_lsan" timeout 60 ./tirvaplt "${day[@]}"
+  [ -s "$work/err" ] && { fail_later "no display: $what: stderr not empty"; cat "$work/err"; }
 done <<'CASES'
 nothing set|
 no XDG_RUNTIME_DIR|-u XDG_RUNTIME_DIR
@@ -45,7 +41,7 @@ CASES
 
 # All days missing: the export still works.
 expect_status 0 "export without data" ./tirvaplt "${day[@]}" --png "$work/empty.png"
-[ -s "$work/empty.png" ] || { echo "FAIL: no export written"; fail=1; }
+[ -s "$work/empty.png" ] || fail_later "no export written"
 expect_status 1 "export into a missing folder" ./tirvaplt "${day[@]}" --png "$work/none/x.png"
 
 # Day files of any content: random bytes, an odd length, a folder in place of a file.
@@ -55,5 +51,4 @@ mkdir "$work/D/20240117.frq"
 expect_status 0 "random day files" ./tirvaplt 15/01/2024 00:00:00 14/02/2024 00:00:00 50 49 --png "$work/random.png"
 expect_status 0 "random day files, day view" ./tirvaplt "${day[@]}" --png "$work/random_day.png"
 
-[ "$fail" = 0 ] && echo PASS
-exit "$fail"
+e2e_end PASS

@@ -4,16 +4,10 @@
 # operator's tirva.cfg.
 # Usage: install.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
-bin=$(cd "$1" && pwd)
-src=$2
+. "$(dirname "$0")/lib/harness.sh"
 build=$(cd "$bin/.." && pwd)
-work=$(mktemp -d /tmp/inXXXXXX)  # short names: the DOS paths keep them whole
-cleanup() {
-  if [ -x "$work/moved/tirvatsr" ]; then "$work/moved/tirvatsr" --stop >/dev/null 2>&1 || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+e2e_begin in  # short names: the DOS paths keep them whole
+at_exit '[ -x "$work/moved/tirvatsr" ] && "$work/moved/tirvatsr" --stop >/dev/null 2>&1'
 
 cmake --install "$build" --prefix "$work/tirva" >"$work/install.log" || fail "install: $(cat "$work/install.log")"
 inst=$work/tirva

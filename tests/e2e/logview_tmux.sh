@@ -4,10 +4,9 @@
 # with its arguments while the terminal is handed over, and the drawing export run.
 # Usage: logview_tmux.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
-bin=${1:?bin dir}
-. "$(dirname "$0")/lib/tmux_screen.sh"
+. "$(dirname "$0")/lib/harness.sh"
+. "$lib/tmux_screen.sh"
 tmux_test_begin logview tirvamgr
-trap tmux_test_end EXIT
 
 # Characters col..col+len-1 of a screen row (0-based), counted as characters, not bytes.
 cells() {
@@ -88,7 +87,7 @@ check "time range" "00:00:00  24:00:00" "$(cells 8 45 18)"
 check "frequency range" "47.00     50.00" "$(cells 12 45 15)"
 
 T send-keys Enter  # the table of today's file, at its end
-wait_for "$(times 39 1)" || fail=1
+wait_for "$(times 39 1)" || fail_later
 check "opening shows the last page" "$(times 23 17)" "$(table_times)"
 check "position bar full" "17" "$(for r in $(seq 5 21); do cells "$r" 29 1; done | grep -c '▒')"
 T send-keys PPage
@@ -104,31 +103,28 @@ T send-keys Escape  # back to the start day
 sleep 0.3
 
 T send-keys F2
-wait_for "Вывести на печать" || fail=1
+wait_for "Вывести на печать" || fail_later
 T send-keys Enter
-n=0
-while [ $n -lt 600 ] && ! cmp -s "$work/prn.expected" "$work/prn.out" 2>/dev/null; do sleep 0.05; n=$((n + 1)); done
+wait_until 30 cmp -s "$work/prn.expected" "$work/prn.out" 2>/dev/null
 check "printout byte for byte" "" "$(cmp "$work/prn.expected" "$work/prn.out" 2>&1)"
 
 T send-keys F3
-wait_for "Просмотр журнала регистрации частоты" 20 >/dev/null 2>&1 || true
-n=0
-while [ $n -lt 600 ] && [ ! -s "$work/graph.args" ]; do sleep 0.05; n=$((n + 1)); done
+wait_for "Просмотр журнала регистрации частоты" 0.4 >/dev/null 2>&1 || true
+wait_until 30 test -s "$work/graph.args"
 check "graph arguments" "${today//./\/} 00:00:00 ${today//./\/} 24:00:00 50.00 49.20" "$(cat "$work/graph.args" 2>/dev/null)"
-wait_for "Просмотр журнала регистрации частоты" || fail=1
+wait_for "Просмотр журнала регистрации частоты" || fail_later
 sleep 0.5
 check "viewer redrawn after the graph" "0" "$(screen | grep -c 'graph stand-in running')"
 
 # F4: the real tirvadrw draws the day while the terminal is handed over; its lines stay
 # on the screen from before tirvamgr.
 T send-keys F4
-n=0
-while [ $n -lt 200 ] && [ ! -s "$work/D/${day}_0000-2400.pdf" ]; do sleep 0.05; n=$((n + 1)); done
+wait_until 10 test -s "$work/D/${day}_0000-2400.pdf"
 check "drawings written" "${day}_0000-2400.pdf ${day}_0000-2400.svg" "$(cd "$work/D" && ls "$day"_* | tr '\n' ' ' | sed 's/ $//')"
-wait_for "Просмотр журнала регистрации частоты" || fail=1
+wait_for "Просмотр журнала регистрации частоты" || fail_later
 
 T send-keys Escape  # close the viewer
-wait_for "Корректировка" || fail=1
-mgr_quit || fail=1
+wait_for "Корректировка" || fail_later
+mgr_quit || fail_later
 check "drawing paths on the screen from before" "2" "$(screen | grep -cE "\\\\D\\\\${day}_0000-2400\.(svg|pdf)$")"
-exit $fail
+e2e_end

@@ -3,10 +3,9 @@
 # picker's directory field all arrive, though the BIOS buffer holds 15 keys, and no
 # bell rings for them. Usage: paste_tmux.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
-bin=${1:?bin dir}
-. "$(dirname "$0")/lib/tmux_screen.sh"
+. "$(dirname "$0")/lib/harness.sh"
+. "$lib/tmux_screen.sh"
 tmux_test_begin paste tirvamgr
-trap tmux_test_end EXIT
 
 cp "$bin/tirvamgr" "$work/"
 mkdir -p "$work/D"
@@ -28,6 +27,6 @@ T pipe-pane
 check "no bell for a paste" "0" "$(tr -cd '\a' < "$work/after-paste.bytes" | wc -c)"
 
 T send-keys Escape  # leave the picker, then the program
-wait_for "F1 - Справка, Esc - Выход" || fail=1
-mgr_quit || fail=1
-exit $fail
+wait_for "F1 - Справка, Esc - Выход" || fail_later
+mgr_quit || fail_later
+e2e_end

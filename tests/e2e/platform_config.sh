@@ -3,10 +3,9 @@
 # misspelt key. The programs use what is usable and name the rest once on stderr, with
 # file and line, before tirvamgr takes the screen. Usage: platform_config.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
-bin=${1:?bin dir}
-. "$(dirname "$0")/lib/tmux_screen.sh"
+. "$(dirname "$0")/lib/harness.sh"
+. "$lib/tmux_screen.sh"
 tmux_test_begin cfg TIRVAEXP tirvamgr
-trap tmux_test_end EXIT
 
 cp "$bin/TIRVAEXP" "$bin/tirvamgr" "$work/"
 mkdir -p "$work/hash#dir/D" "$work/Out"
@@ -34,4 +33,4 @@ check "the message is not on the program's screen" "0" "$(screen | grep -c 'unkn
 mgr_quit || exit 1
 check "message on the terminal before the program's screen, once" "$problem|EXIT=0" \
   "$(screen | grep -v '^\$ *$' | grep -v '^$' | sed "s|^\$ ||" | tr '\n' '|' | sed 's/|$//')"
-exit $fail
+e2e_end

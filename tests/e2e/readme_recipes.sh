@@ -4,66 +4,47 @@
 # where P prints and Esc ends as the operator would press them.
 # Usage: readme_recipes.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
-bin=$(cd "$1" && pwd)
-src=$2
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 0; fi
-done
-work=$(mktemp -d /tmp/rrXXXXXX)
-xvfb_pid=""
-helper_pid=""
-cleanup() {
-  [ -n "$helper_pid" ] && kill "$helper_pid" 2>/dev/null
-  "$work/demo/tirvatsr" --stop --dir "$work/replay" >/dev/null 2>&1
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-x_state() {  # tirvaplt is silent without a display: whether the X server still answered
-  kill -0 "$xvfb_pid" 2>/dev/null && echo "Xvfb running" || echo "Xvfb gone"
-  xdotool getdisplaygeometry 2>&1 | sed 's/^/    display: /'
-  sed 's/^/    xvfb: /' "$work/xvfb.log"
-}
+. "$(dirname "$0")/lib/harness.sh"
+. "$lib/xvfb.sh"
+want Xvfb xdotool
+e2e_begin rr
 
 ln -s "$bin/.." "$work/build"
 bash "$src/scripts/make-demo.sh" "$work/demo" "$work/build" >/dev/null || fail "make-demo"
 sed -n '/^## Everyday recipes/,/^## /p' "$src/README.md" | sed -n 's/^    //p' >"$work/recipes.sh"
 [ -s "$work/recipes.sh" ] || fail "no recipes in the README"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb could not start"; exit 0; }
-export DISPLAY=":$(head -1 "$work/display")"
+xvfb_start
+at_exit '"$work/demo/tirvatsr" --stop --dir "$work/replay" >/dev/null 2>&1'
 
 # The operator at the graph window: P, and Esc once the print-out is complete. Keys go
 # where the input focus is; without a window manager the window takes it once it shows.
+focused() {
+  local wid
+  wid=$(xdotool search --onlyvisible --name '^tirvaplt$' 2>/dev/null | head -1)
+  [ -n "$wid" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ]
+}
+last=-1
+print_done() {  # the print-out has stopped growing
+  local size
+  size=$(stat -c %s "$work/demo/lpt1.prn" 2>/dev/null || echo 0)
+  [ "$size" -gt 0 ] && [ "$size" = "$last" ] && return 0
+  last=$size
+  return 1
+}
 (
-  for _ in $(seq 600); do
-    wid=$(xdotool search --onlyvisible --name '^tirvaplt$' 2>/dev/null | head -1)
-    [ -n "$wid" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && break
-    wid=""
-    sleep 0.1
-  done
-  [ -n "$wid" ] || exit 1
+  poll_step=0.1 wait_until 60 focused || exit 1
   xdotool key p
-  last=-1
-  for _ in $(seq 600); do
-    size=$(stat -c %s "$work/demo/lpt1.prn" 2>/dev/null || echo 0)
-    [ "$size" -gt 0 ] && [ "$size" = "$last" ] && break
-    last=$size
-    sleep 0.5
-  done
+  poll_step=0.5 wait_until 300 print_done
   xdotool key Escape
 ) &
 helper_pid=$!
+at_exit '[ -n "$helper_pid" ] && kill "$helper_pid" 2>/dev/null'
 
 cd "$work"
 # A sanitizer build leaves out what libdbus loses while SDL starts.
-LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$src/tests/e2e/lib/lsan.supp:print_suppressions=0" timeout 120 bash -e -x "$work/recipes.sh" \
-  >"$work/out" 2>&1 || { cat "$work/out"; x_state; fail "a recipe failed"; }
+env "$sdl_lsan" timeout 120 bash -e -x "$work/recipes.sh" \
+  >"$work/out" 2>&1 || { cat "$work/out"; xvfb_state; fail "a recipe failed"; }
 wait "$helper_pid" || fail "no graph window"
 helper_pid=""
 for f in demo/day.png demo/page.png; do [ -s "$f" ] || fail "no $f"; done

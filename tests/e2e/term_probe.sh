@@ -3,24 +3,20 @@
 # mouse on), resize, suspend, and the terminal given back exactly as it was after a
 # normal end, SIGTERM and a crash. Usage: term_probe.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
-bin=$(cd "${1:?bin dir}" && pwd)
+. "$(dirname "$0")/lib/harness.sh"
+. "$lib/tmux_screen.sh"
 probe=$bin/term_probe
-if [ ! -x "$probe" ]; then echo "missing $probe (built with the tests)"; exit 1; fi
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
-work=$(mktemp -d)
+[ -x "$probe" ] || fail "missing $probe (built with the tests)"
+need tmux
+e2e_begin term
 sock=term_e2e_$$
 inner=term_e2e_in_$$
-. "$(dirname "$0")/lib/tmux_screen.sh"
 TI() { tmux -L "$inner" "$@"; }
-cleanup() {
-  tmux_end "$inner"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+at_exit 'tmux_end "$inner"'
 
 modes() { T display -p '#{alternate_on} #{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag} #{keypad_flag}#{keypad_cursor_flag} #{cursor_flag}'; }
 probe_pid() { ps -o pid= --ppid "$(T display -p '#{pane_pid}')" | tr -d ' ' | head -1; }
+probe_gone() { [ -z "$(probe_pid)" ]; }
 
 # A shell in a 100 x 30 pane; every run records the terminal settings before and after.
 pane_shell "$work" 100 30 || exit 1
@@ -57,23 +53,23 @@ check "junk ignored" "  Клавиша:  1071" "$(row 2 | sed 's/  #.*//')"
 
 # Resize below the picture: a message, keys still arrive; back: the picture again.
 T resize-window -x 70 -y 20
-wait_for "слишком мало" || fail=1
+wait_for "слишком мало" || fail_later
 T send-keys b
 wait_for "слишком мало" >/dev/null  # still small
 T resize-window -x 100 -y 30
-wait_for "Клавиша:  3062" || fail=1
+wait_for "Клавиша:  3062" || fail_later
 check "key typed while too small" "  Клавиша:  3062" "$(row 2 | sed 's/  #.*//')"
 
 # F3 hands the terminal to another program, which waits for a line, and takes it back.
 T send-keys F3
-wait_for "OUTSIDE" || fail=1
+wait_for "OUTSIDE" || fail_later
 check "modes while another program runs" "$before" "$(modes)"
 T send-keys Enter
-wait_for "Проба терминала" || fail=1
+wait_for "Проба терминала" || fail_later
 check_soon "modes back after it" "1 1101 11 1" modes
 
 T send-keys Escape
-wait_for "EXIT=0" || fail=1
+wait_for "EXIT=0" || fail_later
 check "modes after a normal end" "$before" "$(modes)"
 check "terminal settings after a normal end" "" "$(diff "$work/before" "$work/after")"
 check "no mouse report reached the shell" "" "$(screen | grep -c '\[<' | grep -v '^0$')"
@@ -82,18 +78,18 @@ check "no mouse report reached the shell" "" "$(screen | grep -c '\[<' | grep -v
 T send-keys "clear; stty -a > $work/before; $probe" Enter
 wait_for "Проба терминала" || exit 1
 T send-keys C-z
-wait_for "Stopped" || fail=1
+wait_for "Stopped" || fail_later
 check "suspended: modes given back" "$before" "$(modes)"
 T send-keys "fg" Enter
-wait_for "Проба терминала" || fail=1
+wait_for "Проба терминала" || fail_later
 check_soon "back in the foreground" "1 1101 11 1" modes
 T send-keys a
 wait_for "Клавиша:  1E61" >/dev/null
 check "keys after fg" "  Клавиша:  1E61" "$(row 2 | sed 's/  #.*//')"
 T send-keys Escape
-for _ in $(seq 1500); do [ -z "$(probe_pid)" ] && break; sleep 0.02; done  # keys go to the shell again
+poll_step=0.02 wait_until 30 probe_gone  # keys go to the shell again
 T send-keys "clear; stty -a > $work/after; echo DONE" Enter
-wait_for "DONE" || fail=1
+wait_for "DONE" || fail_later
 check "modes after suspend and end" "$before" "$(modes)"
 check "terminal settings after suspend and end" "" "$(diff "$work/before" "$work/after")"
 
@@ -101,14 +97,14 @@ check "terminal settings after suspend and end" "" "$(diff "$work/before" "$work
 run
 wait_for "Проба терминала" || exit 1
 kill -TERM "$(probe_pid)"
-wait_for "EXIT=143" || fail=1
+wait_for "EXIT=143" || fail_later
 check "modes after SIGTERM" "$before" "$(modes)"
 check "terminal settings after SIGTERM" "" "$(diff "$work/before" "$work/after")"
 
 run --crash
 wait_for "Проба терминала" || exit 1
 T send-keys x
-wait_for "EXIT=139" || fail=1
+wait_for "EXIT=139" || fail_later
 check "modes after a crash" "$before" "$(modes)"
 check "terminal settings after a crash" "" "$(diff "$work/before" "$work/after")"
 
@@ -116,7 +112,7 @@ check "terminal settings after a crash" "" "$(diff "$work/before" "$work/after")
 run
 wait_for "Проба терминала" || exit 1
 kill -HUP "$(probe_pid)"
-wait_for "EXIT=1" || fail=1
+wait_for "EXIT=1" || fail_later
 check "modes after SIGHUP" "$before" "$(modes)"
 check "terminal settings after SIGHUP" "" "$(diff "$work/before" "$work/after")"
 
@@ -125,7 +121,7 @@ T new-window -d -n gone "exec $probe"
 sleep 0.5
 gone=$(T display -p -t gone '#{pane_pid}')
 T kill-window -t gone
-for _ in $(seq 1500); do kill -0 "$gone" 2>/dev/null || break; sleep 0.02; done
+poll_step=0.02 wait_until 30 ended "$gone"
 check "program ends with its terminal" "gone" "$(kill -0 "$gone" 2>/dev/null && echo running || echo gone)"
 
 # ---- inside tmux with its mouse on --------------------------------------------------------
@@ -133,7 +129,7 @@ TI -f /dev/null new-session -d -x 100 -y 30 "$probe; echo PROBE_ENDED; sleep 30"
   set -s escape-time 25 \; set -g status off
 T send-keys "clear; tmux -L $inner attach" Enter
 sleep 0.5
-wait_for "Проба терминала" || fail=1
+wait_for "Проба терминала" || fail_later
 T send-keys -l $'\e[<0;11;8M'
 sleep 0.05
 T send-keys -l $'\e[<0;11;8m'
@@ -148,6 +144,6 @@ TI set -s escape-time 500
 T send-keys Escape
 sleep 0.1
 T send-keys Up
-wait_for "PROBE_ENDED" || fail=1
+wait_for "PROBE_ENDED" || fail_later
 
-exit $fail
+e2e_end

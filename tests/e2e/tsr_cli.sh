@@ -4,24 +4,18 @@
 # file's defaults without one, replay, history of each simulated grid, make-demo.
 # Usage: tsr_cli.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
-bin=$1
-src=$2
+. "$(dirname "$0")/lib/harness.sh"
 tsr=$bin/tirvatsr
-work=$(mktemp -d /tmp/tirva-e2e-tsr.XXXXXX)
+e2e_begin tirva-e2e-tsr.
 pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  "$tsr" --stop --dir "$work/inst" >/dev/null 2>&1 || true
-  rm -rf "$work"
+stop_all() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  "$tsr" --stop --dir "$work/inst" >/dev/null 2>&1
 }
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+at_exit stop_all
 answers() {  # waits up to 30 s (a loaded first run) for the recorder in $1 to answer
-  for _ in $(seq 600); do
-    "$tsr" --call 00 --dir "$1" >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
-  return 1
+  wait_until 30 "$tsr" --call 00 --dir "$1" >/dev/null 2>&1
 }
 inst=$work/inst
 mkdir -p "$inst"

@@ -4,11 +4,11 @@
 # UTC) instead of an hour of them on one tick.
 # Usage: tsr_clock.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
-tsr=$1/tirvatsr
-work=$(mktemp -d /tmp/tirva-e2e-clock.XXXXXX)
+. "$(dirname "$0")/lib/harness.sh"
+tsr=$bin/tirvatsr
+e2e_begin tirva-e2e-clock.
 pid=
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+at_exit '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null'
 # Deviation 0, rates 1 and 1, no noise cut: a reading every 20 ms.
 "$tsr" --write-ini "$work/TIRVA_.INI" --param rateOutCycles=1 --param rateInCycles=1 || fail "settings file"
 
@@ -29,7 +29,7 @@ for attempt in 1 2 3 4 5; do
   zone=$(zone_ending_at "$change")
   TZ=$zone "$tsr" --dir "$work" --flush-ms 200 2>"$work/err" &
   pid=$!
-  for _ in $(seq 600); do "$tsr" --call 00 --dir "$work" >/dev/null 2>&1 && break; sleep 0.05; done
+  wait_until 30 "$tsr" --call 00 --dir "$work" >/dev/null 2>&1 || true
   if [ "$(date +%s)" -lt $((change - 1)) ]; then break; fi
   kill -KILL "$pid"; wait "$pid" 2>/dev/null || true; pid=
   echo "attempt $attempt: the recorder answered only after the change; again with a later one"

@@ -4,12 +4,11 @@
 # left by an earlier crash is cut off before the next append.
 # Usage: tsr_kill9.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
-bin=$1
+. "$(dirname "$0")/lib/harness.sh"
 tsr=$bin/tirvatsr
-work=$(mktemp -d /tmp/tirva-e2e-kill.XXXXXX)
+e2e_begin tirva-e2e-kill.
 pid=
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+at_exit '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null'
 check_whole() {
   for f in "$work"/D/*.frq; do
     [ -e "$f" ] || continue

@@ -5,18 +5,12 @@
 # socket alone.
 # Usage: tsr_metrics.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
-bin=$(cd "$1" && pwd)
+. "$(dirname "$0")/lib/harness.sh"
 tsr=$bin/tirvatsr
-work=$(mktemp -d /tmp/tmXXXXXX)
+e2e_begin tm
 inst=$work/inst
 mkdir -p "$inst"
-cleanup() {
-  "$tsr" --stop --dir "$inst" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-. "$(dirname "$0")/lib/prometheus.sh"
+at_exit '"$tsr" --stop --dir "$inst" >/dev/null 2>&1'
 get() { python3 - "$1" <<'PY'
 import sys, urllib.request
 try:

@@ -3,24 +3,14 @@
 # back through Prometheus's HTTP API. The test starts (and ends) the server itself.
 # Usage: tsr_prometheus.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
-bin=$(cd "$1" && pwd)
+. "$(dirname "$0")/lib/harness.sh"
+. "$lib/prometheus.sh"
+need prometheus
 tsr=$bin/tirvatsr
-work=$(mktemp -d /tmp/tpXXXXXX)
+e2e_begin tp
 inst=$work/inst
 mkdir -p "$inst"
-server=""
-cleanup() {
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
-  "$tsr" --stop --dir "$inst" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/prometheus.log" ] && tail -5 "$work/prometheus.log" >&2; exit 1; }
-command -v prometheus >/dev/null || fail "prometheus is not installed (scripts/install-deps.sh)"
-. "$(dirname "$0")/lib/prometheus.sh"
+at_exit '"$tsr" --stop --dir "$inst" >/dev/null 2>&1'
 
 # 49.975 Hz: 20010 us, held by a one-reading day file.
 printf '\0\0\0\0\x2a\x4e' >"$work/const.frq"

@@ -6,15 +6,10 @@
 # priorities when stderr is the journal's stream.
 # Usage: tsr_service.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
-bin=$(cd "$1" && pwd)
+. "$(dirname "$0")/lib/harness.sh"
 build=$(cd "$bin/.." && pwd)
-work=$(mktemp -d /tmp/svXXXXXX)
-cleanup() {
-  "$work/inst/tirvatsr" --stop --dir "$work/inst" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+e2e_begin sv
+at_exit '"$work/inst/tirvatsr" --stop --dir "$work/inst" >/dev/null 2>&1'
 
 # Two folders: a plain one, and one whose name needs quoting and escaping in a unit.
 for inst in "$work/inst" "$work/my tirva%1"; do

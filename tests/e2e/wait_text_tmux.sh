@@ -4,10 +4,9 @@
 # printout searches. The day file is long and sparse: one reading that passes the filter at
 # its start, then empty records. Usage: wait_text_tmux.sh BIN_DIR SOURCE_DIR
 set -uo pipefail
-bin=${1:?bin dir}
-. "$(dirname "$0")/lib/tmux_screen.sh"
+. "$(dirname "$0")/lib/harness.sh"
+. "$lib/tmux_screen.sh"
 tmux_test_begin wait tirvamgr
-trap tmux_test_end EXIT
 
 cp "$bin/tirvamgr" "$work/"
 printf 'prn = file:%s/prn.out\n' "$work" > "$work/tirva.cfg"
@@ -24,11 +23,10 @@ wait_for "Просмотр журнала регистрации частоты"
 # Opening the table searches the whole file for its last page.
 T send-keys Enter
 seen=no
-wait_for "Ждите\.\.\." 500 >/dev/null && seen=yes
+wait_for "Ждите\.\.\." 10 >/dev/null && seen=yes
 check "wait text shown during the search" "yes" "$seen"
-wait_for "49\.751" 15000 || exit 1
-n=0
-while [ $n -lt 15000 ] && screen | grep -q 'Ждите'; do sleep 0.02; n=$((n + 1)); done
+wait_for "49\.751" 300 || exit 1
+poll_step=0.02 wait_until 300 screen_lacks 'Ждите'
 check "wait text gone once the table is complete" "0" "$(screen | grep -c 'Ждите')"
 
 # Printing: after the first record the printout searches the rest of the file.
@@ -38,12 +36,11 @@ T send-keys F2
 wait_for "Вывести на печать" || exit 1
 T send-keys Enter
 seen=no
-wait_for "Печать: +[0-9]+%" 500 >/dev/null && seen=yes
+wait_for "Печать: +[0-9]+%" 10 >/dev/null && seen=yes
 check "printing progress shown while the printout searches" "yes" "$seen"
-n=0
 done_line=$(printf '      --- Конец печати ---' | iconv -f utf-8 -t cp866)
-while [ $n -lt 15000 ] && ! grep -qa -- "$done_line" "$work/prn.out" 2>/dev/null; do sleep 0.02; n=$((n + 1)); done
+poll_step=0.02 wait_until 300 grep -qa -- "$done_line" "$work/prn.out" 2>/dev/null
 check "printout finished" "1" "$(grep -ca -- "$done_line" "$work/prn.out" 2>/dev/null)"
-wait_for "F1-справка, F2-печать" || fail=1
+wait_for "F1-справка, F2-печать" || fail_later
 check "progress erased after printing" "0" "$(screen | grep -c 'Печать:')"
-exit $fail
+e2e_end

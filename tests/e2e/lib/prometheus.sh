@@ -1,7 +1,8 @@
-# Shared by the scripts that scrape tirvatsr --metrics: a free loopback port, and a real
-# Prometheus server of the script's own in $work that scrapes a port every second.
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# Shared by the scripts that scrape tirvatsr --metrics (after harness.sh): a real
+# Prometheus server of the script's own in $work that scrapes a port every second, ended
+# with the script; a failed script shows the end of its log.
 prometheus_start() {  # target port, API port: the server's pid in $server, its log in $work
+  need prometheus
   cat >"$work/prometheus.yml" <<YML
 global:
   scrape_interval: 1s
@@ -14,4 +15,6 @@ YML
   prometheus --config.file="$work/prometheus.yml" --storage.tsdb.path="$work/tsdb" \
     --web.listen-address="127.0.0.1:$2" >"$work/prometheus.log" 2>&1 &
   server=$!
+  at_exit 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null'
+  at_exit '[ "$e2e_status" = 0 ] || tail -5 "$work/prometheus.log" >&2'
 }

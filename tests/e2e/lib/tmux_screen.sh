@@ -1,6 +1,6 @@
-# Shared by the scripts that drive a program in a tmux pane. tmux_test_begin checks what
-# the script needs and sets `work` (its folder) and `sock` (its tmux server's name);
-# tmux_test_end removes both. check() records a failure in $fail; screen/row read the pane.
+# Shared by the scripts that drive a program in a tmux pane (after harness.sh).
+# tmux_test_begin checks what the script needs, makes $work and names the script's own
+# tmux server `sock`, which ends with the script; screen/row read the pane.
 T() { tmux -L "$sock" "$@"; }
 tmux_end() {  # [more server names]: $sock's server and those named ended, their socket files gone
   local s
@@ -12,30 +12,28 @@ tmux_end() {  # [more server names]: $sock's server and those named ended, their
 tmux_test_begin() {  # name program...: the programs in $bin and tmux are there
   local name=$1 p
   shift
-  for p in "$@"; do [ -x "$bin/$p" ] || { echo "missing $bin/$p"; exit 1; }; done
-  command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-  work=$(mktemp -d "/tmp/tv${name}XXXXXX")
+  for p in "$@"; do [ -x "$bin/$p" ] || fail "missing $bin/$p"; done
+  need tmux
+  e2e_begin "tv$name"
   sock=${name}_e2e_$$
-}
-tmux_test_end() { tmux_end; rm -rf "$work"; }
-fail=0
-check() {  # name, expected, actual
-  if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2] got [$3]"; fail=1; fi
+  at_exit tmux_end
 }
 screen() { T capture-pane -p; }
 row() { screen | sed -n "$(($1 + 1))p" | sed 's/ *$//'; }
-wait_for() {  # extended regex [tries of 20 ms; 30 s unless told, for a loaded first run]
-  local n=${2:-1500}
-  while [ "$n" -gt 0 ]; do
-    screen | grep -qE -- "$1" && return 0
-    sleep 0.02; n=$((n - 1))
-  done
-  echo "timed out waiting for [$1]"; screen | sed 's/^/    | /'; return 1
+screen_has() { screen | grep -qE -- "$1"; }
+screen_lacks() { ! screen_has "$1"; }
+# Waits poll the pane every 20 ms: some texts show only for a moment.
+wait_for() {  # extended regex [seconds; 30 unless told, for a loaded first run]
+  local poll_step=0.02
+  wait_until "${2:-30}" screen_has "$1" && return 0
+  echo "timed out waiting for [$1]"
+  screen | sed 's/^/    | /'
+  return 1
 }
 check_soon() {  # name, expected, command...: checked once its output is that [30 s at most]
-  local name=$1 want=$2 n=1500
+  local name=$1 want=$2 poll_step=0.02
   shift 2
-  while [ "$n" -gt 0 ] && [ "$("$@")" != "$want" ]; do sleep 0.02; n=$((n - 1)); done
+  wait_until 30 output_is "$want" "$@" || true
   check "$name" "$want" "$("$@")"
 }
 pane_shell() {  # folder [columns rows]: a plain bash in a fresh pane (80 × 25), standing in that folder
