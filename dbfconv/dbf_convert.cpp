@@ -114,7 +114,9 @@ FileOutcome convert_file(const std::string& inPath, const std::string& outPath, 
     dbf_message(DbfMessage::CannotOpen, inPath);
     return FileOutcome::Fatal;
   }
-  int out = dos_create(outPath.c_str(), 0);
+  // Written whole before it takes the table's name: an interrupted run leaves the table
+  // that was there.
+  int out = dos_create_unpublished(outPath.c_str());
   if (out < 0) {
     day_reader_close(&b.reader);
     dbf_message(DbfMessage::CannotCreate, outPath);
@@ -136,6 +138,12 @@ FileOutcome convert_file(const std::string& inPath, const std::string& outPath, 
   if (t.failed) dbf_message(DbfMessage::WriteError, outPath);
   bool closedWell = t.headerFinal || finish_table(out, date, t.count, t.failed, t.endWritten);
   day_reader_close(&b.reader);
+  // A table cut by a failed write is still published, closed as well as it could be.
+  if (dos_publish(out) != 0) {
+    dos_close(out);
+    dbf_message(DbfMessage::CannotCreate, outPath);
+    return FileOutcome::Fatal;
+  }
   closedWell = dos_close(out) == 0 && closedWell;
   if (!closedWell && !t.failed) {
     dbf_message(DbfMessage::WriteError, outPath);

@@ -108,6 +108,14 @@ int64_t dos_file_length(int handle);                           // current host l
 int dos_delete(const char* path);                              // 41h -> 0 or -1
 int dos_rename(const char* from, const char* to);              // 56h -> 0 or -1
 bool dos_is_device(int handle);                                // IOCTL 4400h bit 7
+// Beyond DOS: a file that nobody sees until it is published, for writing a whole file
+// under its final name in one step. Made for path, in path's folder (read and write);
+// where the host cannot keep a nameless file it has a hidden name, which closing it
+// without publishing removes. A writer killed before publishing leaves the old file.
+int dos_create_unpublished(const char* path);  // -> handle or -1
+// Gives the handle's file its path, replacing a file of that name in one step (a
+// read-only file or a folder there is refused: error 5). The handle stays open. 0 or -1.
+int dos_publish(int handle);
 
 // Find first / find next (4Eh / 4Fh). A search is a snapshot taken at find-first; a
 // FindData holds one search, as the DTA does (find-first on it ends the one it held).

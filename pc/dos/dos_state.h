@@ -38,6 +38,13 @@ struct Handle {
   ino_t ino = 0;
   bool toStderr = false;
   bool seekable = true;  // a regular file (positions kept here, pread/pwrite)
+  // A file not yet published (dos_create_unpublished): the host path it takes (through a
+  // symbolic link: the file the link names), the folder it lives in meanwhile, and the
+  // hidden name it has where the host cannot keep a file without one ("" otherwise).
+  bool unpublished = false;
+  std::string publishHost;
+  std::string unpublishedDir;
+  std::string hiddenName;
   ReadCache cache;
   std::unique_ptr<PrinterStream> printer;
 };

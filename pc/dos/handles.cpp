@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "pc/busy_point.h"
@@ -22,6 +23,13 @@ namespace {
 constexpr int FIRST_FILE_HANDLE = 5;
 constexpr int MAX_HANDLES = 255;
 constexpr uint8_t ACCESS_MASK = 0x07, SHARE_MASK = 0x70;
+constexpr unsigned HIDDEN_NAME_ATTEMPTS = 100;
+
+// A name of this process's own that DOS listings do not show (a host dot-file).
+std::string hidden_name(unsigned attempt) {
+  static unsigned serial = 0;
+  return ".tirva-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + "-" + std::to_string(attempt) + ".tmp";
+}
 
 bool is_seekable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode); }
 
@@ -297,6 +305,7 @@ int dos_close(int handle) {
   if (h->kind == HandleKind::File) {
     // A failed close cannot be repeated: the error is only reported.
     if (close(h->fd) != 0 && errno != EINTR) rc = fail(classify_host_error(errno, true).dosError);
+    if (h->unpublished && !h->hiddenName.empty()) unlink(host_join(h->unpublishedDir, h->hiddenName).c_str());
   } else if (h->kind == HandleKind::Printer && h->printer) {
     if (printer_close(*h->printer) != 0) rc = -1;
   }
@@ -419,6 +428,80 @@ int dos_rename(const char* from, const char* to) {
   }
   note_host_entry(a.hostParent, last_component(a.hostPath));
   note_host_entry(b.hostParent, b.lastGiven);
+  return 0;
+}
+
+int dos_create_unpublished(const char* path) {
+  WalkResult w;
+  if (walk_dos_path(path ? path : "", &w) != 0) return -1;
+  if (w.device != DeviceName::None) return open_device(w.device, OPEN_READWRITE);
+  if (w.dosParts.empty() || w.isDir) return fail(ERR_ACCESS_DENIED);
+  bool exists = w.found == w.dosParts.size();
+  if (!exists && has_wildcards(w.lastGiven)) return fail(ERR_PATH_NOT_FOUND);
+  std::string target = exists ? w.hostPath : host_join(w.hostParent, w.lastGiven);
+  struct stat st;
+  if (exists && lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // Through a link the file it names is replaced, and the link stays.
+    char real[PATH_MAX];
+    if (!realpath(target.c_str(), real)) return fail(ERR_ACCESS_DENIED);
+    target = real;
+  }
+  // Something else than a file there (a device, a pipe): written as it is, as by create.
+  if (exists && stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return dos_create(path, 0);
+  if (exists && read_only_file(target)) return fail(ERR_ACCESS_DENIED);
+  const std::string dir = target.substr(0, target.rfind('/'));
+  std::string hidden;
+  int fd = -1;
+  do fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  // Some file systems keep no nameless file: a hidden one of this run's own instead.
+  for (unsigned attempt = 0; fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EEXIST); ++attempt) {
+    if (attempt == HIDDEN_NAME_ATTEMPTS) return fail(ERR_ACCESS_DENIED);
+    hidden = hidden_name(attempt);
+    fd = open(host_join(dir, hidden).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) return host_disk_error(errno, true, w.drive) ? fail(ERR_ACCESS_DENIED) : -1;
+  int handle = install_file(fd, OPEN_READWRITE, SHARE_COMPAT, w.drive);
+  if (handle < 0) {
+    if (!hidden.empty()) unlink(host_join(dir, hidden).c_str());
+    return -1;
+  }
+  Handle& h = dos_state().handles[handle];
+  h.unpublished = true;
+  h.publishHost = target;
+  h.unpublishedDir = dir;
+  h.hiddenName = hidden;
+  return handle;
+}
+
+int dos_publish(int handle) {
+  Handle* h = handle_of(handle);
+  if (!h) return -1;
+  if (h->kind != HandleKind::File) return 0;  // a device is written as it goes
+  if (!h->unpublished) return h->publishHost.empty() ? 0 : fail(ERR_INVALID_HANDLE);
+  struct stat st;
+  if (lstat(h->publishHost.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || read_only_file(h->publishHost)))
+    return fail(ERR_ACCESS_DENIED);
+  // A nameless file gets a hidden name first; the rename then replaces the old file at once.
+  const std::string self = "/proc/self/fd/" + std::to_string(h->fd);
+  for (unsigned attempt = 0; h->hiddenName.empty(); ++attempt) {
+    if (attempt == HIDDEN_NAME_ATTEMPTS) return fail(ERR_ACCESS_DENIED);
+    std::string candidate = hidden_name(attempt);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host_join(h->unpublishedDir, candidate).c_str(), AT_SYMLINK_FOLLOW) ==
+        0)
+      h->hiddenName = candidate;
+    else if (errno != EEXIST && errno != EINTR && !host_disk_error(errno, true, h->drive))
+      return -1;
+  }
+  if (stat(h->publishHost.c_str(), &st) == 0) invalidate_caches(st.st_dev, st.st_ino);
+  for (;;) {
+    if (rename(host_join(h->unpublishedDir, h->hiddenName).c_str(), h->publishHost.c_str()) == 0) break;
+    if (errno == EINTR) continue;
+    if (!host_disk_error(errno, true, h->drive)) return -1;
+  }
+  h->unpublished = false;
+  h->hiddenName.clear();
+  note_host_entry(h->unpublishedDir, last_component(h->publishHost));
   return 0;
 }
 

@@ -122,4 +122,24 @@ else
   echo "note: tmpfs cannot be mounted here; the full-disk case is covered by /dev/full and the unit tests"
 fi
 
+# --- Interrupted (Ctrl+C, SIGTERM, SIGKILL) while a table is written: the table that was
+# there stays whole until the new one is, and nothing else is left in the folder.
+mkdir cut
+day cut/20240101.frq 3
+"$exe" "$work/cut/20240101" > /dev/null || fail_later "first conversion of the table to interrupt"
+old_sum=$(md5sum < cut/20240101.DBF)
+day cut/20240101.frq 1500000
+for sig in INT TERM KILL INT TERM KILL; do
+  "$exe" "$work/cut/20240101" > /dev/null &
+  pid=$!
+  sleep 0.0$((RANDOM % 9 + 1))
+  kill -s $sig $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  if [ "$(md5sum < cut/20240101.DBF)" != "$old_sum" ] && ! table_ok cut/20240101.DBF 1500000; then
+    fail_later "SIG$sig left a cut table under the final name"
+  fi
+  left=$(ls -A cut | grep -v -x -e 20240101.frq -e 20240101.DBF)
+  [ -z "$left" ] || fail_later "SIG$sig left files behind: $left"
+done
+
 e2e_end "all converter runs behaved"
