@@ -45,31 +45,34 @@ void render(const Sheet& sheet, cairo_surface_t* surface, Rendering* out) {
   cairo_surface_destroy(surface);
 }
 
-std::string temporary_name(const std::string& path) { return path + ".$$$"; }
+// A drawing is written whole before it takes its name, each run into files of its own:
+// a failure or a run beside it leaves the drawings that were there, no final name ever
+// holds a cut file, and a run never removes what it did not write.
+struct Unpublished {
+  int handle = -1;
+  ~Unpublished() {
+    if (handle >= 0) dos::dos_close(handle);  // unpublished: nothing stays
+  }
+};
 
-OutputResult write_one(const Rendering& r, const std::string& temp) {
-  int handle = dos::dos_create(temp.c_str(), dos::ATTR_ARCHIVE);
-  if (handle < 0) return OutputResult::CannotCreate;
+OutputResult write_one(const Rendering& r, const std::string& path, Unpublished* out) {
+  out->handle = dos::dos_create_unpublished(path.c_str());
+  if (out->handle < 0) return OutputResult::CannotCreate;
   // A full disk takes fewer bytes.
-  bool written = r.drawn && dos::dos_write(handle, r.bytes.data(), uint32_t(r.bytes.size())) == int32_t(r.bytes.size());
-  bool closed = dos::dos_close(handle) == 0;
-  if (written && closed) return OutputResult::Ok;
-  dos::dos_delete(temp.c_str());
-  return OutputResult::WriteError;
+  bool written =
+      r.drawn && dos::dos_write(out->handle, r.bytes.data(), uint32_t(r.bytes.size())) == int32_t(r.bytes.size());
+  return written ? OutputResult::Ok : OutputResult::WriteError;
 }
 
-// DOS does not rename over an existing file.
-bool replace(const std::string& temp, const std::string& path) {
-  if (dos::dos_rename(temp.c_str(), path.c_str()) == 0) return true;
-  dos::dos_delete(path.c_str());
-  return dos::dos_rename(temp.c_str(), path.c_str()) == 0;
+bool publish(Unpublished* f) {
+  bool ok = dos::dos_publish(f->handle) == 0;
+  ok = dos::dos_close(f->handle) == 0 && ok;
+  f->handle = -1;
+  return ok;
 }
 
-// Both written under temporary names first and renamed only then: a failed write leaves
-// the drawings that were there, and no final name ever holds a cut file.
 OutputResult write_both(const Sheet& sheet, const std::string& svgPath, const std::string& pdfPath,
                         std::string* failedPath) {
-  const std::string svgTemp = temporary_name(svgPath), pdfTemp = temporary_name(pdfPath);
   Rendering svg, pdf;
   // Both surfaces made here, one after the other: the SVG names its page after the number
   // cairo gives its surface, counting every surface the program makes.
@@ -78,25 +81,22 @@ OutputResult write_both(const Sheet& sheet, const std::string& svgPath, const st
   std::thread pdfRenderer([&] { render(sheet, pdfSurface, &pdf); });
   render(sheet, svgSurface, &svg);
   pdfRenderer.join();
-  OutputResult r = write_one(svg, svgTemp);
+  Unpublished svgFile, pdfFile;
+  OutputResult r = write_one(svg, svgPath, &svgFile);
   if (r != OutputResult::Ok) {
     *failedPath = svgPath;
     return r;
   }
-  r = write_one(pdf, pdfTemp);
+  r = write_one(pdf, pdfPath, &pdfFile);
   if (r != OutputResult::Ok) {
-    dos::dos_delete(svgTemp.c_str());
     *failedPath = pdfPath;
     return r;
   }
-  if (!replace(svgTemp, svgPath)) {
-    dos::dos_delete(svgTemp.c_str());
-    dos::dos_delete(pdfTemp.c_str());
+  if (!publish(&svgFile)) {
     *failedPath = svgPath;
     return OutputResult::CannotCreate;
   }
-  if (!replace(pdfTemp, pdfPath)) {
-    dos::dos_delete(pdfTemp.c_str());
+  if (!publish(&pdfFile)) {
     *failedPath = pdfPath;
     return OutputResult::CannotCreate;
   }

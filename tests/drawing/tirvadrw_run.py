@@ -16,6 +16,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ET
 import zlib
 
@@ -177,6 +178,33 @@ for ext in ("svg", "pdf"):
         fail("a failed run changed the %s drawing" % ext)
 if drawings(d) != before:
     fail("failed runs left files: %s" % (set(drawings(d)) ^ set(before)))
+
+
+# --- Runs side by side on one drawing, and runs killed half-way ---------------------
+
+def start(d, args):
+    return subprocess.Popen([os.path.join(d, "tirvadrw")] + args, cwd=d, env=dict(os.environ, LC_ALL="C.UTF-8"),
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+
+for trial in range(8):
+    pair = [start(d, [DAY] + HOUR_SPAN + BAND) for _ in range(2)]
+    for p in pair:
+        out = p.communicate(timeout=60)[0].decode("utf-8")
+        if p.returncode != 0 or not out.endswith(".pdf\n"):
+            fail("two runs at once: status %d, console %r" % (p.returncode, out))
+    for ext in ("svg", "pdf"):
+        if not os.path.isfile(stem + "." + ext) or os.path.getsize(stem + "." + ext) == 0:
+            fail("two runs at once left no whole %s (trial %d)" % (ext, trial))
+    if os.path.isfile(stem + ".svg"):
+        ET.parse(stem + ".svg")
+for delay in (0.005, 0.02, 0.05, 0.1):
+    p = start(d, [DAY, "1572998", "0"] + BAND)
+    time.sleep(delay)
+    p.kill()
+    p.communicate(timeout=60)
+if drawings(d) != before:
+    fail("runs side by side or killed left files: %s" % (set(drawings(d)) ^ set(before)))
 
 
 # --- The drawing as a reader sees it -------------------------------------------------
