@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
+#include "pc/dos/detached_close.h"
 #include "pc/dos/dos_state.h"
 #include "pc/dos/resolve.h"
 
@@ -81,24 +83,35 @@ bool read_names(DirCache& c, const std::string& hostDir, std::vector<HostName>* 
   return true;
 }
 
+// At the program's end an instance that has had watches is closed by a child, since its
+// last close waits for the kernel (a grace period, 6-21 ms under load).
+void end_events_at_exit() {
+  if (!g_dosState) return;
+  DirCache& c = g_dosState->dirs;
+  if (c.watchesMade && c.events.get() >= 0) close_detached(c.events.release());
+}
+
 int events_fd(DirCache& c) {
   if (!c.eventsTried) {
     c.eventsTried = true;
     c.events.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    static bool endRegistered = false;
+    if (c.events.get() >= 0 && !endRegistered) endRegistered = std::atexit(end_events_at_exit) == 0;
   }
   return c.events.get();
 }
 
 int add_watch(DirCache& c, const std::string& hostDir) {
-  if (!events_report_all_changes(hostDir)) return -1;
-  int fd = events_fd(c);
-  if (fd < 0) return -1;
-  int wd = inotify_add_watch(fd, hostDir.c_str(), WATCH_MASK);
-  if (wd >= 0) c.watchedPaths[wd].push_back(hostDir);
+  int wd = inotify_add_watch(c.events.get(), hostDir.c_str(), WATCH_MASK);
+  if (wd < 0) return -1;
+  c.watchedPaths[wd].push_back(hostDir);
+  c.watchesMade = true;
   return wd;
 }
 
-void forget(DirCache& c, std::unordered_map<std::string, CachedDir>::iterator it) {
+using DirMap = std::unordered_map<std::string, CachedDir>;
+
+void forget(DirCache& c, DirMap::iterator it) {
   if (int wd = it->second.watch; wd >= 0) {
     auto w = c.watchedPaths.find(wd);
     if (w != c.watchedPaths.end()) {
@@ -113,10 +126,10 @@ void forget(DirCache& c, std::unordered_map<std::string, CachedDir>::iterator it
 }
 
 void forget_all(DirCache& c) {
+  // Watch by watch: closing the instance would wait for the kernel.
+  for (const auto& w : c.watchedPaths) inotify_rm_watch(c.events.get(), w.first);
   c.dirs.clear();
   c.watchedPaths.clear();
-  c.events.reset();  // closing the instance ends every watch
-  c.eventsTried = false;
 }
 
 // The entry for name made to match the host now. An event's own kind is not trusted:
@@ -156,14 +169,25 @@ void apply_event(DirCache& c, const inotify_event& ev) {
   }
 }
 
-// Whether an unwatched listing may stand for the folder with this time stamp. A search
-// (exact) reads the folder anyway. A lookup trusts a reading made after the stamp had
-// settled, and a young stamp that the layer's own change left; the first call after such
-// a stamp settled reads the folder once to confirm.
-bool unwatched_trusted(const CachedDir& d, int64_t mtimeNs, bool exact, int64_t now) {
-  if (exact || d.mtimeNs != mtimeNs) return false;
+// Whether an unwatched listing may stand for the folder with this time stamp. A lookup
+// trusts a reading made after the stamp had settled, and a young stamp that the layer's
+// own change left; the first call after such a stamp settled reads the folder once to
+// confirm.
+bool unwatched_trusted(const CachedDir& d, int64_t mtimeNs, int64_t now) {
+  if (d.mtimeNs != mtimeNs) return false;
   if (d.unconfirmed) return now - mtimeNs <= SETTLE_NS;
   return d.readAtNs - mtimeNs > SETTLE_NS;
+}
+
+// Whether the host confirms the entry found for comp in a listing whose folder changed
+// since, so that a reading would give the same answer: comp is the entry's own host name
+// (found before any DOS name) and its DOS name its own 8.3 name (no newcomer takes that,
+// and it depends on no neighbour).
+bool host_confirms(const std::string& hostDir, const DirEntry& e, std::string_view comp) {
+  if (comp != e.hostName || e.dosName != e.longUpper) return false;
+  std::string path = host_join(hostDir, e.hostName);
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && names_folder(path, st) == e.isDir;
 }
 
 void drain_events(DirCache& c) {
@@ -182,28 +206,22 @@ void drain_events(DirCache& c) {
   }
 }
 
-}  // namespace
-
-void OwnedFd::reset(int fd) {
-  if (fd_ >= 0) close(fd_);
-  fd_ = fd;
-}
-
-const DirListing* list_host_dir(const std::string& hostDir, bool exact, bool* current) {
-  DirCache& c = dos_state().dirs;
+// The kept entry of hostDir, made (unread) when there is none, and the folder's status;
+// c.dirs.end() when the folder cannot be looked at (errno set). *now is taken before the
+// status: a later change moves the stamp past it.
+DirMap::iterator take_dir(DirCache& c, const std::string& hostDir, struct stat* st, int64_t* now) {
   int saved = errno;
   drain_events(c);
   errno = saved;
-  int64_t now = now_ns();  // before the stamp is taken: a later change moves it
-  struct stat st;
-  if (stat(hostDir.c_str(), &st) != 0) return nullptr;
-  if (!S_ISDIR(st.st_mode)) {
+  *now = now_ns();
+  if (stat(hostDir.c_str(), st) != 0) return c.dirs.end();
+  if (!S_ISDIR(st->st_mode)) {
     errno = ENOTDIR;
-    return nullptr;
+    return c.dirs.end();
   }
   auto it = c.dirs.find(hostDir);
   // Another folder now has this path (a new one may even have the old one's inode number).
-  if (it != c.dirs.end() && (it->second.gone || it->second.ino != st.st_ino || it->second.dev != st.st_dev)) {
+  if (it != c.dirs.end() && (it->second.gone || it->second.ino != st->st_ino || it->second.dev != st->st_dev)) {
     forget(c, it);
     it = c.dirs.end();
   }
@@ -211,31 +229,83 @@ const DirListing* list_host_dir(const std::string& hostDir, bool exact, bool* cu
     if (c.dirs.size() >= MAX_CACHED_DIRS) forget_all(c);
     it = c.dirs.try_emplace(hostDir).first;
     CachedDir& d = it->second;
-    d.dev = st.st_dev;
-    d.ino = st.st_ino;
+    d.dev = st->st_dev;
+    d.ino = st->st_ino;
     d.stale = true;
-    d.watch = add_watch(c, hostDir);  // before the reading, so no change falls between
+    d.local = events_report_all_changes(hostDir) && events_fd(c) >= 0;
+  }
+  return it;
+}
+
+// Reads the folder into its listing; false (the entry forgotten, errno set) on failure.
+bool read_dir(DirCache& c, DirMap::iterator it, int64_t mtimeNs, int64_t now) {
+  std::vector<HostName> names;
+  if (!read_names(c, it->first, &names)) {
+    int err = errno;
+    forget(c, it);
+    errno = err;
+    return false;
   }
   CachedDir& d = it->second;
-  int64_t mt = mtime_ns(st);
-  bool watched = d.watch >= 0;
-  bool trusted = !d.stale && (watched || unwatched_trusted(d, mt, exact, now));
-  if (!trusted) {
-    std::vector<HostName> names;
-    if (!read_names(c, hostDir, &names)) {
-      int err = errno;
-      forget(c, it);
-      errno = err;
-      return nullptr;
-    }
-    d.listing.merge(std::move(names));
-    d.mtimeNs = mt;
-    d.readAtNs = now;
-    d.stale = false;
-    d.unconfirmed = false;
-  }
-  if (current) *current = watched || !trusted || d.unconfirmed;
+  d.listing.merge(std::move(names));
+  d.mtimeNs = mtimeNs;
+  d.readAtNs = now;
+  d.stale = false;
+  d.unconfirmed = false;
+  d.behind = false;
+  return true;
+}
+
+}  // namespace
+
+void OwnedFd::reset(int fd) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+}
+
+const DirListing* list_host_dir(const std::string& hostDir) {
+  DirCache& c = dos_state().dirs;
+  struct stat st;
+  int64_t now = 0;
+  auto it = take_dir(c, hostDir, &st, &now);
+  if (it == c.dirs.end()) return nullptr;
+  CachedDir& d = it->second;
+  // A folder listed once is listed again (the file picker, a refreshed search): from now
+  // on the kernel reports its changes. Those before the watch come with the reading.
+  if (d.watch < 0 && d.local && (d.watch = add_watch(c, hostDir)) >= 0) d.stale = true;
+  // A search needs the folder as it is now: unwatched, that is a reading.
+  if ((d.stale || d.watch < 0) && !read_dir(c, it, mtime_ns(st), now)) return nullptr;
   return &d.listing;
+}
+
+const DirEntry* lookup_host_entry(const std::string& hostDir, std::string_view comp, bool hostComp,
+                                  const DirListing** listing) {
+  *listing = nullptr;
+  DirCache& c = dos_state().dirs;
+  struct stat st;
+  int64_t now = 0;
+  auto it = take_dir(c, hostDir, &st, &now);
+  if (it == c.dirs.end()) return nullptr;
+  CachedDir& d = it->second;
+  const int64_t mt = mtime_ns(st);
+  if (!d.stale) {
+    const DirEntry* e = d.listing.find(comp, hostComp);
+    bool holds = d.watch >= 0;
+    if (!holds && unwatched_trusted(d, mt, now)) {
+      // A miss on a network drive is checked by a reading: its stamp may lag behind.
+      holds = e || d.local || d.unconfirmed;
+    } else if (!holds && d.local && e && host_confirms(hostDir, *e, comp)) {
+      holds = true;
+      d.behind = true;
+    }
+    if (holds) {
+      *listing = &d.listing;
+      return e;
+    }
+  }
+  if (!read_dir(c, it, mt, now)) return nullptr;
+  *listing = &d.listing;
+  return d.listing.find(comp, hostComp);
 }
 
 void note_host_entry(const std::string& hostDir, const std::string& name) {
@@ -245,7 +315,7 @@ void note_host_entry(const std::string& hostDir, const std::string& name) {
   CachedDir& d = it->second;
   reconcile(d, hostDir, name);
   struct stat st;
-  if (d.watch >= 0 || stat(hostDir.c_str(), &st) != 0 || st.st_ino != d.ino || st.st_dev != d.dev) return;
+  if (d.watch >= 0 || d.behind || stat(hostDir.c_str(), &st) != 0 || st.st_ino != d.ino || st.st_dev != d.dev) return;
   d.mtimeNs = mtime_ns(st);
   d.unconfirmed = true;
 }

@@ -34,8 +34,8 @@ std::vector<std::string> host_cwd_parts(const std::string& hostDir, const std::v
   std::string host = hostDir;
   std::vector<std::string> cwd;
   for (const std::string& name : rest) {
-    const DirListing* list = list_host_dir(host, false);
-    const DirEntry* e = list ? list->find(name, true) : nullptr;
+    const DirListing* list = nullptr;
+    const DirEntry* e = lookup_host_entry(host, name, true, &list);
     if (!e || !e->isDir) break;
     cwd.push_back(longNames ? list->stable_name(*e) : e->dosName);
     if (cwd_length(cwd) > MAX_CWD_LENGTH) {

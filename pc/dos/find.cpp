@@ -104,7 +104,7 @@ int dos_find_first(const char* pattern, uint16_t attrMask, FindData* fd) {
       for (const char* dots : {".", ".."})
         if (wildcard_match(pat, fcb_of_name(dots))) add(dots, a);
     }
-    const DirListing* list = list_host_dir(w.hostPath, true);
+    const DirListing* list = list_host_dir(w.hostPath);
     if (!list) return fail(ERR_PATH_NOT_FOUND);
     list->for_each([&](const DirEntry& e) {
       if (!wildcard_match(pat, fcb_of_name(e.dosName))) return;

@@ -93,15 +93,7 @@ int walk_dos_path(std::string_view path, WalkResult* w, int mode) {
     bool last = i + 1 == comps.size();
     const DirEntry* e = nullptr;
     const DirListing* list = nullptr;
-    if (!missing && isDir) {
-      bool current = false;
-      list = list_host_dir(host, false, &current);
-      if (list) e = list->find(c, p.host);
-      if (!e && list && !current) {  // a name missing from a listing that may lag behind
-        list = list_host_dir(host, true);
-        if (list) e = list->find(c, p.host);
-      }
-    }
+    if (!missing && isDir) e = lookup_host_entry(host, c, p.host, &list);
     if (last) w->hostParent = host;
     if (e) {
       host = host_join(host, e->hostName);

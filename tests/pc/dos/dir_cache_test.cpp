@@ -121,6 +121,41 @@ TEST_P(DirCache, ConvertingAFolderReadsItOnce) {
   EXPECT_EQ(names("C:\\D\\*.DBF").size(), 40u);
 }
 
+// A folder only walked through is not watched (each watch makes every program's end wait
+// for the kernel); its lookups follow changes from outside all the same, also while its
+// time stamp is young, and the layer's own change does not hide one made from outside.
+TEST_P(DirCache, WalkedFoldersFollowChangesUnwatched) {
+  make_file("c/D/keep.txt", "k");
+  const std::string keep = host("c/D/keep.txt");
+  ASSERT_TRUE(opens(keep.c_str()));
+  ASSERT_TRUE(opens("C:\\D\\20240130.FRQ"));
+  EXPECT_FALSE(watched("c"));
+  EXPECT_FALSE(watched("c/D"));
+
+  ASSERT_EQ(std::remove(keep.c_str()), 0);
+  EXPECT_FALSE(opens(keep.c_str()));
+  EXPECT_FALSE(opens("C:\\D\\KEEP.TXT"));
+  make_file("c/D/keep.txt", "k");
+  EXPECT_TRUE(opens(keep.c_str()));
+  ASSERT_EQ(std::remove(keep.c_str()), 0);
+  make_dir("c/D/keep.txt");
+  EXPECT_FALSE(opens(keep.c_str()));
+  EXPECT_EQ(dos::dos_error(), dos::ERR_ACCESS_DENIED);
+
+  // A name that comes from outside while the layer removes another one.
+  make_file("c/D/gone.txt", "g");
+  ASSERT_TRUE(opens(host("c/D/gone.txt").c_str()));
+  make_file("c/D/new.txt", "n");
+  ASSERT_EQ(dos::dos_delete(host("c/D/gone.txt").c_str()), 0);
+  EXPECT_TRUE(opens("C:\\D\\NEW.TXT"));
+  EXPECT_FALSE(opens("C:\\D\\GONE.TXT"));
+
+  // Listed, the folder is watched from then on; the folders above it stay unwatched.
+  EXPECT_EQ(names("C:\\D\\*.TXT"), (std::set<std::string>{"KEEP.TXT", "LONGRE~1.TXT", "NEW.TXT"}));
+  EXPECT_FALSE(watched("c"));
+  if (GetParam()) { EXPECT_TRUE(watched("c/D")); }
+}
+
 INSTANTIATE_TEST_SUITE_P(Events, DirCache, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Watched" : "Unwatched"; });
 
