@@ -16,7 +16,13 @@ packages=(
   libcairo2-dev libfontconfig-dev fonts-dejavu-core librsvg2-bin poppler-utils
   python3 time procps
   clang-format clang-tidy
+  chromium fonts-dejavu-core
 )
+# The web page is bundled with Node.js and npm at build time; a Node.js from elsewhere
+# (nodesource, nvm) that brings its own npm is used as it is.
+if ! command -v npm >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
