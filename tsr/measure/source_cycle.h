@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tsr/measure/host_time.h"
 #include "tsr/measure/sample.h"
 
 namespace tsr {
@@ -19,8 +20,8 @@ inline Sample sample_of_period(bool voltage, double periodUs) {
 
 struct SourceCycle {
   Sample sample;
-  // A live source: the cycle ended this long before the source was asked (s).
-  double ageSec = 0;
+  // A live source: when the cycle ended, never after the source was asked.
+  HostTime end{};
   // A recording: the moment the cycle ended, seconds since the epoch.
   bool ownMoment = false;
   double epochSec = 0;

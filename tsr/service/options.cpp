@@ -169,9 +169,9 @@ struct GetoptTable {
 
 // The choices that only some modes and sources take; the first broken one is the message.
 bool combination_ok(const Options& o, int modes, std::string* err) {
-  bool simulated =
-      o.sourceKnown && (o.sourceChoice.kind == SourceChoice::SIM || o.sourceChoice.kind == SourceChoice::REPLAY);
-  bool recording = o.sourceKnown && o.sourceChoice.kind == SourceChoice::AUDIO;
+  SourceDelivery delivery = source_kind(o.sourceChoice.kind).delivery;
+  bool simulated = o.sourceKnown && delivery == PACED;
+  bool recording = o.sourceKnown && delivery == RECORDING;
   struct Rule {
     bool broken;
     const char* message;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "pc/clock.h"
@@ -36,6 +37,9 @@ constexpr uint64_t FIRST_READING_MS = 3000;  // a live source's first cycle, or 
 
 volatile sig_atomic_t g_stopSignal = 0;
 void on_stop_signal(int sig) { g_stopSignal = sig; }
+
+// A source's messages, with the rank it gives them.
+void say_of_source(SourceNews rank, const std::string& text) { log_write(LogPriority(rank), text); }
 
 // The installation folder as an absolute path without a trailing '/'; "" when missing.
 std::string install_dir(const Options& o) {
@@ -82,51 +86,55 @@ void flush_and_report(Recorder& rec) {
 void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock) {
   pc::LocalTime t = pc::clock_wall_now();
   const StandardMs moment = recorder_clock_follow(clock, pc::clock_standard_now());
-  recorder_cycle(rec, source_next(src, t.msOfDay), stamp_at(moment));
+  recorder_cycle(rec, src.next(t.msOfDay), stamp_at(moment));
 }
 
 // What the metrics page shows of the recorder and its source.
 MetricsSnapshot snapshot_of(const Recorder& rec, const Source& src) {
   MetricsSnapshot m = metrics_snapshot(rec);
-  m.live = src.choice.kind == SourceChoice::ALSA || src.choice.kind == SourceChoice::SERIAL;
+  m.live = src.delivery() == LIVE;
   m.signalLevelRatio = src.stats.levelFs;
   m.clockMeasured = src.stats.clockMeasured;
   m.clockCorrectionRatio = src.stats.clockPpm * 1e-6;
   return m;
 }
 
-// A recording's cycles carry their own moments; a live source's ended ageSec ago.
-Stamp stamp_of_cycle(const SourceCycle& c, RecorderClock& clock) {
+// A recording's cycles carry their own moments; a live source's ended before now.
+Stamp stamp_of_cycle(const SourceCycle& c, HostTime now, RecorderClock& clock) {
   if (c.ownMoment) return stamp_at(standard_time_of_epoch(c.epochSec));
-  const StandardMs host = pc::clock_standard_now() - std::chrono::milliseconds(std::llround(c.ageSec * 1000.0));
+  const StandardMs host =
+      pc::clock_standard_now() - std::chrono::milliseconds(std::llround((now - c.end).count() * 1000.0));
   return stamp_at(recorder_clock_follow(clock, host));
 }
 
 // The cycles a measuring source has ready; how many.
 size_t record_measured(Recorder& rec, Source& src, RecorderClock& clock, std::vector<SourceCycle>& cycles) {
   cycles.clear();
-  source_take(src, cycles);
-  for (const SourceCycle& c : cycles) recorder_cycle(rec, c.sample, stamp_of_cycle(c, clock));
+  HostTime now = host_now();
+  src.take(now, cycles);
+  for (const SourceCycle& c : cycles) recorder_cycle(rec, c.sample, stamp_of_cycle(c, now, clock));
   return cycles.size();
 }
 
 // The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
 void record_first(Recorder& rec, Source& src, RecorderClock& clock) {
-  if (source_paced(src.choice)) {
+  if (src.delivery() == PACED) {
     measure_cycle(rec, src, clock);
     return;
   }
   std::vector<SourceCycle> cycles;
   uint64_t until = pc::clock_host_ms() + FIRST_READING_MS;
   size_t got = 0;
-  while ((got == 0 || source_settling(src)) && !source_done(src) && pc::clock_host_ms() < until && !g_stopSignal) {
+  while ((got == 0 || src.settling(host_now())) && !src.done() && pc::clock_host_ms() < until && !g_stopSignal) {
     got += record_measured(rec, src, clock, cycles);
-    if (!source_busy(src)) usleep(POLL_MS * 1000);
+    if (!src.busy()) usleep(POLL_MS * 1000);
   }
   if (rec.liveNoInput == RES_NO_READING) {
     SourceCycle none;
     none.sample = Sample{false, 0};
-    recorder_cycle(rec, none.sample, stamp_of_cycle(none, clock));
+    HostTime now = host_now();
+    none.end = now;
+    recorder_cycle(rec, none.sample, stamp_of_cycle(none, now, clock));
   }
 }
 
@@ -139,14 +147,14 @@ void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& 
   std::vector<SourceCycle> cycles;
   while (!g_stopSignal) {
     uint64_t now = pc::clock_host_ms();
-    if (source_paced(src.choice)) {
+    if (src.delivery() == PACED) {
       for (int n = 0; nextCycle <= now && n < MAX_CATCH_UP_CYCLES; ++n, nextCycle += CYCLE_MS)
         measure_cycle(rec, src, clock);
       if (nextCycle + 1000 < now) nextCycle = now;
     } else {
       record_measured(rec, src, clock, cycles);
-      if (source_done(src)) break;
-      nextCycle = source_busy(src) ? now : now + POLL_MS;
+      if (src.done()) break;
+      nextCycle = src.busy() ? now : now + POLL_MS;
     }
     if (recorder_wants_flush(rec) || now >= nextFlush) {
       flush_and_report(rec);
@@ -186,17 +194,6 @@ struct StartReport {
   void running() {
     detach_report(fd, 0);
     fd = -1;
-  }
-};
-
-struct OpenSource {
-  Source source;
-  bool open = false;
-  OpenSource() = default;
-  OpenSource(const OpenSource&) = delete;
-  OpenSource& operator=(const OpenSource&) = delete;
-  ~OpenSource() {
-    if (open) source_close(source);
   }
 };
 
@@ -289,17 +286,15 @@ int serve(const Options& o, const std::string& dir, const ResidentParams& params
   MetricsService metrics;
   if (int status = start_metrics(o, metrics.server, rec.dDir); status != 0) return status;
   install_signals();
-  src.say = log_warning;
+  src.say = say_of_source;
   // A sound card's clock is measured during the first cycles; the line says how it runs.
   record_first(rec, src, clock);
-  const char* ends = o.detach                                     ? ""
-                     : o.sourceChoice.kind == SourceChoice::AUDIO ? "; ends with the recording"
-                                                                  : "; Ctrl+C ends";
-  log_notice("recording into " + rec.dDir + " from " + source_describe(src) + ", parameters " + params_origin(loaded) +
+  const char* ends = o.detach ? "" : src.delivery() == RECORDING ? "; ends with the recording" : "; Ctrl+C ends";
+  log_notice("recording into " + rec.dDir + " from " + src.describe() + ", parameters " + params_origin(loaded) +
              (o.detach ? "; pid " + std::to_string(pid) : "") + ends);
   metrics_publish(metrics.server, snapshot_of(rec, src));
   start.running();
-  service_ready("recording into " + rec.dDir + " from " + source_describe(src));
+  service_ready("recording into " + rec.dDir + " from " + src.describe());
   StoppingNotice stopping;
   record_loop(rec, src, clock, socket.server, metrics.server, o.flushMs);
   return 0;
@@ -308,7 +303,7 @@ int serve(const Options& o, const std::string& dir, const ResidentParams& params
 // The last line: what was written, what could not be, and how the input did.
 std::string run_summary(const Recorder& rec, const Source& src) {
   const SourceStats& st = src.stats;
-  return std::string(source_done(src) ? "the recording ended" : "stopped") + "; " + std::to_string(rec.recordsWritten) +
+  return std::string(src.done() ? "the recording ended" : "stopped") + "; " + std::to_string(rec.recordsWritten) +
          " readings written" +
          (rec.buffer.empty() ? "" : ", " + std::to_string(rec.buffer.size()) + " could not be written") +
          (st.garbageLines ? ", " + std::to_string(st.garbageLines) + " lines that were no reading skipped" : "") +
@@ -327,16 +322,13 @@ int run_recorder(const Options& o) {
     return 2;
   }
   if (!o.sourceKnown) {
-    log_error(
-        "unknown source " + o.source +
-        " (sim[:stress|:gb][:SEED], replay:FILE[:SPEED], audio:FILE[:START], alsa:DEVICE or serial:DEVICE[:BAUD])");
+    log_error("unknown source " + o.source + " (" + source_forms() + ")");
     return 2;
   }
   StartReport start;  // first made, last undone: the parent hears once all is closed
-  OpenSource src;
+  std::unique_ptr<Source> src;
   std::string err;
-  src.open = source_open(src.source, o.sourceChoice, &err) == 0;
-  if (!src.open) {
+  if (source_open(o.sourceChoice, host_now(), src, &err) != 0) {
     log_error(err);
     return 2;
   }
@@ -346,15 +338,15 @@ int run_recorder(const Options& o) {
     int parentStatus = detach_begin(&start.fd);
     if (parentStatus >= 0) {
       // The source is the child's now: closing it here could stop the child's device too.
-      src.open = false;
+      src->disown();
       return parentStatus;
     }
   }
   Recorder rec;
-  start.status = serve(o, dir, params, loaded, src.source, rec, start);
+  start.status = serve(o, dir, params, loaded, *src, rec, start);
   if (start.status != 0) return start.status;
   // Readings that could not be written are lost with the process.
-  log_write(rec.buffer.empty() ? LOG_PRIORITY_NOTICE : LOG_PRIORITY_WARNING, run_summary(rec, src.source));
+  log_write(rec.buffer.empty() ? LOG_PRIORITY_NOTICE : LOG_PRIORITY_WARNING, run_summary(rec, *src));
   return 0;
 }
 

@@ -1,10 +1,24 @@
-#include "tsr/sources/alsa_source.h"
+// Live capture from an ALSA PCM (a sound card's line input, "default", any PCM name),
+// measured by the mains meter.
+//
+// The first channel is used, S16 or S32 at the device's rate (48 kHz when it offers a
+// choice). Overruns are recovered: the lost stretch holds the last reading, so the
+// moments run on without a gap. A device that fails or stops delivering is closed and
+// gives no-input cycles, one per nominal cycle, until it opens again (tried every
+// second). The capture clock is measured against the system clock all the time and the
+// periods are corrected by it. A PCM that delivers faster than real time is read at its
+// nominal rate instead (alsa_budget.h) and left uncorrected.
+#include <alsa/asoundlib.h>
 
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "tsr/measure/mains_meter.h"
+#include "tsr/sources/alsa_budget.h"
+#include "tsr/sources/live_device.h"
+#include "tsr/sources/source_kinds.h"
 
 namespace tsr {
 namespace {
@@ -13,15 +27,12 @@ constexpr unsigned WANTED_RATE = 48000;
 constexpr unsigned BUFFER_US = 1000000;  // a second of slack for a busy machine
 constexpr unsigned PERIOD_US = 10000;
 constexpr snd_pcm_uframes_t CHUNK_FRAMES = 4096;
-constexpr double RETRY_SEC = 1.0;
-constexpr double STALL_SEC = 2.0;   // a paced device that delivers nothing is gone
-constexpr double SETTLE_SEC = 3.0;  // the clock is measured this long before recording
-// A paced device delivers at its rate, a pointer period or two at a time, after at most
-// a start-up burst; one that is not paced hands out what is asked for, at once.
-constexpr double FIRST_READ_SEC = 0.25;      // read at first: what a card can have by then
-constexpr double PACED_GROWTH = 3.0;         // between polls a paced device grows no faster ...
-constexpr double PACED_SLACK_SEC = 0.05;     // ... than this, plus a few pointer periods
+constexpr HostSeconds STALL{2.0};            // a paced device that delivers nothing is gone
+constexpr HostSeconds SETTLE{3.0};           // the clock is measured this long before recording
+constexpr HostSeconds STAMP_TRUSTED{1.0};    // a pointer stamp older than this is not the poll's
 constexpr double MAX_CORRECTION_PPM = 1000;  // beyond this it is no clock error
+constexpr int POLLS_BEFORE_MOMENTS = 2;      // whether the device is paced shows at its second poll
+constexpr size_t DESCRIPTION_LEN = 200;
 
 void quiet(const char*, int, const char*, int, const char*, ...) {}
 
@@ -32,287 +43,261 @@ void silence_alsa_lib() {
   done = true;
 }
 
-bool correcting(const AlsaState& a) {
-  return !a.unpaced && clock_measured(a.clock) && std::fabs(clock_ppm(a.clock)) <= MAX_CORRECTION_PPM;
-}
+class AlsaSource : public Source {
+ public:
+  AlsaSource() : Source(ALSA_KIND) {}
+  ~AlsaSource() override { close_pcm(); }
 
-// The moment a frame of the current stream was captured.
-double time_of(const AlsaState& a, double frame) {
-  if (a.unpaced) return a.paceStart + (frame - double(a.paceBase)) / a.rate;
-  return clock_time_of(a.clock, frame);
-}
-
-void hand_on(AlsaState& a, double now, std::vector<SourceCycle>& out, SourceStats& stats) {
-  for (const MeterCycle& c : a.cycles) {
-    double t = time_of(a, c.endSample - a.meterBase);
-    if (t < a.lastCycleEnd) t = a.lastCycleEnd;
-    if (t > now) t = now;
-    a.lastCycleEnd = t;
-    SourceCycle sc;
-    sc.sample = sample_of_period(c.voltage, c.periodUs);
-    sc.ageSec = now - t;
-    out.push_back(sc);
+  int open(const SourceChoice& choice, HostTime now, std::string* err) {
+    if (choice.file.empty()) {
+      *err = "alsa: needs a device, e.g. alsa:default or alsa:hw:1,0 (arecord -l lists them)";
+      return -1;
+    }
+    silence_alsa_lib();
+    device_ = choice.file;
+    live_init(live_, "alsa:" + device_, choice.nominalHz);
+    clock_init(pace_.clock, WANTED_RATE);
+    if (!try_open(now, nullptr)) live_.nextOpen = now;
+    return 0;
   }
-  stats.cycles += a.cycles.size();
-  a.cycles.clear();
-}
 
-void no_input_until(AlsaState& a, double now, std::vector<SourceCycle>& out, SourceStats& stats) {
-  double cycle = 1.0 / a.nominalHz;
-  if (a.lastCycleEnd < 0) a.lastCycleEnd = now;
-  for (; a.lastCycleEnd + cycle <= now; a.lastCycleEnd += cycle, ++stats.cycles) {
-    SourceCycle sc;
-    sc.sample = Sample{false, 0};
-    sc.ageSec = now - (a.lastCycleEnd + cycle);
-    out.push_back(sc);
+  void take(HostTime now, std::vector<SourceCycle>& out) override {
+    if (live_due(live_, now)) try_open(now, say);
+    if (pcm_) read_device(now, out);
+    if (!pcm_) live_no_input(live_, now, out, stats);
+    stats.inputOpen = pcm_ != nullptr;
+    stats.levelFs = pcm_ ? meter_.amplitude : 0;
+    stats.clockMeasured = correcting();
+    stats.clockPpm = stats.clockMeasured ? clock_ppm(pace_.clock) : 0;
   }
-}
 
-void close_pcm(AlsaState& a) {
-  if (a.pcm) snd_pcm_close(a.pcm);
-  a.pcm = nullptr;
-}
+  void disown() override { pcm_ = nullptr; }
 
-bool set_up(AlsaState& a) {
-  snd_pcm_hw_params_t* hw;
-  snd_pcm_hw_params_alloca(&hw);
-  int e = snd_pcm_hw_params_any(a.pcm, hw);
-  if (e >= 0) e = snd_pcm_hw_params_set_access(a.pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
-  if (e >= 0) {
-    a.s32 = snd_pcm_hw_params_test_format(a.pcm, hw, SND_PCM_FORMAT_S16_LE) < 0;
-    e = snd_pcm_hw_params_set_format(a.pcm, hw, a.s32 ? SND_PCM_FORMAT_S32_LE : SND_PCM_FORMAT_S16_LE);
+  bool settling(HostTime now) const override {
+    return pcm_ && !pace_.unpaced && !clock_measured(pace_.clock) && now - pace_.streamStart < SETTLE;
   }
-  unsigned ch = 0, rate = WANTED_RATE, buffer = BUFFER_US, period = PERIOD_US;
-  int dir = 0;
-  if (e >= 0) e = snd_pcm_hw_params_set_channels_first(a.pcm, hw, &ch);
-  if (e >= 0) e = snd_pcm_hw_params_set_rate_resample(a.pcm, hw, 0);
-  if (e >= 0) e = snd_pcm_hw_params_set_rate_near(a.pcm, hw, &rate, &dir);
-  if (e >= 0) snd_pcm_hw_params_set_buffer_time_near(a.pcm, hw, &buffer, &dir);
-  if (e >= 0) snd_pcm_hw_params_set_period_time_near(a.pcm, hw, &period, &dir);
-  if (e >= 0) e = snd_pcm_hw_params(a.pcm, hw);
-  // Each pointer update stamped on the monotonic clock: pairs the capture clock can trust.
-  snd_pcm_sw_params_t* sw;
-  snd_pcm_sw_params_alloca(&sw);
-  if (e >= 0 && snd_pcm_sw_params_current(a.pcm, sw) >= 0) {
-    snd_pcm_sw_params_set_tstamp_mode(a.pcm, sw, SND_PCM_TSTAMP_ENABLE);
-    snd_pcm_sw_params_set_tstamp_type(a.pcm, sw, SND_PCM_TSTAMP_TYPE_MONOTONIC);
-    snd_pcm_sw_params(a.pcm, sw);
-  }
-  if (e >= 0) e = snd_pcm_prepare(a.pcm);
-  if (e >= 0) e = snd_pcm_start(a.pcm);
-  if (e < 0) {
-    a.lastError = snd_strerror(e);
-    return false;
-  }
-  a.rate = rate;
-  a.channels = ch;
-  return true;
-}
 
-// A new stream from the device: frames count from 0, the clock is measured again.
-void start_stream(AlsaState& a, double now) {
-  a.framesRead = 0;
-  a.streamStart = now;
-  a.lastData = now;
-  a.unpaced = false;
-  a.prevPoll = -1;
-  a.polls = 0;
-  clock_restart(a.clock);
-}
-
-bool try_open(AlsaState& a, double now, void (*say)(const std::string&)) {
-  a.nextOpen = now + RETRY_SEC;
-  int e = snd_pcm_open(&a.pcm, a.device.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
-  if (e < 0) {
-    a.pcm = nullptr;
-    a.lastError = snd_strerror(e);
-    return false;
+  std::string describe() const override {
+    if (!pcm_) return live_.name + live_closed_text(live_);
+    char b[DESCRIPTION_LEN];
+    std::snprintf(b, sizeof b, " (%u Hz, %s, %u channel%s, the first measured; %g Hz mains), ", pace_.rate,
+                  s32_ ? "S32_LE" : "S16_LE", channels_, channels_ == 1 ? "" : "s", live_.nominalHz);
+    std::string what = live_.name + b;
+    if (pace_.unpaced)
+      return what + "not paced by a clock (it delivers faster than real time): read at its nominal rate, " +
+             "periods not corrected";
+    if (!clock_measured(pace_.clock)) return what + "capture clock not measured yet";
+    double ppm = clock_ppm(pace_.clock);
+    std::snprintf(b, sizeof b,
+                  "capture clock %+.1f ppm against the system clock (over %.1f s, measured on while "
+                  "recording)%s",
+                  ppm, clock_span(pace_.clock),
+                  std::fabs(ppm) > MAX_CORRECTION_PPM ? ", too far off to be corrected" : "");
+    return what + b;
   }
-  if (!set_up(a)) {
-    close_pcm(a);
-    return false;
+
+ private:
+  bool correcting() const {
+    return !pace_.unpaced && clock_measured(pace_.clock) && std::fabs(clock_ppm(pace_.clock)) <= MAX_CORRECTION_PPM;
   }
-  bool sameRate = a.clock.nominalRate == double(a.rate);
-  if (!sameRate) clock_init(a.clock, a.rate);
-  meter_init(a.meter, a.rate, a.nominalHz);
-  a.meterBase = 0;
-  start_stream(a, now);
-  if (!a.lastError.empty() && say) say("alsa:" + a.device + (a.everOpened ? " is back" : " is open now"));
-  a.lastError.clear();
-  a.everOpened = true;
-  return true;
-}
 
-void lose_device(AlsaState& a, double now, const std::string& why, std::vector<SourceCycle>& out, SourceStats& stats,
-                 void (*say)(const std::string&)) {
-  meter_finish(a.meter, a.cycles);
-  hand_on(a, now, out, stats);
-  close_pcm(a);
-  a.lastError = why;
-  a.nextOpen = now + RETRY_SEC;
-  if (say) say("alsa:" + a.device + " is gone (" + why + "); no-input readings until it is back");
-}
-
-// After an overrun the device starts anew; the frames in between are lost.
-void recover_overrun(AlsaState& a, double now, std::vector<SourceCycle>& out, SourceStats& stats) {
-  double lastFrameAt = time_of(a, double(a.framesRead));
-  double lostSec = now > lastFrameAt ? now - lastFrameAt : 0;
-  meter_gap(a.meter, uint64_t(std::llround(lostSec * a.rate)), a.cycles);
-  hand_on(a, now, out, stats);
-  a.meterBase = double(a.meter.n);
-  snd_pcm_prepare(a.pcm);
-  snd_pcm_start(a.pcm);
-  start_stream(a, now);
-  ++stats.overruns;
-}
-
-// Handles a failed call; false when the device is gone.
-bool handle_error(AlsaState& a, long e, double now, std::vector<SourceCycle>& out, SourceStats& stats,
-                  void (*say)(const std::string&)) {
-  if (e == -EAGAIN) return true;
-  if (e == -ESTRPIPE) {
-    if (snd_pcm_resume(a.pcm) == 0) return true;
-    e = -EPIPE;
+  void hand_on(HostTime now, std::vector<SourceCycle>& out) {
+    for (const MeterCycle& c : cycles_)
+      live_cycle(live_, sample_of_period(c.voltage, c.periodUs), alsa_time_of(pace_, c.endSample - meterBase_), now,
+                 out, stats);
+    cycles_.clear();
   }
-  if (e == -EPIPE) {
-    recover_overrun(a, now, out, stats);
+
+  void close_pcm() {
+    if (pcm_) snd_pcm_close(pcm_);
+    pcm_ = nullptr;
+    live_.open = false;
+  }
+
+  // The device's hardware and software set-up; false with lastError set.
+  bool set_up(std::string& why) {
+    snd_pcm_hw_params_t* hw;
+    snd_pcm_hw_params_alloca(&hw);
+    int e = snd_pcm_hw_params_any(pcm_, hw);
+    if (e >= 0) e = snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+    if (e >= 0) {
+      s32_ = snd_pcm_hw_params_test_format(pcm_, hw, SND_PCM_FORMAT_S16_LE) < 0;
+      e = snd_pcm_hw_params_set_format(pcm_, hw, s32_ ? SND_PCM_FORMAT_S32_LE : SND_PCM_FORMAT_S16_LE);
+    }
+    unsigned ch = 0, rate = WANTED_RATE, buffer = BUFFER_US, period = PERIOD_US;
+    int dir = 0;
+    if (e >= 0) e = snd_pcm_hw_params_set_channels_first(pcm_, hw, &ch);
+    if (e >= 0) e = snd_pcm_hw_params_set_rate_resample(pcm_, hw, 0);
+    if (e >= 0) e = snd_pcm_hw_params_set_rate_near(pcm_, hw, &rate, &dir);
+    if (e >= 0) snd_pcm_hw_params_set_buffer_time_near(pcm_, hw, &buffer, &dir);
+    if (e >= 0) snd_pcm_hw_params_set_period_time_near(pcm_, hw, &period, &dir);
+    if (e >= 0) e = snd_pcm_hw_params(pcm_, hw);
+    // Each pointer update stamped on the monotonic clock: pairs the capture clock can trust.
+    snd_pcm_sw_params_t* sw;
+    snd_pcm_sw_params_alloca(&sw);
+    if (e >= 0 && snd_pcm_sw_params_current(pcm_, sw) >= 0) {
+      snd_pcm_sw_params_set_tstamp_mode(pcm_, sw, SND_PCM_TSTAMP_ENABLE);
+      snd_pcm_sw_params_set_tstamp_type(pcm_, sw, SND_PCM_TSTAMP_TYPE_MONOTONIC);
+      snd_pcm_sw_params(pcm_, sw);
+    }
+    if (e >= 0) e = snd_pcm_prepare(pcm_);
+    if (e >= 0) e = snd_pcm_start(pcm_);
+    if (e < 0) {
+      why = snd_strerror(e);
+      return false;
+    }
+    pace_.rate = rate;
+    channels_ = ch;
     return true;
   }
-  lose_device(a, now, snd_strerror(int(e)), out, stats, say);
-  return false;
-}
 
-void convert(AlsaState& a, size_t frames) {
-  a.mono.resize(frames);
-  size_t stride = a.channels;
-  if (a.s32) {
-    const int32_t* s = reinterpret_cast<const int32_t*>(a.raw.data());
-    for (size_t i = 0; i < frames; ++i) a.mono[i] = float(double(s[i * stride]) / 2147483648.0);
-  } else {
-    const int16_t* s = reinterpret_cast<const int16_t*>(a.raw.data());
-    for (size_t i = 0; i < frames; ++i) a.mono[i] = float(s[i * stride]) / 32768.0f;
+  // A new stream from the device: frames count from 0, the clock is measured again.
+  void start_stream(HostTime now) {
+    alsa_pace_restart(pace_, now);
+    lastData_ = now;
+    polls_ = 0;
   }
-}
 
-void read_device(AlsaState& a, double now, std::vector<SourceCycle>& out, SourceStats& stats,
-                 void (*say)(const std::string&)) {
-  snd_pcm_status_t* st;
-  snd_pcm_status_alloca(&st);
-  int e = snd_pcm_status(a.pcm, st);
-  if (e == 0 && snd_pcm_status_get_state(st) == SND_PCM_STATE_XRUN) e = -EPIPE;
-  if (e == 0 && snd_pcm_status_get_state(st) == SND_PCM_STATE_SUSPENDED) e = -ESTRPIPE;
-  if (e == 0 && snd_pcm_status_get_state(st) == SND_PCM_STATE_DISCONNECTED) e = -ENODEV;
-  if (e < 0) {
-    handle_error(a, e, now, out, stats, say);
-    return;
+  bool try_open(HostTime now, SourceSay tell) {
+    int e = snd_pcm_open(&pcm_, device_.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    if (e < 0) {
+      pcm_ = nullptr;
+      live_failed(live_, now, snd_strerror(e));
+      return false;
+    }
+    std::string why;
+    if (!set_up(why)) {
+      close_pcm();
+      live_failed(live_, now, why);
+      return false;
+    }
+    if (pace_.clock.nominalRate != double(pace_.rate)) clock_init(pace_.clock, pace_.rate);
+    meter_init(meter_, pace_.rate, live_.nominalHz);
+    meterBase_ = 0;
+    start_stream(now);
+    live_opened(live_, now, stats, tell);
+    return true;
   }
-  snd_pcm_sframes_t avail = snd_pcm_sframes_t(snd_pcm_status_get_avail(st));
-  // The device's stamp of its pointer when it gives one, else the moment of asking.
-  snd_htimestamp_t ht;
-  snd_pcm_status_get_htstamp(st, &ht);
-  double stamp = double(ht.tv_sec) + double(ht.tv_nsec) * 1e-9;
-  if (!(stamp > now - 1.0 && stamp <= now)) stamp = now;
-  snd_pcm_sframes_t left = alsa_read_budget(a, long(avail), stamp, now);
-  size_t frameBytes = (a.s32 ? 4u : 2u) * a.channels;
-  a.raw.resize(CHUNK_FRAMES * frameBytes);
-  while (left > 0) {
-    snd_pcm_uframes_t want = left < snd_pcm_sframes_t(CHUNK_FRAMES) ? snd_pcm_uframes_t(left) : CHUNK_FRAMES;
-    std::memset(a.raw.data(), 0, want * frameBytes);  // a plugin at the end of its file leaves it as it was
-    snd_pcm_sframes_t got = snd_pcm_readi(a.pcm, a.raw.data(), want);
-    if (got < 0) {
-      handle_error(a, got, now, out, stats, say);
+
+  void lose_device(HostTime now, const std::string& why, std::vector<SourceCycle>& out) {
+    meter_finish(meter_, cycles_);
+    hand_on(now, out);
+    close_pcm();
+    live_lost(live_, now, why, say);
+  }
+
+  // After an overrun the device starts anew; the frames in between are lost.
+  void recover_overrun(HostTime now, std::vector<SourceCycle>& out) {
+    HostTime lastFrameAt = alsa_time_of(pace_, double(pace_.framesRead));
+    double lostSec = now > lastFrameAt ? (now - lastFrameAt).count() : 0;
+    meter_gap(meter_, uint64_t(std::llround(lostSec * pace_.rate)), cycles_);
+    hand_on(now, out);
+    meterBase_ = double(meter_.n);
+    snd_pcm_prepare(pcm_);
+    snd_pcm_start(pcm_);
+    start_stream(now);
+    ++stats.overruns;
+  }
+
+  // Handles a failed call; false when the device is gone.
+  bool handle_error(long e, HostTime now, std::vector<SourceCycle>& out) {
+    if (e == -EAGAIN) return true;
+    if (e == -ESTRPIPE) {
+      if (snd_pcm_resume(pcm_) == 0) return true;
+      e = -EPIPE;
+    }
+    if (e == -EPIPE) {
+      recover_overrun(now, out);
+      return true;
+    }
+    lose_device(now, snd_strerror(int(e)), out);
+    return false;
+  }
+
+  void convert(size_t frames) {
+    mono_.resize(frames);
+    size_t stride = channels_;
+    if (s32_) {
+      const int32_t* s = reinterpret_cast<const int32_t*>(raw_.data());
+      for (size_t i = 0; i < frames; ++i) mono_[i] = float(double(s[i * stride]) / 2147483648.0);
+    } else {
+      const int16_t* s = reinterpret_cast<const int16_t*>(raw_.data());
+      for (size_t i = 0; i < frames; ++i) mono_[i] = float(s[i * stride]) / 32768.0f;
+    }
+  }
+
+  void read_device(HostTime now, std::vector<SourceCycle>& out) {
+    snd_pcm_status_t* st;
+    snd_pcm_status_alloca(&st);
+    int e = snd_pcm_status(pcm_, st);
+    if (e == 0 && snd_pcm_status_get_state(st) == SND_PCM_STATE_XRUN) e = -EPIPE;
+    if (e == 0 && snd_pcm_status_get_state(st) == SND_PCM_STATE_SUSPENDED) e = -ESTRPIPE;
+    if (e == 0 && snd_pcm_status_get_state(st) == SND_PCM_STATE_DISCONNECTED) e = -ENODEV;
+    if (e < 0) {
+      handle_error(e, now, out);
       return;
     }
-    if (got == 0) break;
-    convert(a, size_t(got));
-    meter_feed(a.meter, a.mono.data(), size_t(got), a.cycles);
-    a.framesRead += uint64_t(got);
-    a.lastData = now;
-    left -= got;
+    snd_pcm_sframes_t avail = snd_pcm_sframes_t(snd_pcm_status_get_avail(st));
+    // The device's stamp of its pointer when it gives one, else the moment of asking.
+    snd_htimestamp_t ht;
+    snd_pcm_status_get_htstamp(st, &ht);
+    HostTime stamp{HostSeconds{double(ht.tv_sec) + double(ht.tv_nsec) * 1e-9}};
+    if (!(stamp > now - STAMP_TRUSTED && stamp <= now)) stamp = now;
+    snd_pcm_sframes_t left = alsa_read_budget(pace_, long(avail), stamp, now);
+    size_t frameBytes = (s32_ ? 4u : 2u) * channels_;
+    raw_.resize(CHUNK_FRAMES * frameBytes);
+    while (left > 0) {
+      snd_pcm_uframes_t want = left < snd_pcm_sframes_t(CHUNK_FRAMES) ? snd_pcm_uframes_t(left) : CHUNK_FRAMES;
+      std::memset(raw_.data(), 0, want * frameBytes);  // a plugin at the end of its file leaves it as it was
+      snd_pcm_sframes_t got = snd_pcm_readi(pcm_, raw_.data(), want);
+      if (got < 0) {
+        handle_error(got, now, out);
+        return;
+      }
+      if (got == 0) break;
+      convert(size_t(got));
+      meter_feed(meter_, mono_.data(), size_t(got), cycles_);
+      pace_.framesRead += uint64_t(got);
+      lastData_ = now;
+      left -= got;
+    }
+    if (!pace_.unpaced && now - lastData_ > STALL) {
+      lose_device(now, "no more sound from it", out);
+      return;
+    }
+    meter_set_true_rate(meter_, correcting() ? pace_.rate * (1 + clock_ppm(pace_.clock) * 1e-6) : double(pace_.rate));
+    if (++polls_ >= POLLS_BEFORE_MOMENTS) hand_on(now, out);
   }
-  if (!a.unpaced && now - a.lastData > STALL_SEC) {
-    lose_device(a, now, "no more sound from it", out, stats, say);
-    return;
-  }
-  meter_set_true_rate(a.meter, correcting(a) ? a.rate * (1 + clock_ppm(a.clock) * 1e-6) : double(a.rate));
-  // Whether the device is paced shows at its second poll; the moments wait for that.
-  if (++a.polls >= 2) hand_on(a, now, out, stats);
+
+  std::string device_;
+  LiveDevice live_;
+  snd_pcm_t* pcm_ = nullptr;
+  unsigned channels_ = 0;
+  bool s32_ = false;
+  std::vector<uint8_t> raw_;
+  std::vector<float> mono_;
+  MainsMeter meter_;
+  AlsaPace pace_;
+  double meterBase_ = 0;  // the meter's sample number of the stream's first frame
+  HostTime lastData_{};   // when frames last came
+  int polls_ = 0;         // of this stream
+  std::vector<MeterCycle> cycles_;
+};
+
+int parse_alsa(const std::string& rest, SourceChoice& choice) {
+  choice.file = rest;
+  return choice.file.empty() ? -1 : 0;
+}
+
+int open_alsa(const SourceChoice& choice, HostTime now, std::unique_ptr<Source>& out, std::string* err) {
+  auto s = std::make_unique<AlsaSource>();
+  if (s->open(choice, now, err) != 0) return -1;
+  out = std::move(s);
+  return 0;
 }
 
 }  // namespace
 
-long alsa_read_budget(AlsaState& a, long avail, double stamp, double now) {
-  double captured = double(a.framesRead) + double(avail);
-  if (!a.unpaced) {
-    bool first = a.prevPoll < 0;
-    bool paced = first || captured - a.prevCaptured <= a.rate * (PACED_GROWTH * (now - a.prevPoll) + PACED_SLACK_SEC);
-    a.prevPoll = now;
-    a.prevCaptured = captured;
-    if (paced) {
-      clock_observe(a.clock, stamp, captured);
-      double firstMax = a.rate * (now - a.streamStart + FIRST_READ_SEC);
-      return first && double(avail) > firstMax ? long(firstMax) : avail;
-    }
-    a.unpaced = true;
-    a.paceStart = now;
-    a.paceBase = a.framesRead;
-  }
-  double due = a.rate * (now - a.paceStart) - double(a.framesRead - a.paceBase);
-  return due <= 0 ? 0 : due < double(avail) ? long(due) : avail;
-}
-
-int alsa_open(AlsaState& a, const std::string& device, double nominalHz, double now, std::string* err) {
-  alsa_close(a);
-  a = AlsaState{};
-  if (device.empty()) {
-    *err = "alsa: needs a device, e.g. alsa:default or alsa:hw:1,0 (arecord -l lists them)";
-    return -1;
-  }
-  silence_alsa_lib();
-  a.device = device;
-  a.nominalHz = nominalHz;
-  clock_init(a.clock, WANTED_RATE);
-  if (!try_open(a, now, nullptr)) a.nextOpen = now;
-  return 0;
-}
-
-void alsa_take(AlsaState& a, double now, std::vector<SourceCycle>& out, SourceStats& stats,
-               void (*say)(const std::string&)) {
-  if (!a.pcm && now >= a.nextOpen) {
-    bool before = a.everOpened;
-    if (try_open(a, now, say) && before) ++stats.reopens;
-  }
-  if (a.pcm) { read_device(a, now, out, stats, say); }
-  if (!a.pcm) no_input_until(a, now, out, stats);
-  stats.inputOpen = a.pcm != nullptr;
-  stats.levelFs = a.pcm ? a.meter.amplitude : 0;
-  stats.clockMeasured = correcting(a);
-  stats.clockPpm = stats.clockMeasured ? clock_ppm(a.clock) : 0;
-}
-
-bool alsa_settling(const AlsaState& a, double now) {
-  return a.pcm && !a.unpaced && !clock_measured(a.clock) && now - a.streamStart < SETTLE_SEC;
-}
-
-std::string alsa_describe(const AlsaState& a) {
-  std::string name = "alsa:" + a.device;
-  if (!a.pcm) return name + ", not open (" + a.lastError + "): no-input readings until it opens, tried every second";
-  char b[200];
-  std::snprintf(b, sizeof b, " (%u Hz, %s, %u channel%s, the first measured; %g Hz mains), ", a.rate,
-                a.s32 ? "S32_LE" : "S16_LE", a.channels, a.channels == 1 ? "" : "s", a.nominalHz);
-  std::string what = name + b;
-  if (a.unpaced)
-    return what + "not paced by a clock (it delivers faster than real time): read at its nominal rate, " +
-           "periods not corrected";
-  if (!clock_measured(a.clock)) return what + "capture clock not measured yet";
-  double ppm = clock_ppm(a.clock);
-  std::snprintf(b, sizeof b,
-                "capture clock %+.1f ppm against the system clock (over %.1f s, measured on while "
-                "recording)%s",
-                ppm, clock_span(a.clock), std::fabs(ppm) > MAX_CORRECTION_PPM ? ", too far off to be corrected" : "");
-  return what + b;
-}
-
-void alsa_close(AlsaState& a) { close_pcm(a); }
+extern const SourceKind ALSA_KIND = {SourceChoice::ALSA, "alsa", false, "alsa:DEVICE", LIVE, parse_alsa, open_alsa};
 
 }  // namespace tsr

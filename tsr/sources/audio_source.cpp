@@ -1,78 +1,136 @@
-#include "tsr/sources/audio_source.h"
-
+// A recording of a line input (WAV, FLAC and whatever libsndfile reads) measured as
+// fast as the machine allows; its cycles carry the recording's own moments.
+#include <sndfile.h>
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "tsr/measure/mains_meter.h"
+#include "tsr/sources/moment.h"
+#include "tsr/sources/source_kinds.h"
 
 namespace tsr {
 namespace {
 
 constexpr double STRETCH_SEC = 5.0;  // read and measured at a time
+constexpr size_t MOMENT_LEN = 19;    // YYYY-MM-DDTHH:MM:SS
+constexpr int MIN_RATE = 1000;       // below this it is no line input
+constexpr size_t DESCRIPTION_LEN = 160;
 
-}  // namespace
+class AudioSource : public Source {
+ public:
+  AudioSource() : Source(AUDIO_KIND) {}
+  ~AudioSource() override {
+    if (file_) sf_close(file_);
+  }
 
-int audio_open(AudioState& a, const std::string& path, double startEpoch, double ratePpm, double nominalHz,
-               std::string* err) {
-  audio_close(a);
-  a = AudioState{};
-  SF_INFO info{};
-  a.file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!a.file) {
-    *err = path + ": " + sf_strerror(nullptr);
-    return -1;
-  }
-  if (info.samplerate < 1000 || info.channels < 1) {
-    *err = path + ": no sound at a usable rate";
-    audio_close(a);
-    return -1;
-  }
-  a.channels = info.channels;
-  a.rate = info.samplerate;
-  a.trueRate = a.rate * (1.0 + ratePpm * 1e-6);
-  a.frames = double(info.frames);
-  if (startEpoch < 0) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-      *err = path + ": cannot read its modification time";
-      audio_close(a);
+  // Opens the recording; startEpoch < 0: its modification time minus its length.
+  int open(const SourceChoice& choice, std::string* err) {
+    path_ = choice.file;
+    nominalHz_ = choice.nominalHz;
+    ratePpm_ = choice.ratePpm;
+    SF_INFO info{};
+    file_ = sf_open(path_.c_str(), SFM_READ, &info);
+    if (!file_) {
+      *err = path_ + ": " + sf_strerror(nullptr);
       return -1;
     }
-    double mtime = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) * 1e-9;
-    startEpoch = mtime - a.frames / a.trueRate;
+    if (info.samplerate < MIN_RATE || info.channels < 1) {
+      *err = path_ + ": no sound at a usable rate";
+      return -1;
+    }
+    channels_ = info.channels;
+    rate_ = info.samplerate;
+    trueRate_ = rate_ * (1.0 + ratePpm_ * 1e-6);
+    frames_ = double(info.frames);
+    startEpoch_ = choice.startEpoch;
+    if (startEpoch_ < 0) {
+      struct stat st {};
+      if (stat(path_.c_str(), &st) != 0) {
+        *err = path_ + ": cannot read its modification time";
+        return -1;
+      }
+      double mtime = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) * 1e-9;
+      startEpoch_ = mtime - frames_ / trueRate_;
+    }
+    meter_init(meter_, rate_, nominalHz_);
+    meter_set_true_rate(meter_, trueRate_);
+    return 0;
   }
-  a.startEpoch = startEpoch;
-  meter_init(a.meter, a.rate, nominalHz);
-  meter_set_true_rate(a.meter, a.trueRate);
+
+  // The cycles of the next stretch of the recording; nothing more once it ended.
+  void take(HostTime, std::vector<SourceCycle>& out) override {
+    if (ended_ || !file_) return;
+    stats.inputOpen = true;
+    size_t want = size_t(STRETCH_SEC * rate_);
+    frameBuf_.resize(want * size_t(channels_));
+    mono_.resize(want);
+    sf_count_t got = sf_readf_float(file_, frameBuf_.data(), sf_count_t(want));
+    for (sf_count_t i = 0; i < got; ++i) mono_[size_t(i)] = frameBuf_[size_t(i) * size_t(channels_)];
+    cycles_.clear();
+    if (got > 0) meter_feed(meter_, mono_.data(), size_t(got), cycles_);
+    if (got < sf_count_t(want)) {
+      meter_finish(meter_, cycles_);
+      ended_ = true;
+      stats.inputOpen = false;
+    }
+    stats.levelFs = meter_.amplitude;
+    for (const MeterCycle& c : cycles_) {
+      SourceCycle sc;
+      sc.sample = sample_of_period(c.voltage, c.periodUs);
+      sc.ownMoment = true;
+      sc.epochSec = startEpoch_ + c.endSample / trueRate_;
+      out.push_back(sc);
+    }
+    stats.cycles += cycles_.size();
+  }
+
+  void disown() override { file_ = nullptr; }
+  bool done() const override { return ended_; }
+  bool busy() const override { return !ended_; }
+
+  std::string describe() const override {
+    char buf[DESCRIPTION_LEN];
+    std::snprintf(buf, sizeof buf, " (%g Hz, %d channel%s, %.1f s, %g Hz mains, clock %+g ppm) from ", rate_, channels_,
+                  channels_ == 1 ? "" : "s", frames_ / trueRate_, nominalHz_, ratePpm_);
+    return "recording " + path_ + buf + format_local_moment(startEpoch_);
+  }
+
+ private:
+  std::string path_;
+  double nominalHz_ = 50, ratePpm_ = 0;
+  SNDFILE* file_ = nullptr;
+  int channels_ = 1;
+  double rate_ = 0;      // as the file says
+  double trueRate_ = 0;  // with the known clock error
+  double frames_ = 0;
+  double startEpoch_ = 0;  // moment of the first sample
+  MainsMeter meter_;
+  std::vector<float> frameBuf_, mono_;
+  std::vector<MeterCycle> cycles_;
+  bool ended_ = false;
+};
+
+// "FILE[:START]": a last part that reads as a moment is the start.
+int parse_audio(const std::string& rest, SourceChoice& choice) {
+  choice.file = rest;
+  if (rest.size() > MOMENT_LEN + 1 && rest[rest.size() - MOMENT_LEN - 1] == ':' &&
+      parse_local_moment(rest.substr(rest.size() - MOMENT_LEN), &choice.startEpoch))
+    choice.file.resize(rest.size() - MOMENT_LEN - 1);
+  return choice.file.empty() ? -1 : 0;
+}
+
+int open_audio(const SourceChoice& choice, HostTime, std::unique_ptr<Source>& out, std::string* err) {
+  auto s = std::make_unique<AudioSource>();
+  if (s->open(choice, err) != 0) return -1;
+  out = std::move(s);
   return 0;
 }
 
-void audio_take(AudioState& a, std::vector<SourceCycle>& out, SourceStats& stats) {
-  if (a.ended || !a.file) return;
-  stats.inputOpen = true;
-  size_t want = size_t(STRETCH_SEC * a.rate);
-  a.frameBuf.resize(want * size_t(a.channels));
-  a.mono.resize(want);
-  sf_count_t got = sf_readf_float(a.file, a.frameBuf.data(), sf_count_t(want));
-  for (sf_count_t i = 0; i < got; ++i) a.mono[size_t(i)] = a.frameBuf[size_t(i) * size_t(a.channels)];
-  a.cycles.clear();
-  if (got > 0) meter_feed(a.meter, a.mono.data(), size_t(got), a.cycles);
-  if (got < sf_count_t(want)) {
-    meter_finish(a.meter, a.cycles);
-    a.ended = true;
-    stats.inputOpen = false;
-  }
-  stats.levelFs = a.meter.amplitude;
-  for (const MeterCycle& c : a.cycles) {
-    SourceCycle sc;
-    sc.sample = sample_of_period(c.voltage, c.periodUs);
-    sc.ownMoment = true;
-    sc.epochSec = a.startEpoch + c.endSample / a.trueRate;
-    out.push_back(sc);
-  }
-  stats.cycles += a.cycles.size();
-}
+}  // namespace
 
-void audio_close(AudioState& a) {
-  if (a.file) sf_close(a.file);
-  a.file = nullptr;
-}
+extern const SourceKind AUDIO_KIND = {SourceChoice::AUDIO, "audio",     false,     "audio:FILE[:START]",
+                                      RECORDING,           parse_audio, open_audio};
 
 }  // namespace tsr

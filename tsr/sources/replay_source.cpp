@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "tsr/sources/source_kinds.h"
 
 namespace tsr {
 namespace {
@@ -14,7 +18,50 @@ constexpr double CYCLE_MS = 20.0;
 constexpr off_t MAX_FILE_BYTES = 64 << 20;  // a day at every cycle is about 26 MB
 constexpr double HOLD_LAST_MS = 1000.0;     // the last reading lasts a second before the restart
 
+class ReplaySource : public Source {
+ public:
+  ReplaySource() : Source(REPLAY_KIND) {}
+  Sample next(uint32_t) override { return replay_next(state); }
+  std::string describe() const override {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, " at %gx", state.speed);
+    return "replay of " + file + buf;
+  }
+
+  std::string file;
+  ReplayState state;
+};
+
+bool parse_speed(const std::string& t, double& out) {
+  if (t.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  if (*end || !(v > 0) || v > MAX_REPLAY_SPEED) return false;
+  out = v;
+  return true;
+}
+
+// "FILE[:SPEED]": a file name may hold ':' itself; a last part that reads as a speed is
+// the speed.
+int parse_replay(const std::string& rest, SourceChoice& choice) {
+  choice.file = rest;
+  size_t colon = rest.rfind(':');
+  if (colon != std::string::npos && parse_speed(rest.substr(colon + 1), choice.speed)) choice.file.resize(colon);
+  return choice.file.empty() ? -1 : 0;
+}
+
+int open_replay(const SourceChoice& choice, HostTime, std::unique_ptr<Source>& out, std::string* err) {
+  auto s = std::make_unique<ReplaySource>();
+  s->file = choice.file;
+  if (replay_open(s->state, choice.file, choice.speed, err) != 0) return -1;
+  out = std::move(s);
+  return 0;
+}
+
 }  // namespace
+
+extern const SourceKind REPLAY_KIND = {SourceChoice::REPLAY, "replay",   false, "replay:FILE[:SPEED]", PACED,
+                                       parse_replay,         open_replay};
 
 std::vector<FreqRecord> replay_decode(const uint8_t* bytes, size_t n) {
   std::vector<FreqRecord> out;

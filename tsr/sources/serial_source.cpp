@@ -1,5 +1,11 @@
-#include "tsr/sources/serial_source.h"
-
+// A zero-crossing sensor on a serial line (USB serial, a pty): readings in the line
+// protocol of serial_line.h.
+//
+// A line stands for the mains cycles since the line before (at least one), so a sensor
+// may send every cycle or a mean once a second; the cycles of a line share its reading
+// and are spread over the time it covers. Lines that are no reading are skipped and
+// counted. Without a line for SILENT, and while the device is gone (it is tried again
+// every second), there are no-input cycles of the nominal length.
 #include <errno.h>
 #include <fcntl.h>
 #include <termios.h>
@@ -9,16 +15,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "tsr/sources/live_device.h"
 #include "tsr/sources/serial_line.h"
+#include "tsr/sources/source_kinds.h"
 
 namespace tsr {
 namespace {
 
-constexpr double RETRY_SEC = 1.0;
+constexpr HostSeconds SILENT{3.0};
 constexpr size_t MAX_LINE = 64;
 constexpr double MAX_CYCLES_PER_LINE = 5 * 60;  // five seconds of 60 Hz
 constexpr size_t SHOWN_GARBAGE = 40;
+constexpr uint64_t MAX_BAUD = 1000000;
+constexpr size_t READ_CHUNK = 512;
 
 struct BaudCode {
   int baud;
@@ -48,54 +59,6 @@ void set_line(int fd, int baud) {
   tcsetattr(fd, TCSANOW, &t);
 }
 
-bool try_open(SerialState& s, double now, void (*say)(const std::string&)) {
-  s.nextOpen = now + RETRY_SEC;
-  int fd = open(s.device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    s.lastError = std::strerror(errno);
-    return false;
-  }
-  set_line(fd, s.baud);
-  s.fd = fd;
-  s.line.clear();
-  s.overlong = false;
-  s.lastLine = -1;
-  s.openedAt = now;
-  if (!s.lastError.empty() && say) say("serial:" + s.device + (s.everOpened ? " is back" : " is open now"));
-  s.lastError.clear();
-  s.everOpened = true;
-  return true;
-}
-
-void emit(SerialState& s, std::vector<SourceCycle>& out, SourceStats& stats, Sample sample, double end, double now) {
-  if (end < s.lastCycleEnd) end = s.lastCycleEnd;
-  s.lastCycleEnd = end;
-  SourceCycle c;
-  c.sample = sample;
-  c.ageSec = now > end ? now - end : 0;
-  out.push_back(c);
-  ++stats.cycles;
-}
-
-void no_input_until(SerialState& s, double until, double now, std::vector<SourceCycle>& out, SourceStats& stats) {
-  double cycle = 1.0 / s.nominalHz;
-  if (s.lastCycleEnd < 0) s.lastCycleEnd = until;
-  while (s.lastCycleEnd + cycle <= until) emit(s, out, stats, Sample{false, 0}, s.lastCycleEnd + cycle, now);
-}
-
-// The cycles one line stands for, spread over the time since the line before.
-void take_line(SerialState& s, const SerialLine& l, double now, std::vector<SourceCycle>& out, SourceStats& stats) {
-  double period = l.kind == SerialLine::READING ? l.periodUs * 1e-6 : 1.0 / s.nominalHz;
-  double from = s.lastLine < 0 || now - s.lastLine > SERIAL_SILENT_SEC ? now - period : s.lastLine;
-  s.owed += (now - from) / period;
-  if (s.owed < -1) s.owed = -1;  // lines faster than cycles (a burst) do not pile up a debt
-  double n = std::max(1.0, std::min(std::round(s.owed), MAX_CYCLES_PER_LINE));
-  s.owed -= n;
-  Sample sample = sample_of_period(l.kind == SerialLine::READING, l.periodUs);
-  for (double i = 1; i <= n; ++i) emit(s, out, stats, sample, from + (now - from) * i / n, now);
-  s.lastLine = now;
-}
-
 std::string printable(const std::string& line) {
   std::string out;
   for (char c : line.substr(0, SHOWN_GARBAGE)) {
@@ -110,93 +73,151 @@ std::string printable(const std::string& line) {
   return line.size() > SHOWN_GARBAGE ? out + "..." : out;
 }
 
-void end_of_line(SerialState& s, double now, std::vector<SourceCycle>& out, SourceStats& stats,
-                 void (*say)(const std::string&)) {
-  SerialLine l = s.overlong ? SerialLine{} : parse_serial_line(s.line.data(), s.line.size());
-  if (l.kind == SerialLine::GARBAGE) {
-    ++stats.garbageLines;
-    if (!s.toldGarbage && say)
-      say("serial:" + s.device + ": skipping lines that are no reading, such as \"" + printable(s.line) +
-          "\" (counted)");
-    s.toldGarbage = true;
-  } else {
-    take_line(s, l, now, out, stats);
-  }
-  s.line.clear();
-  s.overlong = false;
-}
+class SerialSource : public Source {
+ public:
+  SerialSource() : Source(SERIAL_KIND) {}
+  ~SerialSource() override { close_fd(); }
 
-void lose_device(SerialState& s, double now, const std::string& why, void (*say)(const std::string&)) {
-  close(s.fd);
-  s.fd = -1;
-  s.lastError = why;
-  s.nextOpen = now + RETRY_SEC;
-  if (say) say("serial:" + s.device + " is gone (" + why + "); no-input readings until it is back");
-}
-
-void read_device(SerialState& s, double now, std::vector<SourceCycle>& out, SourceStats& stats,
-                 void (*say)(const std::string&)) {
-  char buf[512];
-  for (;;) {
-    ssize_t got = read(s.fd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (got <= 0) {
-      lose_device(s, now, got == 0 ? "closed at the other end" : std::strerror(errno), say);
-      return;
+  int open(const SourceChoice& choice, HostTime now, std::string* err) {
+    if (choice.file.empty() || baud_code(choice.baud) == B0) {
+      *err = "serial: needs a device and a baud rate, e.g. serial:/dev/ttyUSB0:115200";
+      return -1;
     }
-    for (ssize_t i = 0; i < got; ++i) {
-      if (buf[i] == '\n') {
-        end_of_line(s, now, out, stats, say);
-      } else if (s.line.size() < MAX_LINE) {
-        s.line += buf[i];
-      } else {
-        s.overlong = true;
+    device_ = choice.file;
+    baud_ = choice.baud;
+    live_init(live_, "serial:" + device_, choice.nominalHz);
+    if (!try_open(now, nullptr)) live_.nextOpen = now;
+    return 0;
+  }
+
+  void take(HostTime now, std::vector<SourceCycle>& out) override {
+    if (live_due(live_, now)) try_open(now, say);
+    if (fd_ >= 0) read_device(now, out);
+    // A line that stays silent counts as no input too, from its last reading on.
+    bool silent = now - (lastLine_ ? *lastLine_ : openedAt_) > SILENT;
+    if (fd_ < 0 || silent) live_no_input(live_, now, out, stats);
+    stats.inputOpen = fd_ >= 0;
+  }
+
+  void disown() override { fd_ = -1; }
+
+  std::string describe() const override {
+    std::string d = live_.name + " at " + std::to_string(baud_) + " baud";
+    if (fd_ < 0) d += live_closed_text(live_);
+    return d + (live_.nominalHz == 50 ? "" : ", 60 Hz mains");
+  }
+
+ private:
+  void close_fd() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    live_.open = false;
+  }
+
+  bool try_open(HostTime now, SourceSay tell) {
+    int fd = ::open(device_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      live_failed(live_, now, std::strerror(errno));
+      return false;
+    }
+    set_line(fd, baud_);
+    fd_ = fd;
+    line_.clear();
+    overlong_ = false;
+    lastLine_.reset();
+    openedAt_ = now;
+    live_opened(live_, now, stats, tell);
+    return true;
+  }
+
+  // The cycles one line stands for, spread over the time since the line before.
+  void take_line(const SerialLine& l, HostTime now, std::vector<SourceCycle>& out) {
+    HostSeconds period{l.kind == SerialLine::READING ? l.periodUs * 1e-6 : 1.0 / live_.nominalHz};
+    HostTime from = !lastLine_ || now - *lastLine_ > SILENT ? now - period : *lastLine_;
+    owed_ += (now - from) / period;
+    if (owed_ < -1) owed_ = -1;  // lines faster than cycles (a burst) do not pile up a debt
+    double n = std::max(1.0, std::min(std::round(owed_), MAX_CYCLES_PER_LINE));
+    owed_ -= n;
+    Sample sample = sample_of_period(l.kind == SerialLine::READING, l.periodUs);
+    for (double i = 1; i <= n; ++i) live_cycle(live_, sample, from + (now - from) * i / n, now, out, stats);
+    lastLine_ = now;
+  }
+
+  void end_of_line(HostTime now, std::vector<SourceCycle>& out) {
+    SerialLine l = overlong_ ? SerialLine{} : parse_serial_line(line_.data(), line_.size());
+    if (l.kind == SerialLine::GARBAGE) {
+      ++stats.garbageLines;
+      if (!toldGarbage_ && say)
+        say(SOURCE_WARNING,
+            live_.name + ": skipping lines that are no reading, such as \"" + printable(line_) + "\" (counted)");
+      toldGarbage_ = true;
+    } else {
+      take_line(l, now, out);
+    }
+    line_.clear();
+    overlong_ = false;
+  }
+
+  void read_device(HostTime now, std::vector<SourceCycle>& out) {
+    char buf[READ_CHUNK];
+    for (;;) {
+      ssize_t got = read(fd_, buf, sizeof buf);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (got <= 0) {
+        std::string why = got == 0 ? "closed at the other end" : std::strerror(errno);
+        close_fd();
+        live_lost(live_, now, why, say);
+        return;
+      }
+      for (ssize_t i = 0; i < got; ++i) {
+        if (buf[i] == '\n') {
+          end_of_line(now, out);
+        } else if (line_.size() < MAX_LINE) {
+          line_ += buf[i];
+        } else {
+          overlong_ = true;
+        }
       }
     }
   }
+
+  std::string device_;
+  int baud_ = DEFAULT_BAUD;
+  LiveDevice live_;
+  int fd_ = -1;
+  std::string line_;
+  bool overlong_ = false;  // the line being read is too long to be a reading
+  HostTime openedAt_{};
+  std::optional<HostTime> lastLine_;
+  double owed_ = 0;  // cycles the time since the last line stands for
+  bool toldGarbage_ = false;
+};
+
+// "DEVICE[:BAUD]": a last part of digits is the baud rate, which must be one a line has.
+int parse_serial(const std::string& rest, SourceChoice& choice) {
+  choice.file = rest;
+  size_t colon = rest.rfind(':');
+  std::string tail = colon == std::string::npos ? "" : rest.substr(colon + 1);
+  uint64_t baud = 0;
+  if (source_parse_decimal(tail, baud)) {
+    if (baud > MAX_BAUD || baud_code(int(baud)) == B0) return -1;
+    choice.baud = int(baud);
+    choice.file.resize(colon);
+  }
+  return choice.file.empty() ? -1 : 0;
+}
+
+int open_serial(const SourceChoice& choice, HostTime now, std::unique_ptr<Source>& out, std::string* err) {
+  auto s = std::make_unique<SerialSource>();
+  if (s->open(choice, now, err) != 0) return -1;
+  out = std::move(s);
+  return 0;
 }
 
 }  // namespace
 
-bool serial_baud_known(int baud) { return baud_code(baud) != B0; }
-
-int serial_open(SerialState& s, const std::string& device, int baud, double nominalHz, double now, std::string* err) {
-  serial_close(s);
-  s = SerialState{};
-  if (device.empty() || !serial_baud_known(baud)) {
-    *err = "serial: needs a device and a baud rate, e.g. serial:/dev/ttyUSB0:115200";
-    return -1;
-  }
-  s.device = device;
-  s.baud = baud;
-  s.nominalHz = nominalHz;
-  if (!try_open(s, now, nullptr)) s.nextOpen = now;
-  return 0;
-}
-
-void serial_take(SerialState& s, double now, std::vector<SourceCycle>& out, SourceStats& stats,
-                 void (*say)(const std::string&)) {
-  if (s.fd < 0 && now >= s.nextOpen) {
-    bool before = s.everOpened;
-    if (try_open(s, now, say) && before) ++stats.reopens;
-  }
-  if (s.fd >= 0) read_device(s, now, out, stats, say);
-  // A line that stays silent counts as no input too, from its last reading on.
-  bool silent = now - (s.lastLine >= 0 ? s.lastLine : s.openedAt) > SERIAL_SILENT_SEC;
-  if (s.fd < 0 || silent) no_input_until(s, now, now, out, stats);
-  stats.inputOpen = s.fd >= 0;
-}
-
-std::string serial_describe(const SerialState& s) {
-  std::string d = "serial:" + s.device + " at " + std::to_string(s.baud) + " baud";
-  if (s.fd < 0) d += ", not open (" + s.lastError + "): no-input readings until it opens, tried every second";
-  return d;
-}
-
-void serial_close(SerialState& s) {
-  if (s.fd >= 0) close(s.fd);
-  s.fd = -1;
-}
+extern const SourceKind SERIAL_KIND = {SourceChoice::SERIAL, "serial",   false, "serial:DEVICE[:BAUD]", LIVE,
+                                       parse_serial,         open_serial};
 
 }  // namespace tsr

@@ -2,7 +2,7 @@
 // PCM that is not paced by a clock.
 #include <gtest/gtest.h>
 
-#include "tsr/sources/alsa_source.h"
+#include "tsr/sources/alsa_budget.h"
 
 namespace {
 
@@ -13,13 +13,14 @@ struct Polled {
   bool unpaced;
 };
 Polled poll_a_second(long (*ready)(double t, double read)) {
-  tsr::AlsaState a;
+  tsr::AlsaPace a;
   a.rate = 48000;
   tsr::clock_init(a.clock, 48000);
-  a.streamStart = 100;
+  a.streamStart = tsr::HostTime{tsr::HostSeconds{100}};
   for (double t = 0; t < 1.0; t += 0.02) {
     long avail = ready(t, double(a.framesRead));
-    long n = tsr::alsa_read_budget(a, avail, 100 + t, 100 + t);
+    tsr::HostTime now = a.streamStart + tsr::HostSeconds{t};
+    long n = tsr::alsa_read_budget(a, avail, now, now);
     EXPECT_GE(n, 0);
     EXPECT_LE(n, avail);
     a.framesRead += uint64_t(n);

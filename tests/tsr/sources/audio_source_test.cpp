@@ -176,13 +176,12 @@ TEST(AudioSource, SourceTextsAndFilesThatAreNoRecording) {
   measured::TempDir dir;
   std::ofstream(dir.path() + "/not.wav") << "RIFF but no sound";
   for (const std::string& f : {dir.path() + "/not.wav", dir.path() + "/missing.flac"}) {
-    tsr::Source src;
+    std::unique_ptr<tsr::Source> src;
     std::string err;
     tsr::SourceChoice choice;
     ASSERT_EQ(tsr::source_parse("audio:" + f, choice), 0);
-    EXPECT_EQ(tsr::source_open(src, choice, &err), -1) << f;
+    EXPECT_EQ(tsr::source_open(choice, tsr::host_now(), src, &err), -1) << f;
     EXPECT_NE(err.find(f), std::string::npos) << err;
-    tsr::source_close(src);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/freq_record.h"
 #include "tests/pc/mux/server_fixture.h"
+#include "tsr/sources/replay_source.h"
 #include "tsr/sources/source.h"
 
 namespace {
