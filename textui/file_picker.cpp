@@ -368,16 +368,33 @@ int file_picker(char* buffer, int size, const char* mask, int sortOrder) {
   p.size = size;
   scr_init();
   std::snprintf(p.listFooter, sizeof p.listFooter, "%s", FOOTER_LIST);
-  if (win_init(&p.list, 1, g_tui.screen.rows - 4, 37, 0x30, FRAME_SINGLE_SIDES, 0x34, TITLE_LIST, 0x70, p.listFooter,
-               0x0F) != 0)
+  if (win_init(&p.list, {.wantSave = true,
+                         .height = g_tui.screen.rows - 4,
+                         .width = 37,
+                         .attr = 0x30,
+                         .frameStyle = FRAME_SINGLE_SIDES,
+                         .frameAttr = 0x34,
+                         .title = TITLE_LIST,
+                         .titleAttr = 0x70,
+                         .footer = p.listFooter,
+                         .footerAttr = 0x0F}) != 0)
     return RESULT_NO_WINDOW;
   win_open(&p.list, 4, 0);
-  if (win_init(&p.status, 1, 1, 80, 0x20, FRAME_NONE, 0, nullptr, 0, nullptr, 0) != 0) {
+  if (win_init(&p.status, {.wantSave = true, .height = 1, .width = 80, .attr = 0x20}) != 0) {
     win_close(&p.list);
     return RESULT_NO_WINDOW;
   }
   win_open(&p.status, 3, 0);
-  if (win_init(&p.input, 1, 6, 60, 0x70, FRAME_SINGLE_SIDES, 0x67, TITLE_DIRECTORY, 0x0F, FOOTER_INPUT, 0x07) != 0) {
+  if (win_init(&p.input, {.wantSave = true,
+                          .height = 6,
+                          .width = 60,
+                          .attr = 0x70,
+                          .frameStyle = FRAME_SINGLE_SIDES,
+                          .frameAttr = 0x67,
+                          .title = TITLE_DIRECTORY,
+                          .titleAttr = 0x0F,
+                          .footer = FOOTER_INPUT,
+                          .footerAttr = 0x07}) != 0) {
     win_close(&p.status);
     win_close(&p.list);
     return RESULT_NO_WINDOW;

@@ -48,14 +48,22 @@ void help_window() {
     footer = FOOTER_FULL;
   }
   TextWindow outer, inner;
-  if (win_init(&outer, 1, height, width, ATTR_HELP, FRAME_SINGLE_SIDES, ATTR_FRAME, g_tui.helpTitle, ATTR_HELP, footer,
-               ATTR_FRAME) != 0)
+  if (win_init(&outer, {.wantSave = true,
+                        .height = height,
+                        .width = width,
+                        .attr = ATTR_HELP,
+                        .frameStyle = FRAME_SINGLE_SIDES,
+                        .frameAttr = ATTR_FRAME,
+                        .title = g_tui.helpTitle,
+                        .titleAttr = ATTR_HELP,
+                        .footer = footer,
+                        .footerAttr = ATTR_FRAME}) != 0)
     return;
   g_tui.helpOpen = 1;
   // The dialog underneath goes on waiting as it was: its cursor comes back with its screen.
   const int16_t cursorShape = g_tui.screen.shownMode;
   win_open(&outer, (rows - height) / 2, (columns - width) / 2);
-  win_init(&inner, 0, height - 2, width - 3, ATTR_HELP, FRAME_NONE, 0, nullptr, 0, nullptr, 0);
+  win_init(&inner, {.height = height - 2, .width = width - 3, .attr = ATTR_HELP});
   inner.top = outer.top + 1;
   inner.left = outer.left + 2;
   inner.bottom = inner.top + inner.height - 1;

@@ -20,7 +20,16 @@ int input_dialog(char* buffer, int size, const char* initial, const char* title)
     w = std::min(std::max(w, size), limit);
   w = std::max(w, 33);
   TextWindow win;
-  if (win_init(&win, 1, 3, w, 0x70, FRAME_SINGLE_SIDES, 0x70, title, 0x01, "<Enter - ввод, Esc - выход>"_cp, 0x78) != 0)
+  if (win_init(&win, {.wantSave = true,
+                      .height = 3,
+                      .width = w,
+                      .attr = 0x70,
+                      .frameStyle = FRAME_SINGLE_SIDES,
+                      .frameAttr = 0x70,
+                      .title = title,
+                      .titleAttr = 0x01,
+                      .footer = "<Enter - ввод, Esc - выход>"_cp,
+                      .footerAttr = 0x78}) != 0)
     return RESULT_NO_WINDOW;
   win_open(&win, g_tui.screen.rows / 2 - 1, (columns - w) / 2);
   int result;

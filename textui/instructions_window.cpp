@@ -77,8 +77,16 @@ void instructions_window() {
   char footer[32];  // list_arrows writes the marks into it
   strcpy(footer, "   <Esc - выход>"_cp);
   TextWindow w;
-  if (win_init(&w, 1, g_tui.screen.rows, g_tui.screen.columns, 0x10, FRAME_SINGLE, 0x1F, " Инструкция оператору "_cp,
-               0x1F, footer, 0x1F) != 0)
+  if (win_init(&w, {.wantSave = true,
+                    .height = g_tui.screen.rows,
+                    .width = g_tui.screen.columns,
+                    .attr = 0x10,
+                    .frameStyle = FRAME_SINGLE,
+                    .frameAttr = 0x1F,
+                    .title = " Инструкция оператору "_cp,
+                    .titleAttr = 0x1F,
+                    .footer = footer,
+                    .footerAttr = 0x1F}) != 0)
     return;
   win_open(&w, 0, 0);
   const std::string path = std::string(g_tui.programDir) + "instreg.txt";

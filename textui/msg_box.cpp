@@ -68,10 +68,22 @@ int msg_box_text(uint16_t kind, const char* text) {
   // The outer window saves what all three cover, into the dialog's own buffer.
   uint8_t saveBuf[SAVE_SIZE];
   TextWindow outer, box, area;
-  win_init(&outer, 0, h + 2, w + 2, ATTR_BOX, FRAME_BLANK, ATTR_FRAME, nullptr, 0, " ", ATTR_OUTER_FOOTER);
+  win_init(&outer, {.height = h + 2,
+                    .width = w + 2,
+                    .attr = ATTR_BOX,
+                    .frameStyle = FRAME_BLANK,
+                    .frameAttr = ATTR_FRAME,
+                    .footer = " ",
+                    .footerAttr = ATTR_OUTER_FOOTER});
   outer.saveBuf = saveBuf;
-  win_init(&box, 0, h, w, ATTR_BOX, FRAME_DOUBLE, ATTR_FRAME, title_of(kind), ATTR_FRAME, nullptr, 0);
-  win_init(&area, 0, h - 3, w - 3, ATTR_BOX, FRAME_NONE, 0, nullptr, 0, nullptr, 0);
+  win_init(&box, {.height = h,
+                  .width = w,
+                  .attr = ATTR_BOX,
+                  .frameStyle = FRAME_DOUBLE,
+                  .frameAttr = ATTR_FRAME,
+                  .title = title_of(kind),
+                  .titleAttr = ATTR_FRAME});
+  win_init(&area, {.height = h - 3, .width = w - 3, .attr = ATTR_BOX});
   const int r = (g_tui.screen.rows - 6) / 2, c = (g_tui.screen.columns - w) / 2;
   win_open(&outer, r - 1, c - 1);
   win_open(&box, r, c);

@@ -64,8 +64,21 @@ void scr_cursor_shape(int mode, int temporary);
 void scr_set_blink(int flag);
 uint8_t scr_mono_attr(uint8_t attr);  // the monochrome attribute rule
 
-int win_init(TextWindow* w, int wantSave, int height, int width, uint8_t attr, int frameStyle, uint8_t frameAttr,
-             const char* title, uint8_t titleAttr, const char* footer, uint8_t footerAttr);
+// What win_init makes of a window; a caller names what it sets ({.height = 3, ...}) and
+// leaves the rest: no save buffer, no frame, no title or footer.
+struct WindowSetup {
+  bool wantSave = false;  // the window gives back what it covers
+  int height = 0, width = 0;
+  uint8_t attr = 0;
+  int frameStyle = FRAME_NONE;
+  uint8_t frameAttr = 0;
+  const char* title = nullptr;
+  uint8_t titleAttr = 0;
+  const char* footer = nullptr;
+  uint8_t footerAttr = 0;
+};
+
+int win_init(TextWindow* w, const WindowSetup& setup);
 void win_open(TextWindow* w, int row, int col);
 void win_hide(TextWindow* w);
 void win_move(TextWindow* w, int row, int col);

@@ -45,8 +45,9 @@ void place(TextWindow* w, int row, int col) {
 
 }  // namespace
 
-int win_init(TextWindow* w, int wantSave, int height, int width, uint8_t attr, int frameStyle, uint8_t frameAttr,
-             const char* title, uint8_t titleAttr, const char* footer, uint8_t footerAttr) {
+int win_init(TextWindow* w, const WindowSetup& setup) {
+  const int height = setup.height, width = setup.width;
+  const bool framed = setup.frameStyle != FRAME_NONE;
   w->height = height;
   w->width = width;
   w->top = w->left = 0;
@@ -54,17 +55,17 @@ int win_init(TextWindow* w, int wantSave, int height, int width, uint8_t attr, i
   w->right = width - 1;
   w->curRow = w->curCol = 0;
   w->shown = 0;
-  w->innerHeight = frameStyle != FRAME_NONE ? height - 2 : height;
-  w->innerWidth = frameStyle != FRAME_NONE ? width - 2 : width;
-  w->attr = attr;
-  w->title = title;
-  w->titleAttr = titleAttr;
-  w->footer = footer;
-  w->footerAttr = footerAttr;
-  w->frameStyle = static_cast<uint16_t>(frameStyle);
-  w->frameAttr = frameAttr;
+  w->innerHeight = framed ? height - 2 : height;
+  w->innerWidth = framed ? width - 2 : width;
+  w->attr = setup.attr;
+  w->title = setup.title;
+  w->titleAttr = setup.titleAttr;
+  w->footer = setup.footer;
+  w->footerAttr = setup.footerAttr;
+  w->frameStyle = static_cast<uint16_t>(setup.frameStyle);
+  w->frameAttr = setup.frameAttr;
   w->saveBuf = nullptr;
-  if (wantSave != 0) {
+  if (setup.wantSave) {
     const long size = static_cast<long>(height > 0 ? height : 0) * (width > 0 ? width : 0) * 2 + 2;
     w->saveBuf = new (std::nothrow) uint8_t[size]();
     if (!w->saveBuf) return -1;

@@ -52,15 +52,25 @@ void fill_hotspots() {
 bool viewer_windows_open() {
   scr_init();
   const ScreenInfo& scr = g_tui.screen;
-  if (win_init(&g_lv.viewer, 1, scr.rows, scr.columns, VIEWER_ATTR, FRAME_SINGLE, 0x1F,
-               " Просмотр журнала регистрации частоты "_cp, 0x1F,
-               "<F1-справка, F2-печать таблицы, F3-график, Esc - выход>"_cp, 0x1F) != 0)
+  if (win_init(&g_lv.viewer, {.wantSave = true,
+                              .height = scr.rows,
+                              .width = scr.columns,
+                              .attr = VIEWER_ATTR,
+                              .frameStyle = FRAME_SINGLE,
+                              .frameAttr = 0x1F,
+                              .title = " Просмотр журнала регистрации частоты "_cp,
+                              .titleAttr = 0x1F,
+                              .footer = "<F1-справка, F2-печать таблицы, F3-график, Esc - выход>"_cp,
+                              .footerAttr = 0x1F}) != 0)
     return false;
   win_open(&g_lv.viewer, 0, 0);
   g_lv.tableRows = g_lv.viewer.height - 8;
-  win_init(&g_lv.table, 0, g_lv.tableRows, TABLE_WIDTH, VIEWER_ATTR, FRAME_NONE, 0, nullptr, 0, nullptr, 0);
-  win_init(&g_lv.tableFrame, 0, g_lv.tableRows + 6, TABLE_WIDTH + 3, VIEWER_ATTR, FRAME_BLANK, VIEWER_ATTR, nullptr, 0,
-           nullptr, 0);
+  win_init(&g_lv.table, {.height = g_lv.tableRows, .width = TABLE_WIDTH, .attr = VIEWER_ATTR});
+  win_init(&g_lv.tableFrame, {.height = g_lv.tableRows + 6,
+                              .width = TABLE_WIDTH + 3,
+                              .attr = VIEWER_ATTR,
+                              .frameStyle = FRAME_BLANK,
+                              .frameAttr = VIEWER_ATTR});
   const int tableTop = g_lv.viewer.top + 5, tableLeft = g_lv.viewer.left + 4;
   win_open(&g_lv.tableFrame, tableTop - 4, tableLeft - 1);
   win_open(&g_lv.table, tableTop, tableLeft);

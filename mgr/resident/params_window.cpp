@@ -168,9 +168,16 @@ void params_window() {
   res_read_params();
   ParamsWindow pw;
   scr_init();
-  if (win_init(&pw.w, 1, g_tui.screen.rows, g_tui.screen.columns, WINDOW_ATTR, FRAME_SINGLE, FRAME_ATTR,
-               " Изменение параметров резидента регистратора частоты "_cp, FRAME_ATTR, "<F1 - справка, Esc - выход>"_cp,
-               FRAME_ATTR) != 0)
+  if (win_init(&pw.w, {.wantSave = true,
+                       .height = g_tui.screen.rows,
+                       .width = g_tui.screen.columns,
+                       .attr = WINDOW_ATTR,
+                       .frameStyle = FRAME_SINGLE,
+                       .frameAttr = FRAME_ATTR,
+                       .title = " Изменение параметров резидента регистратора частоты "_cp,
+                       .titleAttr = FRAME_ATTR,
+                       .footer = "<F1 - справка, Esc - выход>"_cp,
+                       .footerAttr = FRAME_ATTR}) != 0)
     return;
   win_open(&pw.w, 0, 0);
   help_set_page(PARAMS_HELP_PAGE);

@@ -18,7 +18,16 @@ void item_text(char* buf, int index, void*) { std::snprintf(buf, ITEM_TEXT_SIZE,
 
 int recorder_prompt(int variant) {
   TextWindow w;
-  if (win_init(&w, 1, 4, 40, 0x5F, FRAME_DOUBLE, 0x5F, TITLES[variant ? 1 : 0], 0x5F, "<Esc - отменить>"_cp, 0x70) != 0)
+  if (win_init(&w, {.wantSave = true,
+                    .height = 4,
+                    .width = 40,
+                    .attr = 0x5F,
+                    .frameStyle = FRAME_DOUBLE,
+                    .frameAttr = 0x5F,
+                    .title = TITLES[variant ? 1 : 0],
+                    .titleAttr = 0x5F,
+                    .footer = "<Esc - отменить>"_cp,
+                    .footerAttr = 0x70}) != 0)
     return 0;
   win_open(&w, 5, 20);
   int answer = pick_list(&w, nullptr, 2, 0x5F, 0, item_text, nullptr, "\x1B", nullptr);

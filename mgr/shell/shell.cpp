@@ -48,7 +48,8 @@ bool shell_init_areas() {
                         {&g_mgr.mainArea, rows - 2, AREA_ATTR},
                         {&g_mgr.statusLine, 1, BAR_ATTR}};
   for (size_t i = 0; i < sizeof areas / sizeof areas[0]; ++i) {
-    if (win_init(areas[i].w, 1, areas[i].height, cols, areas[i].attr, FRAME_NONE, 0, nullptr, 0, nullptr, 0) != 0) {
+    if (win_init(areas[i].w, {.wantSave = true, .height = areas[i].height, .width = cols, .attr = areas[i].attr}) !=
+        0) {
       while (i-- > 0) win_close(areas[i].w);
       return false;
     }

@@ -43,7 +43,8 @@ TEST_F(InputTest, F1RunsTheHookFromPeekAndRead) {
 
 TEST_F(InputTest, MouseHitResults) {
   TextWindow w;  // outer rows 5..10, columns 10..29; inner 4 x 18 from (6, 11)
-  ASSERT_EQ(win_init(&w, 0, 6, 20, 0x17, FRAME_SINGLE_SIDES, 0x1F, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&w, {.height = 6, .width = 20, .attr = 0x17, .frameStyle = FRAME_SINGLE_SIDES, .frameAttr = 0x1F}),
+            0);
   win_open(&w, 5, 10);
   const Hotspot whole[] = {{0, 0, 4, 18}};
   const Hotspot spots[] = {{2, 3, 0, 0}, {1, 5, 2, 4}, {2, 6, 1, 1}};
@@ -89,7 +90,7 @@ TEST_F(InputTest, MouseHitResults) {
 
 TEST_F(InputTest, LeftAndRightReleasedInOnePollAreOneLeftClick) {
   TextWindow w;
-  ASSERT_EQ(win_init(&w, 0, 25, 80, 0x07, FRAME_NONE, 0, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&w, {.height = 25, .width = 80, .attr = 0x07}), 0);
   pc::script::click(3, 4, 1);
   pc::script::click(6, 7, 0);
   deliver(2);
@@ -113,7 +114,7 @@ TEST_F(InputTest, PointerHiddenWhileDrawingAndOffForGood) {
   pc::script::click(1, 1);
   deliver();
   TextWindow w;
-  ASSERT_EQ(win_init(&w, 0, 25, 80, 0x07, FRAME_NONE, 0, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&w, {.height = 25, .width = 80, .attr = 0x07}), 0);
   // No polling while the pointer is hidden.
   EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, nullptr, 0), HIT_NO_CLICK);
   mouse_control(MOUSE_SHOW);
@@ -136,7 +137,7 @@ TEST(MouseAbsent, EverythingAnswersNoClick) {
   pc::script::click(1, 1);
   kbd_peek();
   TextWindow w;
-  ASSERT_EQ(win_init(&w, 0, 25, 80, 0x07, FRAME_NONE, 0, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&w, {.height = 25, .width = 80, .attr = 0x07}), 0);
   EXPECT_EQ(mouse_hit(HIT_POLL_FORGET, &w, nullptr, 0), HIT_NO_CLICK);
   EXPECT_EQ(mouse_control(MOUSE_POLL), 0);
 }

@@ -16,7 +16,13 @@ class LineEditTest : public TextUiTest {
   void SetUp() override {
     TextUiTest::SetUp();
     mouse_control(MOUSE_INIT);
-    ASSERT_EQ(win_init(&w, 1, 5, 60, 0x70, FRAME_SINGLE_SIDES, 0x7F, nullptr, 0, nullptr, 0), 0);
+    ASSERT_EQ(win_init(&w, {.wantSave = true,
+                            .height = 5,
+                            .width = 60,
+                            .attr = 0x70,
+                            .frameStyle = FRAME_SINGLE_SIDES,
+                            .frameAttr = 0x7F}),
+              0);
     win_open(&w, 5, 0);
   }
   void TearDown() override {
@@ -124,7 +130,13 @@ TEST_F(LineEditTest, InitialTextColourUntilTheFirstKey) {
   EXPECT_EQ(attrs[2], 0x7F);
   // A window with a foreground shows the initial text in 70h.
   TextWindow blue;
-  ASSERT_EQ(win_init(&blue, 1, 3, 30, 0x1F, FRAME_SINGLE_SIDES, 0x1F, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&blue, {.wantSave = true,
+                             .height = 3,
+                             .width = 30,
+                             .attr = 0x1F,
+                             .frameStyle = FRAME_SINGLE_SIDES,
+                             .frameAttr = 0x1F}),
+            0);
   win_open(&blue, 15, 0);
   strcpy(buf, "ab");
   static uint8_t initialAttr;
@@ -208,7 +220,7 @@ TEST(LineEditWide, FieldWiderThan133IsNarrowed) {
   TextUiTest::start(25, 160);
   mouse_control(MOUSE_INIT);
   TextWindow wide;
-  ASSERT_EQ(win_init(&wide, 0, 1, 160, 0x07, FRAME_NONE, 0, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&wide, {.height = 1, .width = 160, .attr = 0x07}), 0);
   win_open(&wide, 0, 0);
   char big[200] = {};
   struct Case {

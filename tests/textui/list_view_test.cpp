@@ -30,7 +30,15 @@ class ListViewTest : public TextUiTest {
     TextUiTest::SetUp();
     mouse_control(MOUSE_INIT);
     strcpy(footer, "   <Esc>");
-    ASSERT_EQ(win_init(&w, 1, 7, 30, 0x30, FRAME_SINGLE_SIDES, 0x3F, nullptr, 0, footer, 0x3F), 0);
+    ASSERT_EQ(win_init(&w, {.wantSave = true,
+                            .height = 7,
+                            .width = 30,
+                            .attr = 0x30,
+                            .frameStyle = FRAME_SINGLE_SIDES,
+                            .frameAttr = 0x3F,
+                            .footer = footer,
+                            .footerAttr = 0x3F}),
+              0);
     win_open(&w, 2, 10);
   }
   void TearDown() override {

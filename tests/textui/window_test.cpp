@@ -11,12 +11,18 @@ using WindowTest = TextUiTest;
 
 TEST_F(WindowTest, InitSetsInnerSizeAndBuffer) {
   TextWindow framed, plain;
-  ASSERT_EQ(win_init(&framed, 1, 6, 20, 0x17, FRAME_SINGLE_SIDES, 0x1F, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&framed, {.wantSave = true,
+                               .height = 6,
+                               .width = 20,
+                               .attr = 0x17,
+                               .frameStyle = FRAME_SINGLE_SIDES,
+                               .frameAttr = 0x1F}),
+            0);
   EXPECT_EQ(framed.innerHeight, 4);
   EXPECT_EQ(framed.innerWidth, 18);
   EXPECT_NE(framed.saveBuf, nullptr);
   EXPECT_EQ(framed.shown, 0);
-  ASSERT_EQ(win_init(&plain, 0, 6, 20, 0x17, FRAME_NONE, 0, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&plain, {.height = 6, .width = 20, .attr = 0x17}), 0);
   EXPECT_EQ(plain.innerHeight, 6);
   EXPECT_EQ(plain.innerWidth, 20);
   EXPECT_EQ(plain.saveBuf, nullptr);
@@ -28,7 +34,7 @@ TEST_F(WindowTest, OpenSavesColumnMajorWithCursor) {
   fill_pattern();
   scr_set_cursor(3, 7);
   TextWindow w;
-  ASSERT_EQ(win_init(&w, 1, 2, 3, 0x20, FRAME_NONE, 0, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&w, {.wantSave = true, .height = 2, .width = 3, .attr = 0x20}), 0);
   const uint16_t under[2][3] = {{pc::script::cell(5, 10), pc::script::cell(5, 11), pc::script::cell(5, 12)},
                                 {pc::script::cell(6, 10), pc::script::cell(6, 11), pc::script::cell(6, 12)}};
   win_open(&w, 5, 10);
@@ -49,8 +55,24 @@ TEST_F(WindowTest, NestedWindowsRestoreInReverseOrder) {
   scr_set_cursor(2, 4);
   const auto before = snapshot();
   TextWindow a, b;
-  ASSERT_EQ(win_init(&a, 1, 10, 30, 0x17, FRAME_DOUBLE, 0x1F, " A "_cp, 0x1E, nullptr, 0), 0);
-  ASSERT_EQ(win_init(&b, 1, 8, 20, 0x4F, FRAME_SINGLE_SIDES, 0x4E, nullptr, 0, " B "_cp, 0x4F), 0);
+  ASSERT_EQ(win_init(&a, {.wantSave = true,
+                          .height = 10,
+                          .width = 30,
+                          .attr = 0x17,
+                          .frameStyle = FRAME_DOUBLE,
+                          .frameAttr = 0x1F,
+                          .title = " A "_cp,
+                          .titleAttr = 0x1E}),
+            0);
+  ASSERT_EQ(win_init(&b, {.wantSave = true,
+                          .height = 8,
+                          .width = 20,
+                          .attr = 0x4F,
+                          .frameStyle = FRAME_SINGLE_SIDES,
+                          .frameAttr = 0x4E,
+                          .footer = " B "_cp,
+                          .footerAttr = 0x4F}),
+            0);
   win_open(&a, 3, 5);
   win_write_at(&a, 2, 2, "inside a", 0x1E);
   const auto withA = snapshot();
@@ -69,7 +91,11 @@ TEST_F(WindowTest, NestedWindowsRestoreInReverseOrder) {
 
 TEST_F(WindowTest, HideKeepsPictureAndShowBringsCursorBack) {
   TextWindow w;
-  ASSERT_EQ(win_init(&w, 1, 5, 12, 0x30, FRAME_SINGLE, 0x3F, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(
+      win_init(
+          &w,
+          {.wantSave = true, .height = 5, .width = 12, .attr = 0x30, .frameStyle = FRAME_SINGLE, .frameAttr = 0x3F}),
+      0);
   scr_set_cursor(20, 1);
   win_open(&w, 2, 2);
   win_write_at(&w, 1, 3, "xy", 0x31);
@@ -89,7 +115,13 @@ TEST_F(WindowTest, MoveCarriesThePicture) {
   fill_pattern();
   const auto before = snapshot();
   TextWindow w;
-  ASSERT_EQ(win_init(&w, 1, 4, 10, 0x20, FRAME_SINGLE_SIDES, 0x2F, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&w, {.wantSave = true,
+                          .height = 4,
+                          .width = 10,
+                          .attr = 0x20,
+                          .frameStyle = FRAME_SINGLE_SIDES,
+                          .frameAttr = 0x2F}),
+            0);
   win_open(&w, 1, 1);
   win_write_at(&w, 0, 0, "moved", 0x2E);
   win_move(&w, 12, 40);
@@ -101,7 +133,7 @@ TEST_F(WindowTest, MoveCarriesThePicture) {
 
 TEST_F(WindowTest, HideWithoutBufferOnlyMarksHidden) {
   TextWindow w;
-  ASSERT_EQ(win_init(&w, 0, 3, 10, 0x20, FRAME_NONE, 0, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&w, {.height = 3, .width = 10, .attr = 0x20}), 0);
   win_open(&w, 0, 0);
   const auto shown = snapshot();
   win_hide(&w);
@@ -113,7 +145,11 @@ TEST_F(WindowTest, PartlyOffScreenTouchesOnlyVisibleCells) {
   fill_pattern();
   const auto before = snapshot();
   TextWindow w;
-  ASSERT_EQ(win_init(&w, 1, 6, 10, 0x20, FRAME_DOUBLE, 0x2F, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(
+      win_init(
+          &w,
+          {.wantSave = true, .height = 6, .width = 10, .attr = 0x20, .frameStyle = FRAME_DOUBLE, .frameAttr = 0x2F}),
+      0);
   win_open(&w, 22, 75);  // 3 rows and 5 columns on the screen
   for (int r = 22; r < 25; ++r)
     for (int c = 75; c < 80; ++c) EXPECT_EQ(at(r, c) & 0xF0, 0x20) << r << "," << c;
@@ -123,7 +159,7 @@ TEST_F(WindowTest, PartlyOffScreenTouchesOnlyVisibleCells) {
   EXPECT_EQ(snapshot(), before);
 
   TextWindow left;
-  ASSERT_EQ(win_init(&left, 1, 3, 6, 0x20, FRAME_NONE, 0, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&left, {.wantSave = true, .height = 3, .width = 6, .attr = 0x20}), 0);
   win_open(&left, 4, -1);  // one column left of the screen, as the message box's outer window
   EXPECT_EQ(at(4, 0), 0x20);
   EXPECT_EQ(pc::script::cell(4, 5), before[4 * 80 + 5]);
@@ -141,7 +177,10 @@ TEST_F(WindowTest, FrameCharactersPerStyle) {
                {FRAME_BLANK, ' ', ' ', ' ', ' ', ' ', ' '}};
   for (const Case& k : cases) {
     TextWindow w;
-    ASSERT_EQ(win_init(&w, 1, 4, 6, 0x10, k.style, 0x1F, nullptr, 0, nullptr, 0), 0);
+    ASSERT_EQ(
+        win_init(&w,
+                 {.wantSave = true, .height = 4, .width = 6, .attr = 0x10, .frameStyle = k.style, .frameAttr = 0x1F}),
+        0);
     win_open(&w, 1, 1);
     EXPECT_EQ(ch(1, 1), k.tl) << k.style;
     EXPECT_EQ(ch(1, 6), k.tr) << k.style;
@@ -172,7 +211,17 @@ TEST_F(WindowTest, TitleAndFooterPlacement) {
   };
   for (const Case& k : cases) {
     TextWindow w;
-    ASSERT_EQ(win_init(&w, 1, 5, k.width, 0x10, FRAME_SINGLE_SIDES, 0x1F, k.title, 0x1E, k.footer, 0x1A), 0);
+    ASSERT_EQ(win_init(&w, {.wantSave = true,
+                            .height = 5,
+                            .width = k.width,
+                            .attr = 0x10,
+                            .frameStyle = FRAME_SINGLE_SIDES,
+                            .frameAttr = 0x1F,
+                            .title = k.title,
+                            .titleAttr = 0x1E,
+                            .footer = k.footer,
+                            .footerAttr = 0x1A}),
+              0);
     win_open(&w, 2, 0);
     if (k.titleCol < 0) {
       for (int c = 1; c < k.width - 1; ++c) EXPECT_EQ(ch(2, c), 0xCD) << c;
@@ -195,7 +244,15 @@ TEST_F(WindowTest, TitleAndFooterPlacement) {
 
 TEST_F(WindowTest, TitleWithoutBackgroundTakesFrameBackground) {
   TextWindow w;
-  ASSERT_EQ(win_init(&w, 1, 3, 33, 0x70, FRAME_SINGLE_SIDES, 0x70, "T", 0x01, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&w, {.wantSave = true,
+                          .height = 3,
+                          .width = 33,
+                          .attr = 0x70,
+                          .frameStyle = FRAME_SINGLE_SIDES,
+                          .frameAttr = 0x70,
+                          .title = "T",
+                          .titleAttr = 0x01}),
+            0);
   win_open(&w, 0, 0);
   EXPECT_EQ(ch(0, 16), 'T');
   EXPECT_EQ(at(0, 16), 0x71);
@@ -204,7 +261,13 @@ TEST_F(WindowTest, TitleWithoutBackgroundTakesFrameBackground) {
 
 TEST_F(WindowTest, GotoClampsToInnerArea) {
   TextWindow w;
-  ASSERT_EQ(win_init(&w, 1, 5, 10, 0x20, FRAME_SINGLE_SIDES, 0x2F, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&w, {.wantSave = true,
+                          .height = 5,
+                          .width = 10,
+                          .attr = 0x20,
+                          .frameStyle = FRAME_SINGLE_SIDES,
+                          .frameAttr = 0x2F}),
+            0);
   win_open(&w, 4, 6);
   win_goto(&w, 9, 20);
   EXPECT_EQ(w.curRow, 2);

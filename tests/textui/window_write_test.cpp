@@ -10,7 +10,13 @@ class WindowWriteTest : public TextUiTest {
   void SetUp() override {
     TextUiTest::SetUp();
     // Inner 4 x 20.
-    ASSERT_EQ(win_init(&w, 1, 6, 22, 0x30, FRAME_SINGLE_SIDES, 0x3F, nullptr, 0, nullptr, 0), 0);
+    ASSERT_EQ(win_init(&w, {.wantSave = true,
+                            .height = 6,
+                            .width = 22,
+                            .attr = 0x30,
+                            .frameStyle = FRAME_SINGLE_SIDES,
+                            .frameAttr = 0x3F}),
+              0);
     win_open(&w, 2, 10);
   }
   void TearDown() override {
@@ -132,7 +138,13 @@ TEST(MonochromeRule, AttributeTable) {
   }
   // Frames with a background become reverse video.
   TextWindow w;
-  ASSERT_EQ(win_init(&w, 1, 3, 10, 0x70, FRAME_SINGLE_SIDES, 0x1F, nullptr, 0, nullptr, 0), 0);
+  ASSERT_EQ(win_init(&w, {.wantSave = true,
+                          .height = 3,
+                          .width = 10,
+                          .attr = 0x70,
+                          .frameStyle = FRAME_SINGLE_SIDES,
+                          .frameAttr = 0x1F}),
+            0);
   win_open(&w, 5, 5);
   EXPECT_EQ(pc::script::attr_at(5, 5), 0x7F);
   win_close(&w);
