@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <variant>
 
+#include "common/time/standard_time.h"
 #include "tsr/measure/host_time.h"
 #include "tsr/measure/sample.h"
 
@@ -20,11 +22,9 @@ inline Sample sample_of_period(bool voltage, double periodUs) {
 
 struct SourceCycle {
   Sample sample;
-  // A live source: when the cycle ended, never after the source was asked.
-  HostTime end{};
-  // A recording: the moment the cycle ended, seconds since the epoch.
-  bool ownMoment = false;
-  double epochSec = 0;
+  // When the cycle ended: a live source's on the host's clock, never after the source
+  // was asked; a recording's its own moment, in local standard time.
+  std::variant<HostTime, StandardMs> end;
 };
 
 // The input's health, for status lines and metrics; plain numbers the run loop reads.

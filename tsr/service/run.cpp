@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "pc/clock.h"
 #include "pc/mux.h"
@@ -21,7 +21,6 @@
 #include "tsr/service/history.h"
 #include "tsr/service/log.h"
 #include "tsr/service/metrics_server.h"
-#include "tsr/sources/moment.h"
 #include "tsr/record/recorder.h"
 #include "tsr/record/recorder_clock.h"
 #include "tsr/service/service.h"
@@ -99,19 +98,18 @@ MetricsSnapshot snapshot_of(const Recorder& rec, const Source& src) {
   return m;
 }
 
-// A recording's cycles carry their own moments; a live source's ended before now.
-Stamp stamp_of_cycle(const SourceCycle& c, HostTime now, RecorderClock& clock) {
-  if (c.ownMoment) return stamp_at(standard_time_of_epoch(c.epochSec));
-  const StandardMs host =
-      pc::clock_standard_now() - std::chrono::milliseconds(std::llround((now - c.end).count() * 1000.0));
-  return stamp_at(recorder_clock_follow(clock, host));
+// A recording's cycles carry their own moments; a live source's are on the host's clock,
+// placed in standard time by the clocks of their poll, and followed by the recorder's.
+Stamp stamp_of_cycle(const SourceCycle& c, const ClockPair& now, RecorderClock& clock) {
+  if (const StandardMs* own = std::get_if<StandardMs>(&c.end)) return stamp_at(*own);
+  return stamp_at(recorder_clock_follow(clock, standard_time_of_host(std::get<HostTime>(c.end), now)));
 }
 
 // The cycles a measuring source has ready; how many.
 size_t record_measured(Recorder& rec, Source& src, RecorderClock& clock, std::vector<SourceCycle>& cycles) {
   cycles.clear();
-  HostTime now = host_now();
-  src.take(now, cycles);
+  const ClockPair now = clock_pair_now();
+  src.take(now.host, cycles);
   for (const SourceCycle& c : cycles) recorder_cycle(rec, c.sample, stamp_of_cycle(c, now, clock));
   return cycles.size();
 }
@@ -132,8 +130,8 @@ void record_first(Recorder& rec, Source& src, RecorderClock& clock) {
   if (rec.liveNoInput == RES_NO_READING) {
     SourceCycle none;
     none.sample = Sample{false, 0};
-    HostTime now = host_now();
-    none.end = now;
+    const ClockPair now = clock_pair_now();
+    none.end = now.host;
     recorder_cycle(rec, none.sample, stamp_of_cycle(none, now, clock));
   }
 }

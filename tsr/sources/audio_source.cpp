@@ -79,8 +79,7 @@ class AudioSource : public Source {
     for (const MeterCycle& c : cycles_) {
       SourceCycle sc;
       sc.sample = sample_of_period(c.voltage, c.periodUs);
-      sc.ownMoment = true;
-      sc.epochSec = startEpoch_ + c.endSample / trueRate_;
+      sc.end = standard_time_of_epoch(startEpoch_ + c.endSample / trueRate_);
       out.push_back(sc);
     }
     stats.cycles += cycles_.size();
