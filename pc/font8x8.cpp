@@ -1,5 +1,6 @@
 #include "pc/font8x8.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -7,9 +8,12 @@
 
 #include "pc/cp866.h"
 #include "pc/platform_config.h"
+#include "pc/small_file.h"
 
 namespace pc {
 namespace {
+
+constexpr size_t FONT_FILE_MAX = size_t(1) << 22;
 
 uint32_t le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -127,15 +131,21 @@ int font8x8_parse_psf(const uint8_t* d, size_t n, uint8_t out[FONT8X8_BYTES]) {
 }
 
 int font8x8_load_file(const std::string& path, uint8_t out[FONT8X8_BYTES]) {
-  // gzread passes files that are not compressed through unchanged.
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (!f) return FONT_UNREADABLE;
+  // A FIFO or device named as the font must not stall the program; gzread passes files
+  // that are not compressed through unchanged.
+  int fd = small_file_open(path, FONT_FILE_MAX);
+  if (fd < 0) return FONT_UNREADABLE;
+  gzFile f = gzdopen(fd, "rb");
+  if (!f) {
+    close(fd);
+    return FONT_UNREADABLE;
+  }
   std::vector<uint8_t> data;
   uint8_t buf[4096];
   int got;
   while ((got = gzread(f, buf, sizeof buf)) > 0) {
     data.insert(data.end(), buf, buf + got);
-    if (data.size() > (1u << 22)) break;  // no console font is this big
+    if (data.size() > FONT_FILE_MAX) break;  // no console font is this big
   }
   const bool broken = got < 0;
   gzclose(f);

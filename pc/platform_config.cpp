@@ -1,6 +1,9 @@
 #include "pc/platform_config.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
@@ -10,11 +13,15 @@
 #include <sstream>
 
 #include "pc/printer_target.h"
+#include "pc/small_file.h"
 
 extern char** environ;
 
 namespace pc {
 namespace {
+
+constexpr size_t CONFIG_FILE_MAX = 64 * 1024;  // a settings file is a few lines
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 struct ConfigState {
   bool loaded = false;
@@ -120,7 +127,8 @@ using Values = std::map<std::string, std::string>;  // key in its one spelling -
 
 void read_file_lines(const std::string& text, const std::string& fileName, Values* values,
                      std::vector<std::string>* problems) {
-  std::istringstream in(text);
+  // An editor's UTF-8 byte-order mark is no part of the first key.
+  std::istringstream in(text.starts_with(UTF8_BOM) ? text.substr(UTF8_BOM.size()) : text);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     const std::string where = fileName + ":" + std::to_string(number) + ": ";
@@ -215,11 +223,20 @@ void platform_config_reload() {
     file = e;
   else
     file = host_program_dir() + "tirva.cfg";
-  std::ifstream in(file);
-  std::stringstream ss;
-  if (in) ss << in.rdbuf();
-  g_config.cfg = platform_config_parse(ss.str(), config_environment(), file);
-  g_config.cfg.configFile = in ? file : "";
+  std::string text;
+  const int read = small_file_read(file, CONFIG_FILE_MAX, &text);
+  const int readErrno = errno;
+  g_config.cfg = platform_config_parse(text, config_environment(), file);
+  g_config.cfg.configFile = read == SMALL_FILE_OK ? file : "";
+  if (read != SMALL_FILE_OK && read != SMALL_FILE_MISSING)
+    g_config.cfg.problems.insert(g_config.cfg.problems.begin(),
+                                 file + ": " + small_file_problem(read, readErrno) + ", not read");
+  for (const DriveConfig& d : g_config.cfg.drives) {
+    struct stat st;
+    if (stat(d.hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      g_config.cfg.problems.push_back(std::string("drive.") + d.letter + " = " + d.hostDir +
+                                      ": no such folder, the drive holds nothing");
+  }
   g_config.loaded = true;
   if (g_config.reported) return;
   g_config.reported = true;

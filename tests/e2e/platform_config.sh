@@ -33,4 +33,21 @@ check "the message is not on the program's screen" "0" "$(screen | grep -c 'unkn
 mgr_quit || exit 1
 check "message on the terminal before the program's screen, once" "$problem|EXIT=0" \
   "$(screen | grep -v '^\$ *$' | grep -v '^$' | sed "s|^\$ ||" | tr '\n' '|' | sed 's/|$//')"
+# What stands under the file's name must not stall a program's start or fill its memory:
+# a FIFO, /dev/zero. A byte-order mark keeps the first setting; a drive without its folder
+# is named.
+mkdir "$work/odd"
+cp "$bin/TIRVAEXP" "$work/odd/"
+mkfifo "$work/odd/tirva.cfg"
+err=$(cd "$work/odd" && timeout 10 ./TIRVAEXP 'E:\D\2024*' 2>&1 >/dev/null); rc=$?
+check "a FIFO as tirva.cfg: named, not waited for" "$work/odd/tirva.cfg: not a regular file, not read|0" "$err|$rc"
+rm "$work/odd/tirva.cfg" && ln -s /dev/zero "$work/odd/tirva.cfg"
+err=$(cd "$work/odd" && timeout 10 ./TIRVAEXP 'E:\D\2024*' 2>&1 >/dev/null); rc=$?
+check "/dev/zero as tirva.cfg: named, not read" "$work/odd/tirva.cfg: not a regular file, not read|0" "$err|$rc"
+rm "$work/odd/tirva.cfg"
+printf '\xef\xbb\xbfdrive.E = %s\ndrive.F = %s/none\n' "$work/hash#dir" "$work" > "$work/odd/tirva.cfg"
+err=$(cd "$work/odd" && ./TIRVAEXP 'E:\D\2024*' 2>&1 >/dev/null); rc=$?
+check "a byte-order mark keeps the first setting; a missing folder is named" \
+  "drive.F = $work/none: no such folder, the drive holds nothing|0" "$err|$rc"
+check "the table of the drive after the mark" "173" "$(stat -c %s "$work/hash#dir/D/20240105.DBF" 2>/dev/null)"
 e2e_end

@@ -6,8 +6,10 @@
 
 #include "graph/command_line.h"
 #include "graph_fixture.h"
+#include "pc/cp866.h"
 
 using graph_test::at;
+using namespace cp866::literals;
 
 namespace {
 
@@ -94,6 +96,12 @@ TEST(CommandLine, TitleIsTheFirstFortyBytesOfTheFirstLine) {
       {std::string(60, 'x'), std::string(40, 'x')},
       {std::string(39, 'y') + "\r\rz", std::string(39, 'y') + "z"},
       {"", ""},
+      // Saved by a UTF-8 editor, with or without a byte-order mark: code page 866 all the same.
+      {"Подстанция Северная\r\n", "Подстанция Северная"_cp},
+      {"\xEF\xBB\xBFПС №7", "ПС №7"_cp},
+      {"Ёлки"_cp, "Ёлки"_cp},
+      {"рад"_cp, "рад"_cp},  // E0 A0 A4 would be valid UTF-8, but of no letter code page 866 has
+      {std::string(20, 'x') + "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ", std::string(20, 'x') + "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"_cp},
   };
   for (const TitleCase& c : cases) {
     char title[TITLE_MAX + 1];

@@ -1,6 +1,8 @@
 #include "pc/font8x8.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -110,6 +112,18 @@ TEST(Font8x8, MissingFileNamesThePackage) {
   EXPECT_EQ(bios::video_font8x8()[8 * 'A'], 0);  // a blank table, never null
   pc::platform_config_reload();
   pc::font8x8_reset();
+}
+
+TEST(Font8x8, WhatIsNoFileIsRefusedWithoutWaiting) {
+  char dir[] = "/tmp/font8x8XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string fifo = std::string(dir) + "/font.psf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  uint8_t table[pc::FONT8X8_BYTES];
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string(dir)})
+    EXPECT_EQ(pc::font8x8_load_file(path, table), pc::FONT_UNREADABLE) << path;
+  unlink(fifo.c_str());
+  rmdir(dir);
 }
 
 TEST(Font8x8, ConsoleDataFontHoldsCodePage866) {
