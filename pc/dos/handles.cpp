@@ -1,11 +1,15 @@
 // File handles (3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h, 41h, 56h).
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "pc/busy_point.h"
 #include "pc/dos.h"
@@ -26,9 +30,25 @@ constexpr uint8_t ACCESS_MASK = 0x07, SHARE_MASK = 0x70;
 constexpr unsigned HIDDEN_NAME_ATTEMPTS = 100;
 
 // A name of this process's own that DOS listings do not show (a host dot-file).
+constexpr std::string_view HIDDEN_PREFIX = ".tirva-", HIDDEN_SUFFIX = ".tmp";
 std::string hidden_name(unsigned attempt) {
   static unsigned serial = 0;
-  return ".tirva-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + "-" + std::to_string(attempt) + ".tmp";
+  return std::string(HIDDEN_PREFIX) + std::to_string(getpid()) + "-" + std::to_string(serial++) + "-" +
+         std::to_string(attempt) + std::string(HIDDEN_SUFFIX);
+}
+
+// A writer killed in the instant between naming its file and publishing it leaves the
+// hidden name behind: those of processes that are gone are removed.
+void remove_orphans(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (!name.starts_with(HIDDEN_PREFIX) || !name.ends_with(HIDDEN_SUFFIX)) continue;
+    long pid = std::strtol(e->d_name + HIDDEN_PREFIX.size(), nullptr, 10);
+    if (pid > 0 && kill(pid_t(pid), 0) != 0 && errno == ESRCH) unlinkat(dirfd(d), e->d_name, 0);
+  }
+  closedir(d);
 }
 
 bool is_seekable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode); }
@@ -450,6 +470,7 @@ int dos_create_unpublished(const char* path) {
   if (exists && stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return dos_create(path, 0);
   if (exists && read_only_file(target)) return fail(ERR_ACCESS_DENIED);
   const std::string dir = target.substr(0, target.rfind('/'));
+  remove_orphans(dir);
   std::string hidden;
   int fd = -1;
   do fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);

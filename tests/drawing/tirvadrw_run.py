@@ -203,6 +203,9 @@ for delay in (0.005, 0.02, 0.05, 0.1):
     time.sleep(delay)
     p.kill()
     p.communicate(timeout=60)
+# The instant between naming a file and publishing it may leave a hidden name to a killed
+# run; the next run clears it.
+run(d, [DAY] + HOUR_SPAN + BAND)
 if drawings(d) != before:
     fail("runs side by side or killed left files: %s" % (set(drawings(d)) ^ set(before)))
 

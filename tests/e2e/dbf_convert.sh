@@ -138,8 +138,12 @@ for sig in INT TERM KILL INT TERM KILL; do
   if [ "$(md5sum < cut/20240101.DBF)" != "$old_sum" ] && ! table_ok cut/20240101.DBF 1500000; then
     fail_later "SIG$sig left a cut table under the final name"
   fi
-  left=$(ls -A cut | grep -v -x -e 20240101.frq -e 20240101.DBF)
-  [ -z "$left" ] || fail_later "SIG$sig left files behind: $left"
 done
+# The instant between naming a file and publishing it may leave a hidden name to a
+# killed run; the next run clears it.
+"$exe" "$work/cut/20240101" > /dev/null || fail_later "conversion after the interrupted ones"
+table_ok cut/20240101.DBF 1500000 || fail_later "the table after the interrupted runs"
+left=$(ls -A cut | grep -v -x -e 20240101.frq -e 20240101.DBF)
+[ -z "$left" ] || fail_later "interrupted runs left files behind: $left"
 
 e2e_end "all converter runs behaved"
