@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # tirvatsr --metrics as a monitoring system meets it: a page promtool accepts, values
 # that match what the recorder answers and wrote, refusals of anything but GET /metrics,
-# and a flood of idle connections and garbage that leaves recording and the multiplex
-# socket alone.
+# a flood of idle connections and garbage that leaves recording and the multiplex socket
+# alone, and the counters of a live input's troubles.
 # Usage: tsr_metrics.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "$0")/lib/harness.sh"
@@ -107,4 +107,84 @@ PY
 get "$url" >"$work/page"
 promtool check metrics <"$work/page" >/dev/null 2>&1 || fail "page after the flood"
 "$tsr" --stop --dir "$inst" >/dev/null 2>&1 || fail "stop"
+# A serial sensor over a pty, under a stable name as udev gives one: its garbage lines,
+# the device pulled and plugged in again are counted on the page.
+mkdir -p "$work/serial"
+port=$(free_port)
+python3 - "$tsr" "$work/serial" "$port" "$work/page" <<'PY' || fail "serial sensor: $(cat "$work/serial.err" 2>/dev/null)"
+import os, pty, signal, subprocess, sys, termios, time, urllib.request
+tsr, inst, port, page = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+link = inst + "/ttySENSOR"
+url = "http://127.0.0.1:%s/metrics" % port
+
+def plug():
+    master, slave = pty.openpty()
+    os.symlink(os.ttyname(slave), link + ".new")
+    os.rename(link + ".new", link)
+    os.close(slave)
+    return master
+
+def unplug(master):  # the name goes with the device
+    os.close(master)
+    os.unlink(link)
+
+def until(what, test):  # the wait only guards against a hang
+    for _ in range(400):
+        if test():
+            return
+        time.sleep(0.05)
+    sys.exit("never " + what)
+
+def opened(master):  # the recorder set its end up: no line editing
+    return not termios.tcgetattr(master)[3] & termios.ICANON
+
+def scraped():
+    try:
+        with urllib.request.urlopen(url, timeout=20) as r:
+            text = r.read().decode()
+    except OSError:
+        return {}
+    open(page, "w").write(text)
+    return {l.split()[0]: l.split()[1] for l in text.splitlines() if not l.startswith("#")}
+
+def shows(name, value):
+    return lambda: scraped().get(name) == value
+
+def run():
+    global master
+    until("opened", lambda: opened(master))
+    # A live input's counters are there from its first reading on, at 0.
+    until("the input's counters", lambda: "tirva_input_losses_total" in scraped())
+    counters = scraped()
+    for name in ("tirva_serial_garbage_lines_total", "tirva_input_losses_total", "tirva_input_reopens_total",
+                 "tirva_capture_overruns_total"):
+        if counters.get(name) != "0":
+            sys.exit("at the start %s is %s" % (name, counters.get(name)))
+    for line in (b"20001.7", b"hello", b"20001.7", b"\xff\xfe", b"20001.7"):
+        os.write(master, line + b"\n")
+        time.sleep(0.02)
+    until("2 garbage lines", shows("tirva_serial_garbage_lines_total", "2"))
+    unplug(master)
+    until("1 loss", shows("tirva_input_losses_total", "1"))
+    if scraped().get("tirva_input_reopens_total") != "0":
+        sys.exit("reopened while unplugged")
+    master = plug()
+    until("opened again", lambda: opened(master))
+    until("1 reopen", shows("tirva_input_reopens_total", "1"))
+    recorder.send_signal(signal.SIGTERM)
+    if recorder.wait(20) != 0:
+        sys.exit("exit status after SIGTERM")
+
+master = plug()
+recorder = subprocess.Popen([tsr, "--dir", inst, "--source", "serial:" + link + ":115200", "--metrics", port],
+                            stdout=subprocess.DEVNULL, stderr=open(inst + "/../serial.err", "w"))
+try:
+    run()
+finally:
+    if recorder.poll() is None:
+        recorder.kill()
+PY
+promtool check metrics <"$work/page" >"$work/promtool.out" 2>&1 || fail "serial page, promtool: $(cat "$work/promtool.out")"
+grep -q "2 lines that were no reading skipped, the input reopened once" "$work/serial.err" ||
+  fail "the stop line: $(cat "$work/serial.err")"
 echo "tsr_metrics: ok"

@@ -79,10 +79,8 @@ log=$work/journal.log
 stream=$(stat -c %d:%i "$log")
 JOURNAL_STREAM=$stream "$bin/tirvatsr" --dir "$work/inst" 2>>"$log" &
 rec=$!
-for _ in $(seq 600); do
-  "$bin/tirvatsr" --call 00 --dir "$work/inst" >/dev/null 2>&1 && break
-  sleep 0.05
-done
+answers() { "$bin/tirvatsr" --call 00 --dir "$work/inst" >/dev/null 2>&1; }
+wait_until 30 answers || fail "journal run: the recorder does not answer"
 kill -TERM "$rec"
 wait "$rec" || fail "journal run: exit status"
 JOURNAL_STREAM=$stream "$bin/tirvatsr" --dir "$work/none" 2>>"$log" && fail "started without a folder"

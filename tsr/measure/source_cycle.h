@@ -34,6 +34,7 @@ struct SourceStats {
   bool clockMeasured = false;  // clockPpm is a measurement of the capture clock
   double clockPpm = 0;         // capture clock against the system clock (+: runs fast)
   uint64_t overruns = 0;       // capture overruns recovered
+  uint64_t losses = 0;         // times the device went away
   uint64_t reopens = 0;        // times the device came back
   uint64_t garbageLines = 0;   // serial lines that were no reading
   uint64_t cycles = 0;         // cycles handed on

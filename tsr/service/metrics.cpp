@@ -1,21 +1,31 @@
 #include "tsr/service/metrics.h"
 
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
 namespace tsr {
 namespace {
 
-enum MetricType { GAUGE, COUNTER };
+void sample(std::string& out, const char* name, const char* type, const char* help, const char* value) {
+  out +=
+      std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" + name + " " + value + "\n";
+}
 
-void metric(std::string& out, const char* name, MetricType type, const char* help, double value) {
-  char line[64];
+void gauge(std::string& out, const char* name, const char* help, double value) {
+  char text[64];
   if (std::isnan(value))
-    std::snprintf(line, sizeof line, "NaN");
+    std::snprintf(text, sizeof text, "NaN");
   else
-    std::snprintf(line, sizeof line, "%.10g", value);
-  out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + (type == GAUGE ? " gauge\n" : " counter\n") +
-         name + " " + line + "\n";
+    std::snprintf(text, sizeof text, "%.10g", value);
+  sample(out, name, "gauge", help, text);
+}
+
+// Counted in whole numbers, written out to the last digit.
+void counter(std::string& out, const char* name, const char* help, uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%" PRIu64, value);
+  sample(out, name, "counter", help, text);
 }
 
 }  // namespace
@@ -30,6 +40,7 @@ MetricsSnapshot metrics_snapshot(const Recorder& r) {
   s.readingsRecorded = r.recordsWritten + r.buffer.size() + r.recordsDropped;
   s.readingsWritten = r.recordsWritten;
   s.readingsPending = r.buffer.size();
+  s.readingsDropped = r.recordsDropped;
   s.lastWriteOk = !r.writeFailed;
   s.today = r.last.date;
   return s;
@@ -38,25 +49,31 @@ MetricsSnapshot metrics_snapshot(const Recorder& r) {
 std::string metrics_render(const MetricsSnapshot& s, int64_t dayFileBytes) {
   std::string out;
   out.reserve(2048);
-  metric(out, "tirva_frequency_hz", GAUGE,
-         "Last measured mains frequency, with the calibration; NaN without a reading.",
-         s.haveReading ? s.frequencyHz : NAN);
-  metric(out, "tirva_voltage_present", GAUGE, "1 while the input voltage is present.", s.voltagePresent);
-  metric(out, "tirva_recording_on", GAUGE, "1 while recording is switched on.", s.recordingOn);
-  metric(out, "tirva_readings_recorded_total", COUNTER, "Readings recorded since the recorder started.",
-         double(s.readingsRecorded));
-  metric(out, "tirva_readings_written_total", COUNTER, "Readings written to the day files since the recorder started.",
-         double(s.readingsWritten));
-  metric(out, "tirva_readings_pending", GAUGE, "Readings recorded but not yet written.", double(s.readingsPending));
-  metric(out, "tirva_day_file_bytes", GAUGE, "Size of today's day file.",
-         dayFileBytes < 0 ? 0.0 : double(dayFileBytes));
-  metric(out, "tirva_last_write_ok", GAUGE, "1 when the last write to the day file succeeded.", s.lastWriteOk);
+  gauge(out, "tirva_frequency_hz", "Last measured mains frequency, with the calibration; NaN without a reading.",
+        s.haveReading ? s.frequencyHz : NAN);
+  gauge(out, "tirva_voltage_present", "1 while the input voltage is present.", s.voltagePresent);
+  gauge(out, "tirva_recording_on", "1 while recording is switched on.", s.recordingOn);
+  counter(out, "tirva_readings_recorded_total", "Readings recorded since the recorder started.", s.readingsRecorded);
+  counter(out, "tirva_readings_written_total", "Readings written to the day files since the recorder started.",
+          s.readingsWritten);
+  gauge(out, "tirva_readings_pending", "Readings recorded but not yet written.", double(s.readingsPending));
+  counter(out, "tirva_readings_dropped_total",
+          "Readings dropped unwritten from a full buffer while the day file could not be written.", s.readingsDropped);
+  gauge(out, "tirva_day_file_bytes", "Size of today's day file.", dayFileBytes < 0 ? 0.0 : double(dayFileBytes));
+  gauge(out, "tirva_last_write_ok", "1 when the last write to the day file succeeded.", s.lastWriteOk);
   if (s.live) {
-    metric(out, "tirva_signal_level_ratio", GAUGE, "Amplitude of the mains fundamental at the input, of full scale.",
-           s.signalLevelRatio);
+    gauge(out, "tirva_signal_level_ratio", "Amplitude of the mains fundamental at the input, of full scale.",
+          s.signalLevelRatio);
     if (s.clockMeasured)
-      metric(out, "tirva_clock_correction_ratio", GAUGE,
-             "Measured rate of the capture clock against the system clock, minus 1.", s.clockCorrectionRatio);
+      gauge(out, "tirva_clock_correction_ratio",
+            "Measured rate of the capture clock against the system clock, minus 1.", s.clockCorrectionRatio);
+    counter(out, "tirva_capture_overruns_total",
+            "Capture overruns of the sound card recovered from; the samples of each are lost.", s.captureOverruns);
+    counter(out, "tirva_input_losses_total", "Times the input device went away.", s.inputLosses);
+    counter(out, "tirva_input_reopens_total", "Times the input device came back after it had been open.",
+            s.inputReopens);
+    counter(out, "tirva_serial_garbage_lines_total", "Lines from the serial sensor that were no reading.",
+            s.serialGarbageLines);
   }
   return out;
 }

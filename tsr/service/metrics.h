@@ -18,6 +18,7 @@ struct MetricsSnapshot {
   uint64_t readingsRecorded = 0;  // placed in the buffer since start
   uint64_t readingsWritten = 0;   // of them, in the day files
   uint64_t readingsPending = 0;   // still in the buffer
+  uint64_t readingsDropped = 0;   // of them, dropped from a full buffer while the disk refused
   bool lastWriteOk = true;
   DateKey today = 0;  // the day of the last cycle: its file is today's
   // A live source (sound card, serial sensor): how its input is doing.
@@ -25,6 +26,11 @@ struct MetricsSnapshot {
   double signalLevelRatio = 0;  // the fundamental's amplitude, of full scale
   bool clockMeasured = false;
   double clockCorrectionRatio = 0;  // capture clock against the system clock (+: fast)
+  // What the input went through since the start.
+  uint64_t captureOverruns = 0;
+  uint64_t inputLosses = 0;
+  uint64_t inputReopens = 0;
+  uint64_t serialGarbageLines = 0;
 };
 
 MetricsSnapshot metrics_snapshot(const Recorder& r);

@@ -95,6 +95,10 @@ MetricsSnapshot snapshot_of(const Recorder& rec, const Source& src) {
   m.signalLevelRatio = src.stats.levelFs;
   m.clockMeasured = src.stats.clockMeasured;
   m.clockCorrectionRatio = src.stats.clockPpm * 1e-6;
+  m.captureOverruns = src.stats.overruns;
+  m.inputLosses = src.stats.losses;
+  m.inputReopens = src.stats.reopens;
+  m.serialGarbageLines = src.stats.garbageLines;
   return m;
 }
 

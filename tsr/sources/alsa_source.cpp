@@ -183,7 +183,7 @@ class AlsaSource : public Source {
     meter_finish(meter_, cycles_);
     hand_on(now, out);
     close_pcm();
-    live_lost(live_, now, why, say);
+    live_lost(live_, now, why, stats, say);
   }
 
   // After an overrun the device starts anew; the frames in between are lost.

@@ -24,8 +24,9 @@ void live_opened(LiveDevice& d, HostTime now, SourceStats& stats, SourceSay say)
   d.open = true;
 }
 
-void live_lost(LiveDevice& d, HostTime now, const std::string& why, SourceSay say) {
+void live_lost(LiveDevice& d, HostTime now, const std::string& why, SourceStats& stats, SourceSay say) {
   d.open = false;
+  ++stats.losses;
   live_failed(d, now, why);
   if (say) say(SOURCE_WARNING, d.name + " is gone (" + why + "); no-input readings until it is back");
 }

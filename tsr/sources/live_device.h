@@ -31,8 +31,8 @@ void live_failed(LiveDevice& d, HostTime now, const std::string& why);
 // It opened at now: counted as reopened when it was open before, and said when it was
 // missing (say null at the first attempt: the source's description tells).
 void live_opened(LiveDevice& d, HostTime now, SourceStats& stats, SourceSay say);
-// It went away at now for why.
-void live_lost(LiveDevice& d, HostTime now, const std::string& why, SourceSay say);
+// It went away at now for why: counted as lost.
+void live_lost(LiveDevice& d, HostTime now, const std::string& why, SourceStats& stats, SourceSay say);
 // Hands on a cycle that ended at end: never before the last one, never after now.
 void live_cycle(LiveDevice& d, Sample sample, HostTime end, HostTime now, std::vector<SourceCycle>& out,
                 SourceStats& stats);

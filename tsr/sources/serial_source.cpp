@@ -167,7 +167,7 @@ class SerialSource : public Source {
       if (got <= 0) {
         std::string why = got == 0 ? "closed at the other end" : std::strerror(errno);
         close_fd();
-        live_lost(live_, now, why, say);
+        live_lost(live_, now, why, stats, say);
         return;
       }
       for (ssize_t i = 0; i < got; ++i) {

@@ -56,6 +56,8 @@ TEST(Metrics, PageFollowsTheRecorder) {
   EXPECT_EQ(m["tirva_day_file_bytes"], 5 * 6);
   EXPECT_EQ(m["tirva_last_write_ok"], 1);
   EXPECT_EQ(m.count("tirva_signal_level_ratio"), 0u);  // not a live source
+  EXPECT_EQ(m.count("tirva_input_losses_total"), 0u);
+  EXPECT_EQ(m["tirva_readings_dropped_total"], 0);
 
   // Voltage lost and recording switched off.
   tsr::recorder_cycle(rec, {false, 0}, {day, 9});
@@ -83,10 +85,35 @@ TEST(Metrics, FailedWritesAndLiveSources) {
   m = samples(tsr::metrics_render(s, -1));
   EXPECT_EQ(m["tirva_signal_level_ratio"], 0.25);
   EXPECT_EQ(m.count("tirva_clock_correction_ratio"), 0u);  // not measured yet
+  EXPECT_EQ(m["tirva_input_losses_total"], 0);             // a live input's counters are there from the start
   s.clockMeasured = true;
   s.clockCorrectionRatio = -2.5e-5;
+  s.captureOverruns = 3;
+  s.inputLosses = 2;
+  s.inputReopens = 1;
+  s.serialGarbageLines = 12345678901ull;
   m = samples(tsr::metrics_render(s, -1));
   EXPECT_DOUBLE_EQ(m["tirva_clock_correction_ratio"], -2.5e-5);
+  EXPECT_EQ(m["tirva_capture_overruns_total"], 3);
+  EXPECT_EQ(m["tirva_input_losses_total"], 2);
+  EXPECT_EQ(m["tirva_input_reopens_total"], 1);
+  EXPECT_EQ(m["tirva_serial_garbage_lines_total"], 12345678901.0);
+}
+
+TEST(Metrics, ReadingsDroppedWhileTheDiskRefuses) {
+  tsr::Recorder rec;
+  tsr::recorder_init(rec, "/proc/no-such-folder/D", RES_DEFAULT_PARAMS);
+  const tsr::DateKey day = tsr::date_key(2024, 3, 31);
+  // One more reading than the buffer holds: the oldest eighth makes room.
+  const uint32_t readings = uint32_t(tsr::MAX_BUFFERED_RECORDS) + 1;
+  for (uint32_t t = 0; t < readings; ++t) tsr::recorder_cycle(rec, {true, uint16_t(20000 + t % 2)}, {day, t});
+  EXPECT_NE(tsr::recorder_flush(rec), 0);
+  std::map<std::string, double> m = samples(tsr::metrics_render(tsr::metrics_snapshot(rec), -1));
+  const double dropped = double(tsr::MAX_BUFFERED_RECORDS / 8);
+  EXPECT_EQ(m["tirva_readings_dropped_total"], dropped);
+  EXPECT_EQ(m["tirva_readings_recorded_total"], readings);
+  EXPECT_EQ(m["tirva_readings_pending"], readings - dropped);
+  EXPECT_EQ(m["tirva_readings_written_total"], 0);
 }
 
 TEST(Metrics, ListeningAddresses) {
