@@ -114,7 +114,9 @@ bool dos_is_device(int handle);                                // IOCTL 4400h bi
 // without publishing removes. A writer killed before publishing leaves the old file.
 int dos_create_unpublished(const char* path);  // -> handle or -1
 // Gives the handle's file its path, replacing a file of that name in one step (a
-// read-only file or a folder there is refused: error 5). The handle stays open. 0 or -1.
+// read-only file or a folder there is refused: error 5). The file keeps the permissions
+// of the one it replaces; in a host folder shared with its group (set-group-ID) the group
+// may read it whatever the writer's umask. The handle stays open. 0 or -1.
 int dos_publish(int handle);
 
 // Find first / find next (4Eh / 4Fh). A search is a snapshot taken at find-first; a

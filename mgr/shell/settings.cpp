@@ -26,24 +26,12 @@ void settings_save() {
   if (lan_client()) return;  // the server owns the file
   settings_path_build(g_mgr.programPath, g_mgr.settingsPath, sizeof g_mgr.settingsPath);
 
-  // Written beside the old file and renamed over it, so a full disk or a crash in the
-  // middle never leaves a cut settings file.
-  char temp[sizeof g_mgr.settingsPath];
-  std::snprintf(temp, sizeof temp, "%s", g_mgr.settingsPath);
-  char* ext = std::strrchr(temp, '.');
-  if (!ext) return;
-  std::strcpy(ext, ".$$$");
-
-  int h = dos::dos_create(temp, dos::ATTR_ARCHIVE);
+  // Written whole before it takes the name, so a full disk or a crash in the middle never
+  // leaves a cut settings file; a TIRVA_.INI that is a link is written where it points,
+  // and the recorder's group may read it whatever the operator's umask.
+  int h = dos::dos_create_unpublished(g_mgr.settingsPath);
   if (h < 0) return;
   int32_t n = dos::dos_write(h, &g_mgr.settings, sizeof(Settings));
-  int closed = dos::dos_close(h);
-  if (n != int32_t(sizeof(Settings)) || closed != 0) {
-    dos::dos_delete(temp);
-    return;
-  }
-  if (dos::dos_rename(temp, g_mgr.settingsPath) == 0) return;
-  // DOS does not rename over an existing file.
-  dos::dos_delete(g_mgr.settingsPath);
-  dos::dos_rename(temp, g_mgr.settingsPath);  // on failure the new settings stay in TIRVA_.$$$
+  if (n == int32_t(sizeof(Settings))) dos::dos_publish(h);
+  dos::dos_close(h);
 }

@@ -37,6 +37,20 @@ std::string hidden_name(unsigned attempt) {
          std::to_string(attempt) + std::string(HIDDEN_SUFFIX);
 }
 
+// The permissions a published file takes: those of the file it replaces, else what the
+// process's umask gives; in a folder shared with its group (set-group-ID, as an
+// installation's folder is) the group may always read it, and write it where it may
+// write the folder, whatever the writer's umask.
+mode_t published_mode(int fd, const std::string& dir, const struct stat* replaced) {
+  struct stat own;
+  mode_t mode = replaced ? replaced->st_mode : fstat(fd, &own) == 0 ? own.st_mode : 0644;
+  mode &= 07777;
+  struct stat folder;
+  if (stat(dir.c_str(), &folder) == 0 && (folder.st_mode & S_ISGID))
+    mode |= S_IRGRP | (folder.st_mode & S_IWGRP ? S_IWGRP : 0);
+  return mode;
+}
+
 // A writer killed in the instant between naming its file and publishing it leaves the
 // hidden name behind: those of processes that are gone are removed.
 void remove_orphans(const std::string& dir) {
@@ -514,7 +528,9 @@ int dos_publish(int handle) {
     else if (errno != EEXIST && errno != EINTR && !host_disk_error(errno, true, h->drive))
       return -1;
   }
-  if (stat(h->publishHost.c_str(), &st) == 0) invalidate_caches(st.st_dev, st.st_ino);
+  const bool replacing = stat(h->publishHost.c_str(), &st) == 0;
+  if (replacing) invalidate_caches(st.st_dev, st.st_ino);
+  fchmod(h->fd, published_mode(h->fd, h->unpublishedDir, replacing ? &st : nullptr));
   for (;;) {
     if (rename(host_join(h->unpublishedDir, h->hiddenName).c_str(), h->publishHost.c_str()) == 0) break;
     if (errno == EINTR) continue;

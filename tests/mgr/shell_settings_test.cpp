@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <vector>
@@ -96,10 +100,37 @@ TEST_F(SettingsFile, ALanClientNeverWritesTheFile) {
 TEST_F(SettingsFile, AFailedSaveKeepsTheOldFile) {
   std::vector<uint8_t> old(36, 0x22);
   write_file("TIRVA_.INI", old);
-  // The new file cannot be made: a folder stands where it would go.
-  ASSERT_EQ(mkdir(host("TIRVA_.$$$").c_str(), 0755), 0);
+  // A disk that takes no more than 10 bytes of a file.
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  sighandler_t oldSignal = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 10;
+  setrlimit(RLIMIT_FSIZE, &small);
   settings_save();
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldSignal);
   EXPECT_EQ(read_file("TIRVA_.INI"), old);
+}
+
+TEST_F(SettingsFile, SavedForTheRecordersGroupAndThroughALink) {
+  // An installation folder shared with the recorder's group, an operator with umask 077.
+  ASSERT_EQ(chmod(host("").c_str(), 02775), 0);
+  mode_t umaskBefore = umask(077);
+  settings_save();
+  struct stat st {};
+  ASSERT_EQ(stat(host("TIRVA_.INI").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+  // A TIRVA_.INI that is a link stays one; the file it names takes the settings.
+  ASSERT_EQ(mkdir(host("elsewhere").c_str(), 0755), 0);
+  ASSERT_EQ(rename(host("TIRVA_.INI").c_str(), host("elsewhere/settings.bin").c_str()), 0);
+  ASSERT_EQ(symlink(host("elsewhere/settings.bin").c_str(), host("TIRVA_.INI").c_str()), 0);
+  g_mgr.settings.netPollTicks = 5;
+  settings_save();
+  umask(umaskBefore);
+  ASSERT_EQ(lstat(host("TIRVA_.INI").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(read_file("elsewhere/settings.bin"), bytes_of(g_mgr.settings));
 }
 
 }  // namespace
