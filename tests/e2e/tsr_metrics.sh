@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tirvatsr --metrics as a monitoring system meets it: a page promtool accepts, values
-# that match what the recorder answers and wrote, refusals of anything but GET /metrics,
-# a flood of idle connections and garbage that leaves recording and the multiplex socket
+# that match what the recorder answers and wrote, refusals of what is not served, a
+# flood of idle connections and garbage that leaves recording and the multiplex socket
 # alone, and the counters of a live input's troubles.
 # Usage: tsr_metrics.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
@@ -67,8 +67,8 @@ bytes=$(stat -c %s "$inst/D/$day")
 [ "$(value tirva_last_write_ok)" = 1 ] || fail "write ok"
 "$tsr" --call 1B --dir "$inst" >/dev/null
 
-# Only GET /metrics.
-[ "$(get "http://127.0.0.1:$port/")" = "HTTP 404" ] || fail "/ answered"
+# Only GET and HEAD, of the pages there are.
+[ "$(get "http://127.0.0.1:$port/nowhere")" = "HTTP 404" ] || fail "/nowhere answered"
 code=$(python3 -c "
 import urllib.request, urllib.error
 try: urllib.request.urlopen(urllib.request.Request('$url', data=b'x', method='POST'), timeout=20)

@@ -43,6 +43,8 @@ MetricsSnapshot metrics_snapshot(const Recorder& r) {
   s.readingsDropped = r.recordsDropped;
   s.lastWriteOk = !r.writeFailed;
   s.today = r.last.date;
+  s.upperThrPeriod = r.params.upperThrPeriod;
+  s.lowerThrPeriod = r.params.lowerThrPeriod;
   return s;
 }
 

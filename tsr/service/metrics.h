@@ -20,7 +20,8 @@ struct MetricsSnapshot {
   uint64_t readingsPending = 0;   // still in the buffer
   uint64_t readingsDropped = 0;   // of them, dropped from a full buffer while the disk refused
   bool lastWriteOk = true;
-  DateKey today = 0;  // the day of the last cycle: its file is today's
+  DateKey today = 0;                                // the day of the last cycle: its file is today's
+  uint16_t upperThrPeriod = 0, lowerThrPeriod = 0;  // the thresholds, as periods
   // A live source (sound card, serial sensor): how its input is doing.
   bool live = false;
   double signalLevelRatio = 0;  // the fundamental's amplitude, of full scale

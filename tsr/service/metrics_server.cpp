@@ -1,120 +1,190 @@
 #include "tsr/service/metrics_server.h"
 
-#include <arpa/inet.h>
-#include <errno.h>
-#include <microhttpd.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "pc/clock.h"
+#include "web/web_assets.h"
+#include "web/web_day.h"
+#include "web/web_readings.h"
+#include "web/web_request.h"
 
 namespace tsr {
 namespace {
 
-constexpr unsigned MAX_CONNECTIONS = 64;
-constexpr unsigned MAX_CONNECTIONS_PER_ADDRESS = 32;  // one flooding peer leaves room for others
-constexpr unsigned IDLE_TIMEOUT_SEC = 10;
-constexpr size_t CONNECTION_MEMORY = 32 * 1024;
-constexpr const char* CONTENT_TYPE = "text/plain; version=0.0.4; charset=utf-8";
-
-bool parse_port(const std::string& t, uint16_t& port) {
-  if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
-  long v = std::strtol(t.c_str(), nullptr, 10);
-  if (v < 1 || v > 65535) return false;
-  port = uint16_t(v);
-  return true;
-}
-
-MHD_Result send_text(MHD_Connection* c, unsigned status, const std::string& body, const char* allow) {
-  MHD_Response* r = MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
-  if (!r) return MHD_NO;
-  MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, status == MHD_HTTP_OK ? CONTENT_TYPE : "text/plain");
-  if (allow) MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, allow);
-  MHD_Result q = MHD_queue_response(c, status, r);
-  MHD_destroy_response(r);
-  return q;
-}
-
-MHD_Result answer(void* cls, MHD_Connection* c, const char* url, const char* method, const char*, const char*,
-                  size_t* uploadSize, void**) {
-  *uploadSize = 0;  // a body is not read: nothing here takes one
-  if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0 && std::strcmp(method, MHD_HTTP_METHOD_HEAD) != 0)
-    return send_text(c, MHD_HTTP_METHOD_NOT_ALLOWED, "only GET\n", "GET, HEAD");
-  if (std::strcmp(url, "/metrics") != 0)
-    return send_text(c, MHD_HTTP_NOT_FOUND, "the metrics are at /metrics\n", nullptr);
-  return send_text(c, MHD_HTTP_OK, metrics_page(*static_cast<MetricsServer*>(cls)), nullptr);
-}
+constexpr const char* METRICS_TYPE = "text/plain; version=0.0.4; charset=utf-8";
+constexpr int STATUS_EVERY_TICKS = 10;  // the status goes out at least once a second
+// The page loads only from here and talks only to here.
+constexpr const char* PAGE_POLICY =
+    "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; connect-src 'self'; "
+    "frame-ancestors 'none'";
 
 int64_t file_bytes(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
 }
 
+MetricsSnapshot snapshot_now(MetricsServer& m) {
+  std::lock_guard<std::mutex> hold(m.lock);
+  return m.snapshot;
+}
+
+std::string date_text(DateKey d) {
+  char t[16];
+  std::snprintf(t, sizeof t, "%04u-%02u-%02u", d / 10000u % 10000u, d / 100u % 100u, d % 100u);
+  return d ? t : "";
+}
+
+web::WebStatus status_of(const MetricsServer& m, const MetricsSnapshot& s) {
+  web::WebStatus st;
+  st.station = m.site.station;
+  st.nominalHz = m.site.nominalHz;
+  st.upperHz = s.upperThrPeriod ? period_to_hz(s.upperThrPeriod) : 0;
+  st.lowerHz = s.lowerThrPeriod ? period_to_hz(s.lowerThrPeriod) : 0;
+  st.recordingOn = s.recordingOn;
+  st.noInput = !s.voltagePresent;
+  st.haveReading = s.haveReading;
+  st.live = s.live;
+  st.signalLevelRatio = s.signalLevelRatio;
+  st.clockMeasured = s.clockMeasured;
+  st.clockCorrectionRatio = s.clockCorrectionRatio;
+  st.lastWriteOk = s.lastWriteOk;
+  st.readingsRecorded = s.readingsRecorded;
+  st.today = date_text(s.today);
+  return st;
+}
+
+// The readings the ring holds from *next on, as events.
+std::string live_events(MetricsServer& m, uint64_t* next) {
+  std::vector<web::WebReading> got;
+  web::web_live_take(*m.ring, next, got);
+  std::string out;
+  for (const web::WebReading& r : got) out += web::web_sse_reading(r);
+  return out;
+}
+
+// Every tick of the server: the new readings, and the status when it changed or a
+// second went by.
+std::string feed(MetricsServer& m) {
+  std::string out = live_events(m, &m.liveNext);
+  std::string status = web::web_sse_status(status_of(m, snapshot_now(m)));
+  if (status != m.lastStatus || ++m.statusTicks >= STATUS_EVERY_TICKS) {
+    out = status + out;
+    m.lastStatus = std::move(status);
+    m.statusTicks = 0;
+  }
+  return out;
+}
+
+void answer_asset(const web::WebAsset& a, web::WebReply& out) {
+  out.contentType = a.contentType;
+  out.staticBody = a.bytes;
+  out.staticSize = a.size;
+  out.headers.emplace_back("Cache-Control", "no-cache");
+  out.headers.emplace_back("Content-Security-Policy", PAGE_POLICY);
+}
+
+void answer_day(MetricsServer& m, const web::WebTarget& t, web::WebReply& out) {
+  web::WebDayQuery q;
+  std::string why;
+  if (web::web_day_query(t, q, &why) != web::WEB_PARSE_OK) return web::web_reply_text(out, 400, why + "\n");
+  web::WebDayColumns d;
+  if (web::web_day_read(m.site.dDir + "/" + web::web_day_file_name(q.date), q.columns, d) != 0)
+    return web::web_reply_text(out, 500, std::string("the day file cannot be read: ") + std::strerror(errno) + "\n");
+  web::web_reply_json(out, web::web_day_json(q.date, d));
+}
+
+void answer_readings(MetricsServer& m, const web::WebTarget& t, web::WebReply& out) {
+  web::WebReadingsQuery q;
+  std::string why;
+  if (web::web_readings_query(t, q, &why) != web::WEB_PARSE_OK) return web::web_reply_text(out, 400, why + "\n");
+  auto stream = std::make_shared<web::WebReadingsStream>();
+  web::web_readings_open(*stream, m.site.dDir, q);
+  out.contentType = q.format == web::WEB_FORMAT_CSV ? "text/csv; charset=utf-8" : "application/json";
+  out.headers.emplace_back("Cache-Control", "no-store");
+  out.stream = [stream](char* buf, size_t max) {
+    long n = web::web_readings_next(*stream, buf, max);
+    if (n <= 0) web::web_readings_close(*stream);
+    return n;
+  };
+}
+
+void answer_live(MetricsServer& m, web::WebReply& out) {
+  out.events = true;
+  // A new client starts with the status and the readings the ring still holds.
+  uint64_t from = web::web_live_now(*m.ring);
+  from = from > web::WebLiveRing::SLOTS / 2 ? from - web::WebLiveRing::SLOTS / 2 : 0;
+  std::string recent = live_events(m, &from);
+  out.body = web::web_sse_status(status_of(m, snapshot_now(m))) + recent;
+}
+
+void answer(MetricsServer& m, const web::WebRequest& req, web::WebReply& out) {
+  const std::string& path = req.target.path;
+  if (path == "/metrics") {
+    out.contentType = METRICS_TYPE;
+    out.body = metrics_page(m);
+  } else if (const web::WebAsset* a = web::web_asset(path)) {
+    answer_asset(*a, out);
+  } else if (path == "/api/status") {
+    web::web_reply_json(out, web::web_status_json(status_of(m, snapshot_now(m))));
+  } else if (path == "/api/live") {
+    answer_live(m, out);
+  } else if (path == "/api/day") {
+    answer_day(m, req.target, out);
+  } else if (path == "/api/readings") {
+    answer_readings(m, req.target, out);
+  } else {
+    web::web_reply_text(out, 404, "no such page: the metrics are at /metrics, the live page at /\n");
+  }
+}
+
 }  // namespace
 
 int metrics_parse_address(const std::string& text, MetricsAddress& out) {
-  out = MetricsAddress{};
-  size_t colon = text.rfind(':');
-  std::string host = colon == std::string::npos ? METRICS_DEFAULT_HOST : text.substr(0, colon);
-  uint16_t port;
-  if (!parse_port(colon == std::string::npos ? text : text.substr(colon + 1), port)) return -1;
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
-    auto* a = reinterpret_cast<sockaddr_in6*>(&out.addr);
-    a->sin6_family = AF_INET6;
-    a->sin6_port = htons(port);
-    if (inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &a->sin6_addr) != 1) return -1;
-    out.len = sizeof *a;
-  } else {
-    auto* a = reinterpret_cast<sockaddr_in*>(&out.addr);
-    a->sin_family = AF_INET;
-    a->sin_port = htons(port);
-    if (inet_pton(AF_INET, host.c_str(), &a->sin_addr) != 1) return -1;
-    out.len = sizeof *a;
-  }
-  out.text = host + ":" + std::to_string(port);
-  return 0;
+  if (web::web_parse_address(text, METRICS_DEFAULT_HOST, out) != 0) return -1;
+  const sockaddr_in* v4 = reinterpret_cast<const sockaddr_in*>(&out.addr);
+  return v4->sin_port == 0 ? -1 : 0;  // sin6_port sits at the same place
 }
 
-int metrics_start(MetricsServer& m, const MetricsAddress& a, const std::string& dDir) {
-  m.dDir = dDir;
-  unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD;
-  if (a.addr.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
-  // The server's thread leaves the stop signals to the recording loop.
-  sigset_t stops, old;
-  sigemptyset(&stops);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stops, sig);
-  pthread_sigmask(SIG_BLOCK, &stops, &old);
-  m.daemon =
-      MHD_start_daemon(flags, 0, nullptr, nullptr, &answer, &m, MHD_OPTION_SOCK_ADDR,
-                       reinterpret_cast<const sockaddr*>(&a.addr), MHD_OPTION_CONNECTION_LIMIT, MAX_CONNECTIONS,
-                       MHD_OPTION_PER_IP_CONNECTION_LIMIT, MAX_CONNECTIONS_PER_ADDRESS, MHD_OPTION_CONNECTION_TIMEOUT,
-                       IDLE_TIMEOUT_SEC, MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY, MHD_OPTION_END);
-  int saved = errno;
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  errno = saved;
-  return m.daemon ? 0 : -1;
+int metrics_start(MetricsServer& m, const MetricsAddress& a, const MetricsSite& site) {
+  m.site = site;
+  m.eastOfUtc = pc::clock_standard_offset();
+  m.ring = std::make_unique<web::WebLiveRing>();
+  m.liveNext = web::web_live_now(*m.ring);
+  return web::web_server_start(
+      m.web, a, web::WebLimits{}, [&m](const web::WebRequest& req, web::WebReply& out) { answer(m, req, out); },
+      [&m] { return feed(m); });
 }
 
 void metrics_publish(MetricsServer& m, const MetricsSnapshot& s) {
-  if (!m.daemon) return;
+  if (!m.ring) return;
   std::lock_guard<std::mutex> hold(m.lock);
   m.snapshot = s;
 }
 
+void metrics_cycle(MetricsServer& m, const Recorder& r, StandardMs moment) {
+  if (!m.ring) return;
+  web::WebReading reading;
+  reading.standardMs = moment.time_since_epoch().count();
+  reading.utcOffsetSec = int32_t(m.eastOfUtc.count());
+  reading.noInput = r.liveNoInput != 0;
+  reading.periodUs = r.livePeriodUs;
+  web::web_live_push(*m.ring, reading);
+}
+
 std::string metrics_page(MetricsServer& m) {
-  MetricsSnapshot s;
-  {
-    std::lock_guard<std::mutex> hold(m.lock);
-    s = m.snapshot;
-  }
-  return metrics_render(s, s.today ? file_bytes(day_file_path(m.dDir, s.today)) : -1);
+  MetricsSnapshot s = snapshot_now(m);
+  return metrics_render(s, s.today ? file_bytes(day_file_path(m.site.dDir, s.today)) : -1);
 }
 
 void metrics_stop(MetricsServer& m) {
-  if (m.daemon) MHD_stop_daemon(m.daemon);
-  m.daemon = nullptr;
+  web::web_server_stop(m.web);
+  m.ring.reset();
 }
 
 }  // namespace tsr

@@ -12,7 +12,9 @@
 #include <string>
 #include <variant>
 
+#include "common/title_file.h"
 #include "pc/clock.h"
+#include "pc/cp866.h"
 #include "pc/mux.h"
 #include "pc/mux/server.h"
 #include "pc/platform_config.h"
@@ -82,10 +84,11 @@ void flush_and_report(Recorder& rec) {
   }
 }
 
-void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock) {
+void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock, MetricsServer& metrics) {
   pc::LocalTime t = pc::clock_wall_now();
   const StandardMs moment = recorder_clock_follow(clock, pc::clock_standard_now());
   recorder_cycle(rec, src.next(t.msOfDay), stamp_at(moment));
+  metrics_cycle(metrics, rec, moment);
 }
 
 // What the metrics page shows of the recorder and its source.
@@ -104,31 +107,39 @@ MetricsSnapshot snapshot_of(const Recorder& rec, const Source& src) {
 
 // A recording's cycles carry their own moments; a live source's are on the host's clock,
 // placed in standard time by the clocks of their poll, and followed by the recorder's.
-Stamp stamp_of_cycle(const SourceCycle& c, const ClockPair& now, RecorderClock& clock) {
-  if (const StandardMs* own = std::get_if<StandardMs>(&c.end)) return stamp_at(*own);
-  return stamp_at(recorder_clock_follow(clock, standard_time_of_host(std::get<HostTime>(c.end), now)));
+StandardMs moment_of_cycle(const SourceCycle& c, const ClockPair& now, RecorderClock& clock) {
+  if (const StandardMs* own = std::get_if<StandardMs>(&c.end)) return *own;
+  return recorder_clock_follow(clock, standard_time_of_host(std::get<HostTime>(c.end), now));
+}
+
+void record_cycle(Recorder& rec, const SourceCycle& c, const ClockPair& now, RecorderClock& clock,
+                  MetricsServer& metrics) {
+  const StandardMs moment = moment_of_cycle(c, now, clock);
+  recorder_cycle(rec, c.sample, stamp_at(moment));
+  metrics_cycle(metrics, rec, moment);
 }
 
 // The cycles a measuring source has ready; how many.
-size_t record_measured(Recorder& rec, Source& src, RecorderClock& clock, std::vector<SourceCycle>& cycles) {
+size_t record_measured(Recorder& rec, Source& src, RecorderClock& clock, MetricsServer& metrics,
+                       std::vector<SourceCycle>& cycles) {
   cycles.clear();
   const ClockPair now = clock_pair_now();
   src.take(now.host, cycles);
-  for (const SourceCycle& c : cycles) recorder_cycle(rec, c.sample, stamp_of_cycle(c, now, clock));
+  for (const SourceCycle& c : cycles) record_cycle(rec, c, now, clock, metrics);
   return cycles.size();
 }
 
 // The first cycle is measured before any call is answered, so 01h never sees "nothing yet".
-void record_first(Recorder& rec, Source& src, RecorderClock& clock) {
+void record_first(Recorder& rec, Source& src, RecorderClock& clock, MetricsServer& metrics) {
   if (src.delivery() == PACED) {
-    measure_cycle(rec, src, clock);
+    measure_cycle(rec, src, clock, metrics);
     return;
   }
   std::vector<SourceCycle> cycles;
   uint64_t until = pc::clock_host_ms() + FIRST_READING_MS;
   size_t got = 0;
   while ((got == 0 || src.settling(host_now())) && !src.done() && pc::clock_host_ms() < until && !g_stopSignal) {
-    got += record_measured(rec, src, clock, cycles);
+    got += record_measured(rec, src, clock, metrics, cycles);
     if (!src.busy()) usleep(POLL_MS * 1000);
   }
   if (rec.liveNoInput == RES_NO_READING) {
@@ -136,7 +147,7 @@ void record_first(Recorder& rec, Source& src, RecorderClock& clock) {
     none.sample = Sample{false, 0};
     const ClockPair now = clock_pair_now();
     none.end = now.host;
-    recorder_cycle(rec, none.sample, stamp_of_cycle(none, now, clock));
+    record_cycle(rec, none, now, clock, metrics);
   }
 }
 
@@ -151,10 +162,10 @@ void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& 
     uint64_t now = pc::clock_host_ms();
     if (src.delivery() == PACED) {
       for (int n = 0; nextCycle <= now && n < MAX_CATCH_UP_CYCLES; ++n, nextCycle += CYCLE_MS)
-        measure_cycle(rec, src, clock);
+        measure_cycle(rec, src, clock, metrics);
       if (nextCycle + 1000 < now) nextCycle = now;
     } else {
-      record_measured(rec, src, clock, cycles);
+      record_measured(rec, src, clock, metrics, cycles);
       if (src.done()) break;
       nextCycle = src.busy() ? now : now + POLL_MS;
     }
@@ -171,13 +182,19 @@ void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& 
 }
 
 // 0 serving (or no metrics asked for), else the exit status.
-int start_metrics(const Options& o, MetricsServer& m, const std::string& dDir) {
+int start_metrics(const Options& o, MetricsServer& m, const std::string& dir, const std::string& dDir) {
   if (!o.metrics) return 0;
-  if (metrics_start(m, *o.metrics, dDir) != 0) {
+  MetricsSite site;
+  site.dDir = dDir;
+  site.nominalHz = o.nominalHz;
+  char title[TITLE_MAX + 1];
+  read_title((dir + "/name.txt").c_str(), title);
+  site.station = cp866::to_utf8(title);
+  if (metrics_start(m, *o.metrics, site) != 0) {
     log_error("cannot serve metrics on " + o.metrics->text + ": " + std::strerror(errno));
     return 2;
   }
-  log_info("metrics at http://" + o.metrics->text + "/metrics");
+  log_info("metrics at http://" + o.metrics->text + "/metrics, the live page at http://" + o.metrics->text + "/");
   return 0;
 }
 
@@ -286,11 +303,11 @@ int serve(const Options& o, const std::string& dir, const ResidentParams& params
   RecorderClock clock;
   FlushAtEnd flush(rec);
   MetricsService metrics;
-  if (int status = start_metrics(o, metrics.server, rec.dDir); status != 0) return status;
+  if (int status = start_metrics(o, metrics.server, dir, rec.dDir); status != 0) return status;
   install_signals();
   src.say = say_of_source;
   // A sound card's clock is measured during the first cycles; the line says how it runs.
-  record_first(rec, src, clock);
+  record_first(rec, src, clock, metrics.server);
   const char* ends = o.detach ? "" : src.delivery() == RECORDING ? "; ends with the recording" : "; Ctrl+C ends";
   log_notice("recording into " + rec.dDir + " from " + src.describe() + ", parameters " + params_origin(loaded) +
              (o.detach ? "; pid " + std::to_string(pid) : "") + ends);

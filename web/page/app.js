@@ -165,6 +165,16 @@ function frequencyRange(min, max) {
 }
 
 const axisStyle = { stroke: '#c8c8c8', grid: { stroke: 'rgba(255,255,255,0.08)' }, ticks: { stroke: 'rgba(255,255,255,0.15)' } };
+// Times of day on the axis, 24-hour, with seconds when the ticks are closer than a minute.
+const timeAxis = {
+  ...axisStyle,
+  values: (u, splits, axisIdx, space, incr) =>
+    splits.map((t) => {
+      const d = new Date(t * 1e3);
+      const hm = `${pad(d.getUTCHours())}:${pad(d.getUTCMinutes())}`;
+      return incr < 60 ? `${hm}:${pad(d.getUTCSeconds())}` : hm;
+    }),
+};
 
 const recent = new uPlot(
   {
@@ -173,7 +183,7 @@ const recent = new uPlot(
     legend: { show: false },
     cursor: { drag: { x: false, y: false } },
     scales: { x: { time: true }, y: { range: (u, min, max) => frequencyRange(min, max) } },
-    axes: [{ ...axisStyle }, { ...axisStyle, size: 70, values: (u, v) => v.map((x) => x.toFixed(3)) }],
+    axes: [timeAxis, { ...axisStyle, size: 70, values: (u, v) => v.map((x) => x.toFixed(3)) }],
     series: [{}, { label: 'Частота', stroke: GREEN, width: 1.5, spanGaps: false, points: { show: false } }],
     hooks: { draw: [thresholdLines] },
   },
@@ -256,7 +266,7 @@ const day = new uPlot(
         range: (u) => frequencyRange(state.day ? state.day.minHz : null, state.day ? state.day.maxHz : null),
       },
     },
-    axes: [{ ...axisStyle }, { ...axisStyle, size: 70, values: (u, v) => v.map((x) => x.toFixed(3)) }],
+    axes: [timeAxis, { ...axisStyle, size: 70, values: (u, v) => v.map((x) => x.toFixed(3)) }],
     series: [
       {},
       { label: 'Fmax', stroke: 'transparent', points: { show: false } },
@@ -286,7 +296,9 @@ async function loadDay() {
   const keep = state.day && state.day.date === d.date && state.dayShown;
   state.day = d;
   $('dayTitle').textContent = `Суточный график изменения частоты с 00:00:00 ${dmy(midnight)}`;
-  day.setData([d.t.map((t) => midnight + t), d.max, d.min], !keep);
+  // A last point at the day's end without values: the whole day is the data's extent, the
+  // span a double-click goes back to.
+  day.setData([[...d.t.map((t) => midnight + t), midnight + 86400], [...d.max, null], [...d.min, null]], !keep);
   if (keep && state.dayShown.from !== undefined) day.setScale('x', { min: state.dayShown.from, max: state.dayShown.to });
   else day.setScale('x', { min: midnight, max: midnight + 86400 });
   if (!d.file) $('dayExtremes').textContent = 'Нет данных';
