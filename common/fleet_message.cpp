@@ -79,8 +79,8 @@ void put(std::string& out, std::string_view key, std::string_view value) {
 bool fleet_site_valid(std::string_view site) {
   if (site.empty() || site.size() > SITE_NAME_MAX || site == "." || site == "..") return false;
   for (char c : site) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-              c == '.';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
     if (!ok) return false;
   }
   return true;

@@ -40,8 +40,8 @@ enum FleetResult : int {
 bool fleet_site_valid(std::string_view site);
 
 struct FleetReading {
-  int64_t utcUs = 0;              // end of the cycle, microseconds since 1970-01-01 UTC
-  int32_t periodUs = PERIOD_NONE; // mains period, PERIOD_NONE without input
+  int64_t utcUs = 0;               // end of the cycle, microseconds since 1970-01-01 UTC
+  int32_t periodUs = PERIOD_NONE;  // mains period, PERIOD_NONE without input
   bool operator==(const FleetReading&) const = default;
 };
 

@@ -1,0 +1,51 @@
+// tirvahub: the collector of a fleet of recorders.
+#include <mosquitto.h>
+#include <signal.h>
+#include <systemd/sd-daemon.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "hub/collector.h"
+#include "hub/hub_options.h"
+#include "hub/http_server.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void on_signal(int) { stopRequested = true; }
+
+constexpr const char* HUB_VERSION = "tirvahub 1.0";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  hub::HubOptions o;
+  std::string err;
+  if (hub::hub_options_parse(argc, argv, o, err) != 0) {
+    std::fprintf(stderr, "tirvahub: %s\n%s", err.c_str(), hub::HUB_USAGE);
+    return 2;
+  }
+  if (o.mode == hub::HubOptions::HELP) return std::fputs(hub::HUB_USAGE, stdout), 0;
+  if (o.mode == hub::HubOptions::VERSION) return std::puts(HUB_VERSION), 0;
+  struct sigaction sa = {};
+  sa.sa_handler = on_signal;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  mosquitto_lib_init();
+  hub::CollectorStats stats;
+  hub::HttpServer http;
+  if (!o.httpAddress.empty() && hub::http_start(http, o, err) != 0) {
+    std::fprintf(stderr, "tirvahub: %s\n", err.c_str());
+    mosquitto_lib_cleanup();
+    return 1;
+  }
+  sd_notify(0, "READY=1");
+  int rc = hub::collector_run(o, stopRequested, stats);
+  sd_notify(0, "STOPPING=1");
+  hub::http_stop(http);
+  mosquitto_lib_cleanup();
+  return rc;
+}
