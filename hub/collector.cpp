@@ -2,14 +2,15 @@
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
-#include "hub/hub_log.h"
-#include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "hub/hub_log.h"
 #include "hub/store.h"
 
 namespace hub {
@@ -21,13 +22,19 @@ constexpr const char* KIND_READINGS = "readings";
 constexpr const char* KIND_STATUS = "status";
 constexpr const char* KIND_ACK = "ack";
 constexpr int QOS = 1;
+constexpr int LOOP_MS = 50;
+constexpr int RECEIVE_MAXIMUM = 65535;  // the broker may have this many batches out to us
 
+// What the broker's thread and the writer share.
 struct Run {
   const HubOptions* o = nullptr;
   CollectorStats* stats = nullptr;
-  Store store;
-  Inbox inbox;
-  bool connected = false;
+  bool connected = false;  // the broker's thread only
+  std::mutex lock;         // over the rest
+  std::condition_variable wake;
+  Inbox filling;                      // arrived, not yet being written
+  std::vector<fleet::FleetAck> acks;  // committed, not yet told
+  bool stopping = false;
 };
 
 void on_connect(mosquitto* m, void* obj, int rc, int, const mosquitto_property*) {
@@ -58,19 +65,21 @@ void on_message(mosquitto*, void* obj, const mosquitto_message* msg, const mosqu
   if (!fleet::fleet_topic_split(msg->topic, r.o->mqtt.prefix, site, kind)) return;
   std::string_view payload(static_cast<const char*>(msg->payload), size_t(msg->payloadlen));
   if (kind == KIND_READINGS) {
-    if (r.inbox.readings >= INBOX_READINGS_MAX) {
-      ++r.stats->dropped;  // unacknowledged: the site sends it again
-      return;
-    }
     fleet::FleetBatch b;
     int rc = fleet::fleet_decode_batch(payload, b);
     if (rc != fleet::FLEET_OK || b.site != site) {
-      if (r.stats->refused++ < 10 || r.stats->refused % 1000 == 0)
-        hub_log(LOG_WARNING, "refused a batch on %s (%d)", msg->topic, rc);
+      uint64_t n = r.stats->refused++;
+      if (n < 10 || n % 1000 == 0) hub_log(LOG_WARNING, "refused a batch on %s (%d)", msg->topic, rc);
       return;
     }
-    r.inbox.readings += b.readings.size();
-    r.inbox.batches.push_back(std::move(b));
+    std::lock_guard<std::mutex> g(r.lock);
+    if (r.filling.readings >= INBOX_READINGS_MAX) {
+      ++r.stats->dropped;  // unacknowledged: the site sends it again
+      return;
+    }
+    r.filling.readings += b.readings.size();
+    r.filling.batches.push_back(std::move(b));
+    if (r.filling.readings >= FLUSH_READINGS) r.wake.notify_one();
   } else if (kind == KIND_STATUS) {
     fleet::FleetStatus st;
     int rc = fleet::fleet_decode_status(payload, st);
@@ -79,47 +88,91 @@ void on_message(mosquitto*, void* obj, const mosquitto_message* msg, const mosqu
       hub_log(LOG_WARNING, "refused a status on %s (%d)", msg->topic, rc);
       return;
     }
-    r.inbox.statuses.push_back(std::move(st));
+    std::lock_guard<std::mutex> g(r.lock);
+    r.filling.statuses.push_back(std::move(st));
   }
 }
 
 // After the commit: each site hears which of its batches are stored, so it can forget them.
-void send_acks(mosquitto* m, const Run& r) {
+std::vector<fleet::FleetAck> acks_of(const Inbox& in) {
   std::map<std::string, std::vector<uint64_t>> bySite;
-  for (const fleet::FleetBatch& b : r.inbox.batches) bySite[b.site].push_back(b.seq);
-  for (auto& [site, seqs] : bySite) {
-    std::string topic = fleet::fleet_topic(r.o->mqtt.prefix, site, KIND_ACK);
-    std::string text = fleet::fleet_encode_ack({site, seqs});
+  for (const fleet::FleetBatch& b : in.batches) bySite[b.site].push_back(b.seq);
+  std::vector<fleet::FleetAck> out;
+  for (auto& [site, seqs] : bySite) out.push_back({site, std::move(seqs)});
+  return out;
+}
+
+void send_acks(mosquitto* m, Run& r) {
+  std::vector<fleet::FleetAck> acks;
+  {
+    std::lock_guard<std::mutex> g(r.lock);
+    acks.swap(r.acks);
+  }
+  // Acks for a broker that went away are lost; the sites send again, which changes nothing.
+  for (const fleet::FleetAck& a : acks) {
+    std::string topic = fleet::fleet_topic(r.o->mqtt.prefix, a.site, KIND_ACK);
+    std::string text = fleet::fleet_encode_ack(a);
     mosquitto_publish_v5(m, nullptr, topic.c_str(), int(text.size()), text.data(), QOS, false, nullptr);
   }
 }
 
-bool store_connect(Run& r) {
-  if (store_ok(r.store)) return true;
-  if (store_open(r.store, r.o->db) != STORE_OK) return false;
-  if (store_migrate(r.store) != STORE_OK) {
-    store_close(r.store);
+bool store_connect(Store& s, const std::string& db) {
+  if (store_ok(s)) return true;
+  if (store_open(s, db) != STORE_OK) return false;
+  if (store_migrate(s) != STORE_OK) {
+    store_close(s);
     return false;
   }
   hub_log(LOG_INFO, "PostgreSQL connected, schema version %d", SCHEMA_VERSION);
   return true;
 }
 
-bool flush(mosquitto* m, Run& r) {
-  if (r.inbox.empty()) return true;
-  if (!store_connect(r)) return false;
-  if (store_write(r.store, r.inbox) != STORE_OK) {
-    ++r.stats->failures;
-    hub_log(LOG_ERR, "PostgreSQL: %s", r.store.error.c_str());
-    if (!store_ok(r.store)) store_close(r.store);
-    return false;
+// Moves what arrived into the batch being written; what would overflow it stays
+// unacknowledged, for the sites to send again.
+void take_in(Run& r, Inbox& into) {
+  for (auto& b : r.filling.batches) {
+    if (into.readings >= INBOX_READINGS_MAX) {
+      ++r.stats->dropped;
+      continue;
+    }
+    into.readings += b.readings.size();
+    into.batches.push_back(std::move(b));
   }
-  ++r.stats->commits;
-  r.stats->batches += r.inbox.batches.size();
-  r.stats->readings += r.inbox.readings;
-  send_acks(m, r);
-  r.inbox.clear();
-  return true;
+  for (auto& s : r.filling.statuses) into.statuses.push_back(std::move(s));
+  r.filling.clear();
+}
+
+// The writer: a transaction every FLUSH_INTERVAL_MS (sooner when much came), with the
+// broker's thread reading on meanwhile.
+void writer(Run& r, Store& store) {
+  Inbox writing;
+  auto next = Clock::now();
+  bool last = false;
+  while (!last) {
+    {
+      std::unique_lock<std::mutex> g(r.lock);
+      r.wake.wait_until(g, next, [&] { return r.stopping || r.filling.readings >= FLUSH_READINGS; });
+      last = r.stopping;
+      take_in(r, writing);
+    }
+    auto start = Clock::now();
+    next = start + std::chrono::milliseconds(FLUSH_INTERVAL_MS);
+    if (writing.empty()) continue;
+    if (!store_connect(store, r.o->db) || store_write(store, writing) != STORE_OK) {
+      ++r.stats->failures;
+      hub_log(LOG_ERR, "PostgreSQL: %s", store.error.c_str());
+      if (!store_ok(store)) store_close(store);
+      next = start + std::chrono::milliseconds(RETRY_MS);
+      continue;
+    }
+    ++r.stats->commits;
+    r.stats->batches += writing.batches.size();
+    r.stats->readings += writing.readings;
+    std::vector<fleet::FleetAck> acks = acks_of(writing);
+    writing.clear();
+    std::lock_guard<std::mutex> g(r.lock);
+    for (auto& a : acks) r.acks.push_back(std::move(a));
+  }
 }
 
 struct MosquittoOwner {
@@ -135,8 +188,9 @@ int collector_run(const HubOptions& o, const std::atomic<bool>& stop, CollectorS
   Run r;
   r.o = &o;
   r.stats = &stats;
-  if (!store_connect(r)) {
-    hub_log(LOG_ERR, "PostgreSQL: %s", r.store.error.c_str());
+  Store store;
+  if (!store_connect(store, o.db)) {
+    hub_log(LOG_ERR, "PostgreSQL: %s", store.error.c_str());
     return 1;
   }
   bool persistent = !o.clientId.empty();
@@ -145,6 +199,7 @@ int collector_run(const HubOptions& o, const std::atomic<bool>& stop, CollectorS
   mosquitto* m = mo.m;
   if (!m) return 1;
   mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+  mosquitto_int_option(m, MOSQ_OPT_RECEIVE_MAXIMUM, RECEIVE_MAXIMUM);
   mosquitto_connect_v5_callback_set(m, on_connect);
   mosquitto_disconnect_v5_callback_set(m, on_disconnect);
   mosquitto_message_v5_callback_set(m, on_message);
@@ -165,32 +220,35 @@ int collector_run(const HubOptions& o, const std::atomic<bool>& stop, CollectorS
   int rc = mosquitto_connect_bind_v5(m, o.mqtt.host.c_str(), o.mqtt.port, KEEPALIVE_SEC, nullptr, props);
   if (rc != MOSQ_ERR_SUCCESS)
     hub_log(LOG_WARNING, "broker %s:%d: %s; trying again", o.mqtt.host.c_str(), o.mqtt.port, mosquitto_strerror(rc));
-  auto nextFlush = Clock::now(), lastTry = Clock::now();
+  std::thread writing([&] { writer(r, store); });
+  auto lastTry = Clock::now();
   bool linked = rc == MOSQ_ERR_SUCCESS;
   while (!stop.load()) {
     if (linked) {
-      rc = mosquitto_loop(m, FLUSH_INTERVAL_MS / 5, 1);
+      rc = mosquitto_loop(m, LOOP_MS, 1);
       if (rc != MOSQ_ERR_SUCCESS) linked = false, lastTry = Clock::now();
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(FLUSH_INTERVAL_MS / 5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(LOOP_MS));
       if (Clock::now() - lastTry > std::chrono::milliseconds(RETRY_MS)) {
         lastTry = Clock::now();
         linked = mosquitto_reconnect(m) == MOSQ_ERR_SUCCESS;
       }
     }
-    auto now = Clock::now();
-    if (now < nextFlush && r.inbox.readings < FLUSH_READINGS) continue;
-    // Acks for a broker that went away are lost; the sites send again, which changes nothing.
-    bool stored = flush(m, r);
-    nextFlush = now + std::chrono::milliseconds(stored ? FLUSH_INTERVAL_MS : RETRY_MS);
+    if (linked) send_acks(m, r);
   }
-  flush(m, r);
+  {
+    std::lock_guard<std::mutex> g(r.lock);
+    r.stopping = true;
+  }
+  r.wake.notify_one();
+  writing.join();
   if (linked) {
-    mosquitto_loop(m, 100, 1);
+    send_acks(m, r);
+    mosquitto_loop(m, LOOP_MS, 1);
     mosquitto_disconnect_v5(m, 0, nullptr);
   }
   mosquitto_property_free_all(&props);
-  store_close(r.store);
+  store_close(store);
   return 0;
 }
 

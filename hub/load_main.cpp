@@ -28,6 +28,7 @@ using namespace fleet;
 
 constexpr int TICK_MS = 10;
 constexpr int32_t PERIOD_US = 20000;
+constexpr size_t DELAY_MS_MAX = 600000;
 
 int64_t wall_us() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -40,9 +41,9 @@ int64_t mono_ms() {
 
 struct Site {
   FleetOutbox outbox;
-  std::map<uint64_t, int64_t> oldestUs;  // seq -> its first reading's moment
-  int64_t nextUs = 0;                    // moment of the next reading
-  int64_t publishUs = 0;                 // when the next batch goes
+  std::map<uint64_t, std::vector<int64_t>> momentsUs;  // seq -> its readings' moments
+  int64_t nextUs = 0;                                  // moment of the next reading
+  int64_t publishUs = 0;                               // when the next batch goes
   uint64_t made = 0, acked = 0;
 };
 
@@ -51,7 +52,7 @@ struct Link {
   std::mutex lock;  // over sites, delays
   std::vector<Site*> sites;
   std::map<std::string, Site*> byName;
-  std::vector<int64_t> delaysMs;
+  std::vector<uint64_t> delayMs = std::vector<uint64_t>(DELAY_MS_MAX + 1);  // readings by ms to their ack
   std::atomic<bool> up{false};
   std::string prefix;
 };
@@ -82,15 +83,11 @@ void on_message(mosquitto*, void* obj, const mosquitto_message* msg, const mosqu
   if (it == l.byName.end()) return;
   Site& s = *it->second;
   for (uint64_t seq : a.seqs) {
-    auto o = s.oldestUs.find(seq);
-    if (o == s.oldestUs.end()) continue;
-    for (const OutboxEntry& e : s.outbox.entries)
-      if (e.seq == seq) {
-        s.acked += e.readings;
-        break;
-      }
-    l.delaysMs.push_back((now - o->second) / 1000);
-    s.oldestUs.erase(o);
+    auto o = s.momentsUs.find(seq);
+    if (o == s.momentsUs.end()) continue;
+    s.acked += o->second.size();
+    for (int64_t t : o->second) ++l.delayMs[std::min(DELAY_MS_MAX, size_t(std::max<int64_t>(0, (now - t) / 1000)))];
+    s.momentsUs.erase(o);
   }
   outbox_acked(s.outbox, a.seqs);
 }
@@ -181,9 +178,10 @@ int main(int argc, char** argv) {
           s->publishUs += 1000000;
           if (!rs.empty()) {
             s->made += rs.size();
-            int64_t first = rs.front().utcUs;
+            std::vector<int64_t> moments;
+            for (const FleetReading& x : rs) moments.push_back(x.utcUs);
             uint64_t seq = outbox_add(s->outbox, std::move(rs));
-            s->oldestUs[seq] = first;
+            s->momentsUs[seq] = std::move(moments);
           }
         }
         if (!s->outbox.entries.empty()) pending = true;
@@ -201,21 +199,25 @@ int main(int argc, char** argv) {
   }
   (void)lastSendMs;
   uint64_t made = 0, acked = 0;
-  std::vector<int64_t> delays;
+  std::vector<uint64_t> delays(DELAY_MS_MAX + 1);
   for (auto& l : ls) {
     mosquitto_disconnect_v5(l->m, 0, nullptr);
     mosquitto_loop_stop(l->m, false);
     std::lock_guard<std::mutex> g(l->lock);
     for (Site* s : l->sites) made += s->made, acked += s->acked;
-    delays.insert(delays.end(), l->delaysMs.begin(), l->delaysMs.end());
+    for (size_t i = 0; i <= DELAY_MS_MAX; ++i) delays[i] += l->delayMs[i];
     mosquitto_destroy(l->m);
   }
-  std::sort(delays.begin(), delays.end());
-  auto pct = [&](double p) { return delays.empty() ? -1 : delays[size_t(p * double(delays.size() - 1))]; };
+  auto pct = [&](double p) {
+    uint64_t want = uint64_t(std::ceil(p * double(acked))), seen = 0;
+    for (size_t i = 0; i <= DELAY_MS_MAX; ++i)
+      if ((seen += delays[i]) >= want && want > 0) return int64_t(i);
+    return int64_t(-1);
+  };
   std::printf("sites %d rate %d seconds %d\nreadings made %llu acknowledged %llu\n", sites, rate, seconds,
               (unsigned long long)made, (unsigned long long)acked);
-  std::printf("batch delay ms p50 %lld p99 %lld max %lld\n", (long long)pct(0.5), (long long)pct(0.99),
-              (long long)pct(1.0));
+  std::printf("delay from a reading's moment to its acknowledgement, ms: p50 %lld p99 %lld max %lld\n",
+              (long long)pct(0.5), (long long)pct(0.99), (long long)pct(1.0));
   mosquitto_lib_cleanup();
   return made == acked ? 0 : 1;
 }
