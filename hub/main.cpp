@@ -12,9 +12,9 @@
 
 namespace {
 
-std::atomic<bool> stopRequested{false};
+std::atomic<bool> g_stopRequested{false};
 
-void on_signal(int) { stopRequested = true; }
+void on_signal(int) { g_stopRequested = true; }
 
 constexpr const char* HUB_VERSION = "tirvahub 1.0";
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   sd_notify(0, "READY=1");
-  int rc = hub::collector_run(o, stopRequested, stats);
+  int rc = hub::collector_run(o, g_stopRequested, stats);
   sd_notify(0, "STOPPING=1");
   hub::http_stop(http);
   mosquitto_lib_cleanup();

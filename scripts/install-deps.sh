@@ -13,8 +13,9 @@ packages=(
   tmux xvfb xdotool x11-apps imagemagick
   shapelib
   libmicrohttpd-dev libsystemd-dev systemd prometheus
+  mosquitto mosquitto-clients libmosquitto-dev postgresql libpq-dev chromium
   libcairo2-dev libfontconfig-dev fonts-dejavu-core librsvg2-bin poppler-utils
-  python3 time procps
+  python3 time procps curl
   clang-format clang-tidy
   chromium fonts-dejavu-core
 )
@@ -50,3 +51,9 @@ if [[ " ${missing[*]} " == *" prometheus "* ]] && [ -d /run/systemd/system ]; th
   echo "install-deps: prometheus.service now runs on :9090; the tests do not need it" \
     "(sudo systemctl disable --now prometheus)"
 fi
+# So do mosquitto's and PostgreSQL's: the tests start brokers and clusters of their own.
+for svc in mosquitto postgresql; do
+  if [[ " ${missing[*]} " == *" $svc "* ]] && [ -d /run/systemd/system ]; then
+    echo "install-deps: $svc.service now runs; the tests do not need it (sudo systemctl disable --now $svc)"
+  fi
+done
