@@ -59,6 +59,28 @@ TEST(SourceChoice, ParsesSimAndReplay) {
   }
 }
 
+TEST(SourceChoice, KindsAreNamedByTheirPrefixAndListedWhenUnknown) {
+  struct Case {
+    const char* text;
+    const char* kind;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"sim", "sim"},        {"sim:uk", "sim"},    {"simx", nullptr},       {"replay", nullptr},
+      {"replay:", "replay"}, {"audio:x", "audio"}, {"alsa:hw:1,0", "alsa"}, {"serial:/dev/ttyS0", "serial"},
+      {"Sim", nullptr},      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const tsr::SourceKind* k = tsr::source_kind_named(c.text);
+    EXPECT_EQ(std::string(k ? k->name : "none"), c.kind ? c.kind : "none") << c.text;
+  }
+  tsr::SourceChoice s;
+  std::string err;
+  EXPECT_EQ(tsr::source_parse("sim:uk", s, &err), -1);
+  EXPECT_EQ(err,
+            "unknown source sim:uk (sim[:stress|:gb][:SEED], replay:FILE[:SPEED], audio:FILE[:START], alsa:DEVICE "
+            "or serial:DEVICE[:BAUD])");
+}
+
 TEST(ReplaySource, FollowsTheFileAtItsPaceSpeedTimesFasterAndStartsAgain) {
   // Ticks 1000, 1002, 1004 lie at 54925.5, 55035.3 and 55145.2 ms of the day.
   std::vector<FreqRecord> recs = {{1000, 20010}, {1002, PERIOD_NO_VOLTAGE}, {1004, 20020}};
