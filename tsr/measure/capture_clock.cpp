@@ -45,7 +45,9 @@ void clock_restart(CaptureClock& c) {
   c.everMeasured = ever;
 }
 
-void clock_observe(CaptureClock& c, double t, double frames) {
+void clock_observe(CaptureClock& c, HostTime moment, double frames) {
+  // The fit works in the clock's seconds.
+  const double t = moment.time_since_epoch().count();
   double offset = t - frames / c.nominalRate;
   if (c.open && t - c.windowStart >= CLOCK_WINDOW_SEC) close_window(c);
   if (!c.open) {
@@ -62,11 +64,13 @@ bool clock_measured(const CaptureClock& c) { return c.windows.size() >= CLOCK_MI
 
 double clock_ppm(const CaptureClock& c) { return clock_measured(c) ? -c.slope * 1e6 : c.lastPpm; }
 
-double clock_span(const CaptureClock& c) { return c.windows.size() < 2 ? 0 : c.windows.back().t - c.windows.front().t; }
+HostSeconds clock_span(const CaptureClock& c) {
+  return HostSeconds{c.windows.size() < 2 ? 0 : c.windows.back().t - c.windows.front().t};
+}
 
-double clock_time_of(const CaptureClock& c, double frame) {
+HostTime clock_time_of(const CaptureClock& c, double frame) {
   // t - frame / rate = intercept + slope t
-  return (c.intercept + frame / c.nominalRate) / (1.0 - c.slope);
+  return HostTime{HostSeconds{(c.intercept + frame / c.nominalRate) / (1.0 - c.slope)}};
 }
 
 }  // namespace tsr

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "tsr/measure/host_time.h"
+
 namespace tsr {
 
 constexpr double CLOCK_WINDOW_SEC = 0.5;
@@ -38,15 +40,15 @@ struct CaptureClock {
 void clock_init(CaptureClock& c, double nominalRate);
 // A new stream (after an overrun or a reopen): frames count from 0 again.
 void clock_restart(CaptureClock& c);
-// At moment t (s) the card had captured frames.
-void clock_observe(CaptureClock& c, double t, double frames);
+// At moment t the card had captured frames.
+void clock_observe(CaptureClock& c, HostTime t, double frames);
 bool clock_measured(const CaptureClock& c);
 // The card's clock against the system clock, ppm (+: it runs fast); the last measured
 // value while a new stream is being measured, 0 before any.
 double clock_ppm(const CaptureClock& c);
-// Seconds the measurement rests on.
-double clock_span(const CaptureClock& c);
-// The moment frame was captured, s.
-double clock_time_of(const CaptureClock& c, double frame);
+// How long the measurement rests on.
+HostSeconds clock_span(const CaptureClock& c);
+// The moment frame was captured.
+HostTime clock_time_of(const CaptureClock& c, double frame);
 
 }  // namespace tsr

@@ -7,8 +7,6 @@ constexpr double FIRST_READ_SEC = 0.25;   // read at first: what a card can have
 constexpr double PACED_GROWTH = 3.0;      // between polls a paced device grows no faster ...
 constexpr double PACED_SLACK_SEC = 0.05;  // ... than this, plus a few pointer periods
 
-double seconds_of(HostTime t) { return t.time_since_epoch().count(); }
-
 }  // namespace
 
 void alsa_pace_restart(AlsaPace& p, HostTime now) {
@@ -28,7 +26,7 @@ long alsa_read_budget(AlsaPace& p, long avail, HostTime stamp, HostTime now) {
     p.prevPoll = now;
     p.prevCaptured = captured;
     if (paced) {
-      clock_observe(p.clock, seconds_of(stamp), captured);
+      clock_observe(p.clock, stamp, captured);
       double firstMax = p.rate * ((now - p.streamStart).count() + FIRST_READ_SEC);
       return first && double(avail) > firstMax ? long(firstMax) : avail;
     }
@@ -42,7 +40,7 @@ long alsa_read_budget(AlsaPace& p, long avail, HostTime stamp, HostTime now) {
 
 HostTime alsa_time_of(const AlsaPace& p, double frame) {
   if (p.unpaced) return p.paceStart + HostSeconds{(frame - double(p.paceBase)) / p.rate};
-  return HostTime{HostSeconds{clock_time_of(p.clock, frame)}};
+  return clock_time_of(p.clock, frame);
 }
 
 }  // namespace tsr

@@ -91,7 +91,7 @@ class AlsaSource : public Source {
     std::snprintf(b, sizeof b,
                   "capture clock %+.1f ppm against the system clock (over %.1f s, measured on while "
                   "recording)%s",
-                  ppm, clock_span(pace_.clock),
+                  ppm, clock_span(pace_.clock).count(),
                   std::fabs(ppm) > MAX_CORRECTION_PPM ? ", too far off to be corrected" : "");
     return what + b;
   }

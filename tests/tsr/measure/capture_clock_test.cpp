@@ -26,13 +26,14 @@ TEST(CaptureClock, MeasuresTheCardsClockThroughLateWakeUpsAndCoarsePointers) {
     for (double t = 0; t < 600; t += 0.02) {                                       // the ten minutes the fit spans
       double at = t + (card.lateMs > 0 ? std::min(late(rng), 50.0) / 1000.0 : 0);  // late by ms
       double frames = std::floor(at * rate / card.period) * card.period;
-      tsr::clock_observe(c, start + at, frames);
+      tsr::clock_observe(c, tsr::HostTime{tsr::HostSeconds{start + at}}, frames);
       if (t > 2.5) { ASSERT_TRUE(tsr::clock_measured(c)); }
     }
     EXPECT_NEAR(tsr::clock_ppm(c), card.ppm, 1.0) << card.ppm << " ppm, late " << card.lateMs;
     // The moment of a frame, within a period of the card's pointer.
     double frame = 590.0 * rate;
-    EXPECT_NEAR(tsr::clock_time_of(c, frame), start + 590.0, 0.0005 + card.period / 48000.0) << card.ppm;
+    EXPECT_NEAR(tsr::clock_time_of(c, frame).time_since_epoch().count(), start + 590.0, 0.0005 + card.period / 48000.0)
+        << card.ppm;
     // A new stream counts from 0 again; the measured error is kept until it is measured anew.
     tsr::clock_restart(c);
     EXPECT_FALSE(tsr::clock_measured(c));
