@@ -63,18 +63,30 @@ static_assert(sizeof(ResidentParams) == RES_PARAM_BYTES);
 
 // The parameter words in the order of the settings file and of every transfer, each with
 // its get and set function and its place in ResidentParams (and in Settings).
+// The values the service program's parameters window can give each word: thresholds
+// 25..100 Hz, a calibration of at most 0.5 Hz either way, deviations and cut-offs below
+// 50 Hz; the rates take any count.
 struct ResidentParamWord {
   uint8_t get, set;
   size_t offset;
+  const char* name;
+  int32_t lowest, highest;  // the calibration's word read as signed
 };
+constexpr int32_t RES_PERIOD_OF_100_HZ = 10000, RES_PERIOD_OF_25_HZ = 40000;
+constexpr int32_t RES_CALIBRATION_LIMIT = 199;  // 0.5 Hz
+constexpr int32_t RES_DEVIATION_LIMIT = 19999;
 constexpr ResidentParamWord RES_PARAM_WORDS[RES_PARAM_COUNT] = {
-    {RES_GET_DEVIATION, RES_SET_DEVIATION, offsetof(ResidentParams, deviationUs)},
-    {RES_GET_UPPER, RES_SET_UPPER, offsetof(ResidentParams, upperThrPeriod)},
-    {RES_GET_LOWER, RES_SET_LOWER, offsetof(ResidentParams, lowerThrPeriod)},
-    {RES_GET_RATE_OUT, RES_SET_RATE_OUT, offsetof(ResidentParams, rateOutCycles)},
-    {RES_GET_RATE_IN, RES_SET_RATE_IN, offsetof(ResidentParams, rateInCycles)},
-    {RES_GET_CALIBRATION, RES_SET_CALIBRATION, offsetof(ResidentParams, calibrationUs)},
-    {RES_GET_NOISE_CUT, RES_SET_NOISE_CUT, offsetof(ResidentParams, noiseCutUs)},
+    {RES_GET_DEVIATION, RES_SET_DEVIATION, offsetof(ResidentParams, deviationUs), "deviationUs", 0,
+     RES_DEVIATION_LIMIT},
+    {RES_GET_UPPER, RES_SET_UPPER, offsetof(ResidentParams, upperThrPeriod), "upperThrPeriod", RES_PERIOD_OF_100_HZ,
+     RES_PERIOD_OF_25_HZ},
+    {RES_GET_LOWER, RES_SET_LOWER, offsetof(ResidentParams, lowerThrPeriod), "lowerThrPeriod", RES_PERIOD_OF_100_HZ,
+     RES_PERIOD_OF_25_HZ},
+    {RES_GET_RATE_OUT, RES_SET_RATE_OUT, offsetof(ResidentParams, rateOutCycles), "rateOutCycles", 0, UINT16_MAX},
+    {RES_GET_RATE_IN, RES_SET_RATE_IN, offsetof(ResidentParams, rateInCycles), "rateInCycles", 0, UINT16_MAX},
+    {RES_GET_CALIBRATION, RES_SET_CALIBRATION, offsetof(ResidentParams, calibrationUs), "calibrationUs",
+     -RES_CALIBRATION_LIMIT, RES_CALIBRATION_LIMIT},
+    {RES_GET_NOISE_CUT, RES_SET_NOISE_CUT, offsetof(ResidentParams, noiseCutUs), "noiseCutUs", 0, RES_DEVIATION_LIMIT},
 };
 
 // TIRVA_.INI: eighteen 16-bit little-endian words, the file being the record's bytes.

@@ -75,6 +75,26 @@ rc=$?
 set -e
 [ $rc -eq 1 ] || fail "--stop without a recorder: $rc"
 
+# Words the service program could not have set are replaced and named; a TIRVA_.INI the
+# recorder may not read is named as such, not as missing.
+printf '\x00\x00\x92\x1a\x65\x4f\x01\x00\x03\x00\x00\x00\x00\x00' >"$inst/TIRVA_.INI"  # upper 6802 us: 147 Hz
+"$tsr" --dir "$inst" --detach --pidfile "$work/tsr.pid" 2>"$work/range.err" || fail "detach: $(cat "$work/range.err")"
+answers "$inst" || fail "recorder with words out of range does not answer"
+[ "$("$tsr" --call 12 --dir "$inst")" = "AL=FF BX=4E20 CX=0000" ] || fail "upper threshold out of range kept"
+"$tsr" --stop --dir "$inst" --pidfile "$work/tsr.pid" 2>/dev/null || fail "--stop"
+grep -q "out of range and replaced by defaults: upperThrPeriod=6802 (10000..40000)" "$work/range.err" ||
+  fail "start line: $(cat "$work/range.err")"
+chmod 000 "$inst/TIRVA_.INI"
+unprivileged=()
+[ "$(id -u)" != 0 ] || unprivileged=(setpriv --bounding-set=-dac_override,-dac_read_search)
+"${unprivileged[@]}" "$tsr" --dir "$inst" --detach --pidfile "$work/tsr.pid" 2>"$work/denied.err" ||
+  fail "detach: $(cat "$work/denied.err")"
+answers "$inst" || fail "recorder without a readable TIRVA_.INI does not answer"
+"$tsr" --stop --dir "$inst" --pidfile "$work/tsr.pid" 2>/dev/null || fail "--stop"
+grep -q "parameters default (cannot read TIRVA_.INI: Permission denied; a reading every cycle)" "$work/denied.err" ||
+  fail "start line: $(cat "$work/denied.err")"
+rm -f "$inst/TIRVA_.INI"
+
 # Its socket file replaced: --stop still finds the recorder, by its folder lock.
 "$tsr" --dir "$inst" --detach --pidfile "$work/tsr.pid" 2>/dev/null || fail "detach again"
 pid=$(cat "$work/tsr.pid")

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace tsr {
@@ -55,7 +56,7 @@ ResidentParams params_from_ini(const uint8_t* bytes, size_t n, const ResidentPar
   return p;
 }
 
-int params_load(const std::string& installDir, const ResidentParams& base, ResidentParams& params) {
+int params_load(const std::string& installDir, const ResidentParams& base, ResidentParams& params, int* readErrno) {
   params = base;
   std::string path = find_ini(installDir);
   if (path.empty()) return PARAMS_NO_FILE;
@@ -64,7 +65,10 @@ int params_load(const std::string& installDir, const ResidentParams& base, Resid
   if (stat(path.c_str(), &st) != 0) return PARAMS_NO_FILE;
   if (!S_ISREG(st.st_mode)) return PARAMS_NOT_A_FILE;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return PARAMS_NO_FILE;
+  if (fd < 0) {
+    if (readErrno) *readErrno = errno;
+    return errno == ENOENT ? PARAMS_NO_FILE : PARAMS_UNREADABLE;
+  }
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return PARAMS_NOT_A_FILE;
@@ -73,12 +77,32 @@ int params_load(const std::string& installDir, const ResidentParams& base, Resid
   size_t have = 0;
   while (have < sizeof buf) {
     ssize_t n = read(fd, buf + have, sizeof buf - have);
-    if (n <= 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (readErrno) *readErrno = errno;
+      close(fd);
+      return PARAMS_UNREADABLE;
+    }
+    if (n == 0) break;
     have += size_t(n);
   }
   close(fd);
   params = params_from_ini(buf, have, base);
   return PARAMS_LOADED;
+}
+
+std::string params_check(ResidentParams& params, const ResidentParams& base) {
+  std::string replaced;
+  for (int w = 0; w < RES_PARAM_COUNT; ++w) {
+    const ResidentParamWord& r = RES_PARAM_WORDS[w];
+    uint16_t word = params_word(params, w);
+    int32_t v = r.lowest < 0 ? int32_t(int16_t(word)) : int32_t(word);
+    if (v >= r.lowest && v <= r.highest) continue;
+    params_set_word(params, w, params_word(base, w));
+    replaced += std::string(replaced.empty() ? "" : ", ") + r.name + "=" + std::to_string(v) + " (" +
+                std::to_string(r.lowest) + ".." + std::to_string(r.highest) + ")";
+  }
+  return replaced;
 }
 
 }  // namespace tsr

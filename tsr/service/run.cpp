@@ -54,10 +54,21 @@ std::string install_dir(const Options& o) {
   return r;
 }
 
-const char* params_origin(int loaded) {
-  switch (loaded) {
-    case PARAMS_LOADED: return "from TIRVA_.INI";
+// Where the parameters came from, for the start line.
+struct ParamsOrigin {
+  int loaded = PARAMS_NO_FILE;
+  int readErrno = 0;
+  std::string replaced;  // words out of range, replaced by defaults
+};
+
+std::string params_origin(const ParamsOrigin& o) {
+  switch (o.loaded) {
+    case PARAMS_LOADED:
+      return o.replaced.empty() ? "from TIRVA_.INI"
+                                : "from TIRVA_.INI, but out of range and replaced by defaults: " + o.replaced;
     case PARAMS_NOT_A_FILE: return "default (TIRVA_.INI is not a file: a reading every cycle)";
+    case PARAMS_UNREADABLE:
+      return std::string("default (cannot read TIRVA_.INI: ") + std::strerror(o.readErrno) + "; a reading every cycle)";
     default: return "default (no TIRVA_.INI: a reading every cycle)";
   }
 }
@@ -292,8 +303,8 @@ int write_pid_file(PidFile& file, const std::string& path, int pid) {
 }
 
 // Serves and records until a stop signal or the recording's end: 0, or the start's status.
-int serve(const Options& o, const std::string& dir, const ResidentParams& params, int loaded, Source& src,
-          Recorder& rec, StartReport& start) {
+int serve(const Options& o, const std::string& dir, const ResidentParams& params, const ParamsOrigin& origin,
+          Source& src, Recorder& rec, StartReport& start) {
   ServedSocket socket;
   if (int status = open_socket(socket, dir); status != 0) return status;
   int pid = int(getpid());
@@ -308,8 +319,12 @@ int serve(const Options& o, const std::string& dir, const ResidentParams& params
   src.say = say_of_source;
   // A sound card's clock is measured during the first cycles; the line says how it runs.
   record_first(rec, src, clock, metrics.server);
-  const char* ends = o.detach ? "" : src.delivery() == RECORDING ? "; ends with the recording" : "; Ctrl+C ends";
-  log_notice("recording into " + rec.dDir + " from " + src.describe() + ", parameters " + params_origin(loaded) +
+  // Ctrl+C only reaches a recorder started from a terminal, not one of systemd's.
+  const char* ends = o.detach                      ? ""
+                     : src.delivery() == RECORDING ? "; ends with the recording"
+                     : isatty(STDIN_FILENO)        ? "; Ctrl+C ends"
+                                                   : "";
+  log_notice("recording into " + rec.dDir + " from " + src.describe() + ", parameters " + params_origin(origin) +
              (o.detach ? "; pid " + std::to_string(pid) : "") + ends);
   metrics_publish(metrics.server, snapshot_of(rec, src));
   start.running();
@@ -352,7 +367,9 @@ int run_recorder(const Options& o) {
     return 2;
   }
   ResidentParams params;
-  int loaded = params_load(dir, RES_DEFAULT_PARAMS, params);
+  ParamsOrigin origin;
+  origin.loaded = params_load(dir, RES_DEFAULT_PARAMS, params, &origin.readErrno);
+  origin.replaced = params_check(params, RES_DEFAULT_PARAMS);
   if (o.detach) {
     int parentStatus = detach_begin(&start.fd);
     if (parentStatus >= 0) {
@@ -362,7 +379,7 @@ int run_recorder(const Options& o) {
     }
   }
   Recorder rec;
-  start.status = serve(o, dir, params, loaded, *src, rec, start);
+  start.status = serve(o, dir, params, origin, *src, rec, start);
   if (start.status != 0) return start.status;
   // Readings that could not be written are lost with the process.
   log_write(rec.buffer.empty() ? LOG_PRIORITY_NOTICE : LOG_PRIORITY_WARNING, run_summary(rec, *src));
@@ -395,6 +412,7 @@ int run_make_history(const Options& o) {
   }
   ResidentParams params;
   params_load(dir, RES_DEFAULT_PARAMS, params);
+  params_check(params, RES_DEFAULT_PARAMS);
   // Today as the recorder stamps it, so that the history never reaches its current day file.
   pc::LocalTime now = pc::clock_now();
   std::string err;

@@ -95,4 +95,29 @@ TEST(RecorderParams, AnEntryThatIsNoFileGivesTheDefaults) {
   }
 }
 
+// Words the service program could not have set are replaced by the defaults and named;
+// the edges of each range are kept.
+TEST(RecorderParams, WordsOutOfRangeAreReplacedAndNamed) {
+  const ResidentParams d = RES_DEFAULT_PARAMS;
+  struct Case {
+    ResidentParams in, out;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{408, 10000, 40000, 65535, 0, -199, 19999}, {408, 10000, 40000, 65535, 0, -199, 19999}, ""},
+      {{0, 6802, 1828, 5, 5, 199, 0},
+       {0, d.upperThrPeriod, d.lowerThrPeriod, 5, 5, 199, 0},
+       "upperThrPeriod=6802 (10000..40000), lowerThrPeriod=1828 (10000..40000)"},
+      {{20000, 20000, 40001, 1, 1, 200, 65535},
+       {d.deviationUs, 20000, d.lowerThrPeriod, 1, 1, d.calibrationUs, d.noiseCutUs},
+       "deviationUs=20000 (0..19999), lowerThrPeriod=40001 (10000..40000), calibrationUs=200 (-199..199), "
+       "noiseCutUs=65535 (0..19999)"},
+  };
+  for (const Case& c : cases) {
+    ResidentParams p = c.in;
+    EXPECT_EQ(tsr::params_check(p, d), c.named);
+    EXPECT_TRUE(same(p, c.out)) << c.named;
+  }
+}
+
 }  // namespace
