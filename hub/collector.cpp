@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/fleet_credentials.h"
 #include "hub/hub_log.h"
 #include "hub/store.h"
 
@@ -205,7 +206,7 @@ int collector_run(const HubOptions& o, const std::atomic<bool>& stop, CollectorS
   mosquitto_message_v5_callback_set(m, on_message);
   if (!o.credentialsFile.empty()) {
     std::string user, password, err;
-    if (hub_read_credentials(o.credentialsFile, user, password, err) != 0) {
+    if (fleet::fleet_read_credentials(o.credentialsFile, user, password, err) != 0) {
       hub_log(LOG_ERR, "%s", err.c_str());
       return 1;
     }

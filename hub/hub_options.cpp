@@ -2,12 +2,10 @@
 
 #include <getopt.h>
 #include <libpq-fe.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace hub {
 
@@ -117,24 +115,6 @@ int hub_options_parse(int argc, char* const* argv, HubOptions& o, std::string& e
   if (conninfo_has_password(o.db, err)) return -1;
   if (o.mqtt.tls && o.caFile.empty()) {
     err = "mqtts:// needs --ca-file";
-    return -1;
-  }
-  return 0;
-}
-
-int hub_read_credentials(const std::string& path, std::string& user, std::string& password, std::string& err) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    err = path + ": " + std::strerror(errno);
-    return -1;
-  }
-  if (st.st_mode & (S_IRWXG | S_IRWXO)) {
-    err = path + ": others may read it; chmod 600 it";
-    return -1;
-  }
-  std::ifstream in(path);
-  if (!std::getline(in, user) || !std::getline(in, password) || user.empty()) {
-    err = path + ": needs the user name and the password, one a line";
     return -1;
   }
   return 0;

@@ -23,7 +23,4 @@ struct HubOptions {
 int hub_options_parse(int argc, char* const* argv, HubOptions& o, std::string& err);
 extern const char* const HUB_USAGE;
 
-// "user\npassword\n" from a file only its owner can read; -1 with err otherwise.
-int hub_read_credentials(const std::string& path, std::string& user, std::string& password, std::string& err);
-
 }  // namespace hub

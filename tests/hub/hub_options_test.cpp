@@ -1,10 +1,7 @@
 #include "hub/hub_options.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -60,25 +57,6 @@ TEST(HubOptions, CommandLinesAndWhatIsWrongWithThem) {
   EXPECT_EQ(o.httpAddress, "::1");
   EXPECT_EQ(o.httpPort, 8080);
   EXPECT_EQ(o.clientId, "c1");
-}
-
-TEST(HubOptions, CredentialsComeFromAFileOnlyItsOwnerReads) {
-  auto dir = std::filesystem::temp_directory_path() / ("hubcred" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::string path = (dir / "cred").string();
-  std::ofstream(path) << "collector\ns3cret\n";
-  std::string user, password, err;
-  chmod(path.c_str(), 0644);
-  EXPECT_EQ(hub_read_credentials(path, user, password, err), -1);
-  EXPECT_NE(err.find("chmod 600"), std::string::npos) << err;
-  chmod(path.c_str(), 0600);
-  ASSERT_EQ(hub_read_credentials(path, user, password, err), 0) << err;
-  EXPECT_EQ(user, "collector");
-  EXPECT_EQ(password, "s3cret");
-  std::ofstream(path) << "only-a-user\n";
-  EXPECT_EQ(hub_read_credentials(path, user, password, err), -1);
-  EXPECT_EQ(hub_read_credentials((dir / "none").string(), user, password, err), -1);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
