@@ -125,6 +125,52 @@ bool take_param(Options& o, const char* v, std::string* err) {
   return true;
 }
 
+bool take_publish(Options& o, const char* v, std::string* err) {
+  fleet::FleetUrl u;
+  if (fleet::fleet_url_parse(v, u) != fleet::FLEET_OK)
+    return refuse(err, "--publish takes mqtt://HOST[:PORT]/PREFIX or mqtts://HOST[:PORT]/PREFIX");
+  o.publish = u;
+  return true;
+}
+
+bool take_site(Options& o, const char* v, std::string* err) {
+  if (!fleet::fleet_site_valid(v)) return refuse(err, "--site takes up to 64 letters, digits, '-', '_' and '.'");
+  o.site = v;
+  return true;
+}
+
+bool take_station(Options& o, const char* v, std::string* err) {
+  std::string t = v;
+  if (t.size() > fleet::STATUS_VALUE_MAX) return refuse(err, "--station takes up to 200 characters");
+  for (unsigned char c : t)
+    if (c < 0x20 || c == 0x7F) return refuse(err, "--station takes no control characters");
+  o.station = t;
+  return true;
+}
+
+bool take_mqtt_ca_file(Options& o, const char* v, std::string*) {
+  o.mqttCaFile = v;
+  return true;
+}
+
+bool take_mqtt_credentials(Options& o, const char* v, std::string*) {
+  o.mqttCredentials = v;
+  return true;
+}
+
+bool take_spool(Options& o, const char* v, std::string*) {
+  o.spoolDir = v;
+  return true;
+}
+
+bool take_spool_days(Options& o, const char* v, std::string* err) {
+  long n;
+  if (!parse_number(v, 1, MAX_SPOOL_DAYS, 10, n))
+    return refuse(err, "--spool-days takes 1 to " + std::to_string(MAX_SPOOL_DAYS));
+  o.spoolDays = int(n);
+  return true;
+}
+
 struct OptionRule {
   const char* name;
   const char* needs;  // what its value is, for the message when it is missing; nullptr: none
@@ -148,6 +194,13 @@ constexpr OptionRule OPTIONS[] = {
     {"call", "FN[:BX] in hexadecimal", take_call, Options::CALL},
     {"write-ini", "a file", take_ini_file, Options::WRITE_INI},
     {"param", "NAME=VALUE", take_param},
+    {"publish", "mqtt://HOST[:PORT]/PREFIX", take_publish},
+    {"site", "a site name", take_site},
+    {"station", "a station name", take_station},
+    {"mqtt-ca-file", "a file", take_mqtt_ca_file},
+    {"mqtt-credentials", "a file", take_mqtt_credentials},
+    {"spool", "a folder", take_spool},
+    {"spool-days", "a number of days", take_spool_days},
 };
 constexpr size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
 // getopt_long's code for OPTIONS[i], clear of the short options and its own '?' and ':'.
@@ -169,6 +222,7 @@ struct GetoptTable {
 
 // The choices that only some modes and sources take; the first broken one is the message.
 bool combination_ok(const Options& o, int modes, std::string* err) {
+  bool spoolDaysGiven = o.spoolDays != SPOOL_DAYS_DEFAULT;
   SourceDelivery delivery = source_kind(o.sourceChoice.kind).delivery;
   bool simulated = o.sourceKnown && delivery == PACED;
   bool recording = o.sourceKnown && delivery == RECORDING;
@@ -184,6 +238,12 @@ bool combination_ok(const Options& o, int modes, std::string* err) {
       {o.ratePpmGiven && o.sourceKnown && !recording, "--rate-ppm goes with --source audio:FILE"},
       {o.detach && o.mode != Options::RUN, "--detach goes with running the recorder only"},
       {o.historyReplace && o.mode != Options::MAKE_HISTORY, "--replace goes with --make-history"},
+      {o.publish && o.mode != Options::RUN, "--publish goes with running the recorder only"},
+      {o.publish && o.site.empty(), "--publish needs --site NAME"},
+      {!o.publish && (!o.site.empty() || !o.station.empty() || !o.mqttCaFile.empty() || !o.mqttCredentials.empty() ||
+                      !o.spoolDir.empty() || spoolDaysGiven),
+       "--site, --station, --mqtt-ca-file, --mqtt-credentials and --spool go with --publish"},
+      {o.publish && o.publish->tls && o.mqttCaFile.empty(), "mqtts:// needs --mqtt-ca-file"},
   };
   for (const Rule& r : rules)
     if (r.broken) return refuse(err, r.message);
@@ -236,6 +296,7 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
 const char* options_usage() {
   return "usage: tirvatsr [--dir DIR] [--source SOURCE] [--nominal 50|60] [--rate-ppm X]\n"
          "                [--detach] [--pidfile FILE] [--flush-ms MS] [--metrics [ADDR:]PORT]\n"
+         "                [--publish mqtt://HOST[:PORT]/PREFIX --site NAME]\n"
          "       tirvatsr --stop [--dir DIR] [--pidfile FILE]\n"
          "       tirvatsr --make-history DAYS [--dir DIR] [--source sim[:stress|:gb][:SEED]]\n"
          "                [--replace]\n"
@@ -283,6 +344,16 @@ const char* options_usage() {
          "                       defaults of tirvamgr and the --param words, then exits\n"
          "  --param NAME=VALUE   a word of that file by its name, in decimal, e.g.\n"
          "                       deviationUs=4 or calibrationUs=-3 (a wrong NAME lists all)\n"
+         "  --publish mqtt://HOST[:PORT]/PREFIX\n"
+         "                       also sends the readings to an MQTT broker as PREFIX/SITE/readings,\n"
+         "                       with PREFIX/SITE/status; mqtts:// for TLS\n"
+         "  --site NAME          this recorder's name in the fleet (with --publish)\n"
+         "  --station TEXT       its name for people (default: the site's)\n"
+         "  --mqtt-ca-file FILE  the certificate authority of an mqtts:// broker\n"
+         "  --mqtt-credentials FILE\n"
+         "                       the broker's user name and password, one a line (chmod 600)\n"
+         "  --spool DIR          where batches wait for the collector (default DIR/spool)\n"
+         "  --spool-days N       how much the spool holds, oldest given up first (default 7)\n"
          "  --help               this text\n"
          "\n"
          "Exit status: 0 done, 1 another recorder serves DIR / none to stop / call unanswered\n"

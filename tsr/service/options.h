@@ -5,11 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "common/fleet_message.h"
 #include "common/resident_protocol.h"
 #include "tsr/service/metrics_server.h"
 #include "tsr/sources/source.h"
 
 namespace tsr {
+
+constexpr int SPOOL_DAYS_DEFAULT = 7;
 
 struct Options {
   enum Mode { RUN, STOP, MAKE_HISTORY, CALL, WRITE_INI, HELP } mode = RUN;
@@ -31,11 +34,16 @@ struct Options {
   std::string iniFile;               // --write-ini
   Settings ini = SETTINGS_DEFAULTS;  // with the --param words
   bool iniParamsGiven = false;
+  // A fleet: the readings also go to a broker.
+  std::optional<fleet::FleetUrl> publish;
+  std::string site, station, mqttCaFile, mqttCredentials, spoolDir;
+  int spoolDays = SPOOL_DAYS_DEFAULT;
 };
 
 constexpr double MAX_RATE_PPM = 10000;
 constexpr int MIN_FLUSH_MS = 20;
 constexpr int MAX_FLUSH_MS = 60000;
+constexpr int MAX_SPOOL_DAYS = 366;
 
 // 0 and the options, or -1 with a message for a command line that does not parse.
 int options_parse(int argc, const char* const* argv, Options& o, std::string* err);

@@ -23,6 +23,7 @@
 #include "tsr/service/history.h"
 #include "tsr/service/log.h"
 #include "tsr/service/metrics_server.h"
+#include "tsr/service/publisher.h"
 #include "tsr/record/recorder.h"
 #include "tsr/record/recorder_clock.h"
 #include "tsr/service/service.h"
@@ -95,10 +96,21 @@ void flush_and_report(Recorder& rec) {
   }
 }
 
+// The fleet's publisher while one runs (--publish).
+Publisher* g_fleet = nullptr;
+
+// A cycle into the recorder; the reading it makes also goes to the fleet, stamped in UTC.
+void record_at(Recorder& rec, const Sample& sample, StandardMs moment) {
+  if (!recorder_cycle(rec, sample, stamp_at(moment)) || !g_fleet) return;
+  auto utc = moment.time_since_epoch() - pc::clock_standard_offset();
+  publisher_add(*g_fleet, std::chrono::duration_cast<std::chrono::microseconds>(utc).count(),
+                sample.voltage ? int32_t(rec.buffer.back().rec.periodUs) : fleet::PERIOD_NONE);
+}
+
 void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock, MetricsServer& metrics) {
   pc::LocalTime t = pc::clock_wall_now();
   const StandardMs moment = recorder_clock_follow(clock, pc::clock_standard_now());
-  recorder_cycle(rec, src.next(t.msOfDay), stamp_at(moment));
+  record_at(rec, src.next(t.msOfDay), moment);
   metrics_cycle(metrics, rec, moment);
 }
 
@@ -126,7 +138,7 @@ StandardMs moment_of_cycle(const SourceCycle& c, const ClockPair& now, RecorderC
 void record_cycle(Recorder& rec, const SourceCycle& c, const ClockPair& now, RecorderClock& clock,
                   MetricsServer& metrics) {
   const StandardMs moment = moment_of_cycle(c, now, clock);
-  recorder_cycle(rec, c.sample, stamp_at(moment));
+  record_at(rec, c.sample, moment);
   metrics_cycle(metrics, rec, moment);
 }
 
@@ -266,6 +278,46 @@ struct MetricsService {
   ~MetricsService() { metrics_stop(server); }
 };
 
+// The fleet's publisher, when asked for: its thread ends, the spool keeps what is unsent.
+struct FleetPublisher {
+  Publisher publisher;
+  bool started = false;
+  FleetPublisher() = default;
+  FleetPublisher(const FleetPublisher&) = delete;
+  FleetPublisher& operator=(const FleetPublisher&) = delete;
+  ~FleetPublisher() {
+    if (!started) return;
+    g_fleet = nullptr;
+    publisher_stop(publisher);
+  }
+};
+
+constexpr const char* TSR_VERSION = "tirvatsr 1.0";
+
+// 0 publishing (or not asked to), else the exit status.
+int start_publisher(const Options& o, FleetPublisher& f, const std::string& dir, const Source& src) {
+  if (!o.publish) return 0;
+  PublishConfig c;
+  c.url = *o.publish;
+  c.site = o.site;
+  c.station = o.station;
+  c.caFile = o.mqttCaFile;
+  c.credentialsFile = o.mqttCredentials;
+  c.spoolDir = o.spoolDir.empty() ? dir + "/spool" : o.spoolDir;
+  c.spoolDays = o.spoolDays;
+  c.source = src.describe();
+  c.version = TSR_VERSION;
+  c.nominalHz = o.nominalHz;
+  std::string err;
+  if (publisher_start(f.publisher, c, &err) != 0) {
+    log_error("cannot publish: " + err);
+    return 2;
+  }
+  f.started = true;
+  g_fleet = &f.publisher;
+  return 0;
+}
+
 // The service manager hears "stopping" first of all on the way out.
 struct StoppingNotice {
   StoppingNotice() = default;
@@ -315,6 +367,9 @@ int serve(const Options& o, const std::string& dir, const ResidentParams& params
   FlushAtEnd flush(rec);
   MetricsService metrics;
   if (int status = start_metrics(o, metrics.server, dir, rec.dDir); status != 0) return status;
+  // Made after the flush at the end, so undone before it: the last readings reach both.
+  FleetPublisher fleet;
+  if (int status = start_publisher(o, fleet, dir, src); status != 0) return status;
   install_signals();
   src.say = say_of_source;
   // A sound card's clock is measured during the first cycles; the line says how it runs.
