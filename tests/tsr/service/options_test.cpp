@@ -57,6 +57,17 @@ TEST(TsrOptions, CommandLines) {
       {{"--write-ini", "f", "--param", "noiseCut=2"}, -1, tsr::Options::RUN},
       {{"--write-ini", "f", "--param"}, -1, tsr::Options::RUN},
       {{"--write-ini", "f", "--call", "1C"}, -1, tsr::Options::RUN},
+      {{"--publish", "mqtt://h/fleet", "--site", "north-1", "--spool-days", "3"}, 0, tsr::Options::RUN},
+      {{"--publish", "mqtts://h/fleet", "--site", "n", "--mqtt-ca-file", "ca.pem"}, 0, tsr::Options::RUN},
+      {{"--publish", "mqtts://h/fleet", "--site", "n"}, -1, tsr::Options::RUN},      // TLS needs its authority
+      {{"--publish", "mqtt://h/fleet"}, -1, tsr::Options::RUN},                      // no site
+      {{"--publish", "mqtt://u:pw@h/fleet", "--site", "n"}, -1, tsr::Options::RUN},  // secrets go in a file
+      {{"--publish", "mqtt://h/a/+", "--site", "n"}, -1, tsr::Options::RUN},
+      {{"--publish", "mqtt://h/fleet", "--site", "a/b"}, -1, tsr::Options::RUN},
+      {{"--publish", "mqtt://h/fleet", "--site", "n", "--spool-days", "0"}, -1, tsr::Options::RUN},
+      {{"--publish", "mqtt://h/fleet", "--site", "n", "--station", "a\tb"}, -1, tsr::Options::RUN},
+      {{"--site", "n"}, -1, tsr::Options::RUN},  // nothing to publish to
+      {{"--publish", "mqtt://h/fleet", "--site", "n", "--stop"}, -1, tsr::Options::RUN},
   };
   for (const Case& c : cases) {
     tsr::Options o;
