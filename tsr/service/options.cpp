@@ -171,6 +171,30 @@ bool take_spool_days(Options& o, const char* v, std::string* err) {
   return true;
 }
 
+bool take_sim_delay(Options& o, const char* v, std::string* err) {
+  long n;
+  if (!parse_number(v, 0, SIM_DELAY_MAX_MS, 10, n))
+    return refuse(err, "--sim-delay takes 0 to " + std::to_string(SIM_DELAY_MAX_MS) + " (ms)");
+  o.simDelayMs = uint32_t(n);
+  o.simDelayGiven = true;
+  return true;
+}
+
+bool take_sim_trip_every(Options& o, const char* v, std::string* err) {
+  long n;
+  if (!parse_number(v, 10, 86400, 10, n)) return refuse(err, "--sim-trip-every takes 10 to 86400 (seconds)");
+  o.simTripEverySec = uint32_t(n);
+  o.simTripsGiven = true;
+  return true;
+}
+
+// A site's own noise: from its name, so sites of one grid differ.
+uint64_t site_seed(const std::string& site) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : site) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
 struct OptionRule {
   const char* name;
   const char* needs;  // what its value is, for the message when it is missing; nullptr: none
@@ -201,6 +225,8 @@ constexpr OptionRule OPTIONS[] = {
     {"mqtt-credentials", "a file", take_mqtt_credentials},
     {"spool", "a folder", take_spool},
     {"spool-days", "a number of days", take_spool_days},
+    {"sim-delay", "milliseconds", take_sim_delay},
+    {"sim-trip-every", "seconds", take_sim_trip_every},
 };
 constexpr size_t OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
 // getopt_long's code for OPTIONS[i], clear of the short options and its own '?' and ':'.
@@ -244,6 +270,9 @@ bool combination_ok(const Options& o, int modes, std::string* err) {
                       !o.spoolDir.empty() || spoolDaysGiven),
        "--site, --station, --mqtt-ca-file, --mqtt-credentials and --spool go with --publish"},
       {o.publish && o.publish->tls && o.mqttCaFile.empty(), "mqtts:// needs --mqtt-ca-file"},
+      {(o.simDelayGiven || o.simTripsGiven) &&
+           (!o.sourceKnown || o.sourceChoice.kind != SourceChoice::SIM || o.sourceChoice.profile == STRESS),
+       "--sim-delay and --sim-trip-every go with --source sim or sim:gb"},
   };
   for (const Rule& r : rules)
     if (r.broken) return refuse(err, r.message);
@@ -290,6 +319,13 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
   o.sourceKnown = source_parse(o.source, o.sourceChoice) == 0;
   o.sourceChoice.nominalHz = o.nominalHz;
   o.sourceChoice.ratePpm = o.ratePpm;
+  // Simulated sites that publish are sites of one grid: the same seed, the same grid.
+  SourceChoice& sc = o.sourceChoice;
+  sc.oneGrid =
+      sc.kind == SourceChoice::SIM && sc.profile != STRESS && (o.publish || o.simDelayGiven || o.simTripsGiven);
+  sc.delayMs = o.simDelayMs;
+  sc.tripEverySec = o.simTripEverySec;
+  sc.localSeed = site_seed(o.site) ^ sc.seed;
   return combination_ok(o, modes, err) ? 0 : -1;
 }
 
@@ -354,6 +390,9 @@ const char* options_usage() {
          "                       the broker's user name and password, one a line (chmod 600)\n"
          "  --spool DIR          where batches wait for the collector (default DIR/spool)\n"
          "  --spool-days N       how much the spool holds, oldest given up first (default 7)\n"
+         "  --sim-delay MS       a simulated site sees the grid MS later, as a site far from\n"
+         "                       a trip would (sim, sim:gb; sites that publish share one grid)\n"
+         "  --sim-trip-every SEC places a generation trip of 200 mHz every SEC seconds of the day\n"
          "  --help               this text\n"
          "\n"
          "Exit status: 0 done, 1 another recorder serves DIR / none to stop / call unanswered\n"

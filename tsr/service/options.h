@@ -38,6 +38,9 @@ struct Options {
   std::optional<fleet::FleetUrl> publish;
   std::string site, station, mqttCaFile, mqttCredentials, spoolDir;
   int spoolDays = SPOOL_DAYS_DEFAULT;
+  // The simulation as one site of a grid.
+  bool simDelayGiven = false, simTripsGiven = false;
+  uint32_t simDelayMs = 0, simTripEverySec = 0;
 };
 
 constexpr double MAX_RATE_PPM = 10000;

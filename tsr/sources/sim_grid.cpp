@@ -124,16 +124,30 @@ void trip_start(SimRandom& r, Trip& t, const GridModel& m) {
   t.secondaryTauSec = sim_uniform(r, m.secondaryTauLoSec, m.secondaryTauHiSec);
 }
 
+// What is left of a trip ageSec after it began (Hz, positive).
+double trip_left(const Trip& t, const GridModel& m, double ageSec) {
+  if (ageSec < t.fallSec) return t.depthHz * ageSec / t.fallSec;
+  double x = ageSec - t.fallSec;
+  return t.depthHz *
+         (m.primaryShare * std::exp(-x / t.primaryTauSec) + (1 - m.primaryShare) * std::exp(-x / t.secondaryTauSec));
+}
+
 // The trip's part of the frequency (negative), one cycle further on.
 double trip_step(Trip& t, const GridModel& m) {
   if (!t.active) return 0;
   t.ageSec += CYCLE_SEC;
-  if (t.ageSec < t.fallSec) return -t.depthHz * t.ageSec / t.fallSec;
-  double x = t.ageSec - t.fallSec;
-  double left = t.depthHz * (m.primaryShare * std::exp(-x / t.primaryTauSec) +
-                             (1 - m.primaryShare) * std::exp(-x / t.secondaryTauSec));
-  if (left < TRIP_OVER_HZ) t.active = false;
+  double left = trip_left(t, m, t.ageSec);
+  if (t.ageSec >= t.fallSec && left < TRIP_OVER_HZ) t.active = false;
   return -left;
+}
+
+void placed_trip(Trip& t, const GridModel& m) {
+  t.active = true;
+  t.ageSec = 0;
+  t.depthHz = PLACED_TRIP_HZ;
+  t.fallSec = PLACED_TRIP_FALL_SEC;
+  t.primaryTauSec = m.primaryTauLoSec;
+  t.secondaryTauSec = m.secondaryTauLoSec;
 }
 
 }  // namespace
@@ -169,14 +183,62 @@ void grid_second(SimRandom& r, GridState& g, const GridModel& m, SimProfile prof
   ou_second(r, g.slowHz, m.slowTauSec, m.slowSdHz);
   ou_second(r, g.fastHz, m.fastTauSec, m.fastSdHz);
   g.scheduleHz = g.dayFactor * grid_schedule_hz(profile, sec);
-  if (!g.trip.active && sim_uniform(r) < m.tripsPerDay / SEC_PER_DAY) trip_start(r, g.trip, m);
+  if (!g.trip.active && sim_uniform(r) < m.tripsPerDay / SEC_PER_DAY) {
+    trip_start(r, g.trip, m);
+    g.tripStartSec = sec;
+  }
   if (g.lossCycles == 0 && sim_uniform(r) < m.lossesPerWeek / SEC_PER_WEEK)
     g.lossCycles = uint32_t(sim_uniform(r, m.lossLoSec, m.lossHiSec) / CYCLE_SEC);
+}
+
+// One grid's second: as above, but a trip lasts by the clock rather than by the cycles a
+// recorder happened to measure, trips can be placed, and no voltage is lost.
+void fleet_second(SimState& s, const GridModel& m, uint32_t sec) {
+  GridState& g = s.grid;
+  if (g.trip.active && sec >= g.tripStartSec + g.trip.fallSec &&
+      trip_left(g.trip, m, sec - g.tripStartSec) < TRIP_OVER_HZ)
+    g.trip.active = false;
+  grid_second(s.rng, g, m, s.profile, sec);
+  g.lossCycles = 0;
+  if (s.fleet.tripEverySec > 0 && sec % s.fleet.tripEverySec == 0 && sec > 0) {
+    placed_trip(g.trip, m);
+    g.tripStartSec = sec;
+  }
+}
+
+// The grid at second sec of the day, from midnight on when it is not the next second:
+// the same state whenever a site started.
+void fleet_seek(SimState& s, const GridModel& m, uint32_t sec) {
+  GridState& g = s.grid;
+  if (!g.started || sec < g.second) {
+    s.rng = SimRandom{};
+    s.rng.state = s.fleet.gridSeed;
+    g = GridState{};
+    grid_init(s);
+    fleet_second(s, m, 0);
+  }
+  while (g.second < sec) fleet_second(s, m, g.second + 1);
+}
+
+Sample fleet_next(SimState& s, uint32_t msOfDay) {
+  const GridModel& m = model_of(s.profile);
+  GridState& g = s.grid;
+  constexpr uint32_t MS_PER_DAY_U = 86400000;
+  uint32_t t = (msOfDay + MS_PER_DAY_U - s.fleet.delayMs % MS_PER_DAY_U) % MS_PER_DAY_U;
+  fleet_seek(s, m, t / 1000);
+  double tripHz = g.trip.active ? -trip_left(g.trip, m, t / 1000.0 - g.tripStartSec) : 0;
+  // The site's noise is drawn for the moment, so it too does not depend on when the site started.
+  SimRandom noise;
+  noise.state = s.fleet.localSeed ^ (uint64_t(msOfDay) * 0x9E3779B97F4A7C15ull);
+  double hz =
+      NOMINAL_HZ + g.correctionHz + g.slowHz + g.fastHz + g.scheduleHz + tripHz + m.noiseSdHz * sim_normal(noise);
+  return {true, uint16_t(std::lround(1000000.0 / hz))};
 }
 
 }  // namespace
 
 Sample grid_next(SimState& s, uint32_t msOfDay) {
+  if (s.fleet.on) return fleet_next(s, msOfDay);
   const GridModel& m = model_of(s.profile);
   GridState& g = s.grid;
   uint32_t sec = msOfDay / 1000;

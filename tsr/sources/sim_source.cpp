@@ -23,6 +23,7 @@ class SimSource : public Source {
  public:
   explicit SimSource(const SourceChoice& choice) : Source(SIM_KIND), profile_(choice.profile), seed_(choice.seed) {
     sim_init(state_, profile_, seed_);
+    if (choice.oneGrid) sim_join_grid(state_, choice.delayMs, choice.tripEverySec, choice.localSeed);
   }
   Sample next(uint32_t msOfDay) override { return sim_next(state_, msOfDay); }
   std::string describe() const override {
@@ -31,6 +32,8 @@ class SimSource : public Source {
       if (p.profile == profile_) name = p.described;
     char buf[160];
     std::snprintf(buf, sizeof buf, "simulated %s mains (seed %llu)", name, static_cast<unsigned long long>(seed_));
+    if (state_.fleet.on && state_.fleet.delayMs > 0)
+      return std::string(buf) + ", " + std::to_string(state_.fleet.delayMs) + " ms from the grid";
     return buf;
   }
 
@@ -70,6 +73,14 @@ void sim_init(SimState& s, SimProfile profile, uint64_t seed) {
     stress_init(s);
   else
     grid_init(s);
+}
+
+void sim_join_grid(SimState& s, uint32_t delayMs, uint32_t tripEverySec, uint64_t localSeed) {
+  s.fleet.on = true;
+  s.fleet.gridSeed = s.rng.state;
+  s.fleet.delayMs = delayMs;
+  s.fleet.tripEverySec = tripEverySec;
+  s.fleet.localSeed = localSeed;
 }
 
 Sample sim_next(SimState& s, uint32_t msOfDay) { return s.profile == STRESS ? stress_next(s) : grid_next(s, msOfDay); }

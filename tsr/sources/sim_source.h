@@ -44,17 +44,38 @@ struct GridState {
   uint32_t second = 0;            // of the day, the one the values above belong to
   bool started = false;
   Trip trip;
+  uint32_t tripStartSec = 0;  // of the day, for one grid's sites
   uint32_t lossCycles = 0;
 };
+
+// Sites of one simulated grid: the grid's state is a function of its seed and the time
+// of day alone (replayed from midnight when a recorder starts), so recorders started at
+// different moments with one seed see one grid; each site sees it delayMs late and adds
+// measurement noise of its own. Trips can be placed every tripEverySec seconds of the
+// day. A site's voltage losses are its own business and are not simulated here.
+struct SimFleet {
+  bool on = false;
+  uint64_t gridSeed = 0;
+  uint32_t delayMs = 0;
+  uint32_t tripEverySec = 0;  // 0: only the grid's own trips
+  uint64_t localSeed = 0;     // the site's measurement noise
+};
+constexpr uint32_t SIM_DELAY_MAX_MS = 10000;
+// A placed trip: deep and fast, so every site sees it at once.
+constexpr double PLACED_TRIP_HZ = 0.2;
+constexpr double PLACED_TRIP_FALL_SEC = 0.1;
 
 struct SimState {
   SimProfile profile = GRID_CE;
   SimRandom rng;
   StressState stress;
   GridState grid;
+  SimFleet fleet;
 };
 
 void sim_init(SimState& s, SimProfile profile, uint64_t seed);
+// Makes the grid profiles a site of one grid (see SimFleet).
+void sim_join_grid(SimState& s, uint32_t delayMs, uint32_t tripEverySec, uint64_t localSeed);
 // The measurement of the 20 ms cycle that starts msOfDay after local midnight.
 Sample sim_next(SimState& s, uint32_t msOfDay);
 

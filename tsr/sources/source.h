@@ -31,6 +31,10 @@ struct SourceChoice {
   // Set from the command line after parsing.
   double nominalHz = 50;
   double ratePpm = 0;
+  // sim: a site of one grid (see SimFleet).
+  bool oneGrid = false;
+  uint32_t delayMs = 0, tripEverySec = 0;
+  uint64_t localSeed = 0;
 };
 
 // How a source's cycles reach the recorder.
