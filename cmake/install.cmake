@@ -1,7 +1,7 @@
 # The installation folder, as on the recorder PC: the programs side by side with their
 # text files and the platform settings, the day files in D below them.
 #   cmake --install build --prefix /opt/tirva
-set(TIRVA_PROGRAMS tirvamgr tirvaplt TIRVAEXP tirvatsr tirvadrw)
+set(TIRVA_PROGRAMS tirvamgr tirvaplt TIRVAEXP tirvatsr tirvadrw tirvahub)
 # The programs target builds everything the installation needs
 # (cmake --build build --target programs), with the print preview, which the README's
 # recipes use from the build folder.
@@ -28,13 +28,15 @@ install(CODE "
 # The systemd unit names the folder it is installed into, which is known only now
 # (% is the unit files' specifier character). One staging file per folder, so that
 # installations made at the same time do not mix.
-install(CODE "
-  file(READ \"${CMAKE_SOURCE_DIR}/systemd/tirvatsr.service.in\" unit)
-  string(REPLACE \"%\" \"%%\" folder \"\${CMAKE_INSTALL_PREFIX}\")
-  string(REPLACE \"@PREFIX@\" \"\${folder}\" unit \"\${unit}\")
-  string(REPLACE \"@FOLDER@\" \"\${CMAKE_INSTALL_PREFIX}\" unit \"\${unit}\")
-  string(MD5 key \"\${CMAKE_INSTALL_PREFIX}\")
-  set(staged \"${CMAKE_BINARY_DIR}/unit-\${key}/tirvatsr.service\")
-  file(WRITE \"\${staged}\" \"\${unit}\")
-  file(INSTALL \"\${staged}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
-")
+foreach(service tirvatsr tirvahub)
+  install(CODE "
+    file(READ \"${CMAKE_SOURCE_DIR}/systemd/${service}.service.in\" unit)
+    string(REPLACE \"%\" \"%%\" folder \"\${CMAKE_INSTALL_PREFIX}\")
+    string(REPLACE \"@PREFIX@\" \"\${folder}\" unit \"\${unit}\")
+    string(REPLACE \"@FOLDER@\" \"\${CMAKE_INSTALL_PREFIX}\" unit \"\${unit}\")
+    string(MD5 key \"\${CMAKE_INSTALL_PREFIX}\")
+    set(staged \"${CMAKE_BINARY_DIR}/unit-\${key}/${service}.service\")
+    file(WRITE \"\${staged}\" \"\${unit}\")
+    file(INSTALL \"\${staged}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+  ")
+endforeach()
