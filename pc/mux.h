@@ -15,7 +15,10 @@
 // pattern ends the connection. A reply must come within REPLY_TIMEOUT_MS; otherwise the
 // call counts as unanswered and the link drops the connection. While the recorder is
 // absent the link tries to connect again at most every RECONNECT_MS, so an idle loop
-// calling it all the time costs next to nothing.
+// calling it all the time costs next to nothing. A recorder that publishes its queries
+// hands over a page of their answers at connection: while that page is fresh, such a
+// call is answered from it without an exchange, so an idle loop asking for the reading
+// on every pass wakes neither side.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,9 @@ constexpr int FRAME_SIZE = 8;
 constexpr uint8_t FRAME_MAGIC = 0xD8;
 constexpr uint8_t FRAME_REQUEST = 'Q';
 constexpr uint8_t FRAME_REPLY = 'R';
+// A request for the recorder's answer page (pc/mux/answer_page.h): the reply has AL = FFh
+// and the page's descriptor with it (SCM_RIGHTS) when the recorder keeps one.
+constexpr uint8_t FRAME_PAGE_REQUEST = 'P';
 constexpr int REPLY_TIMEOUT_MS = 100;
 constexpr int RECONNECT_MS = 500;
 

@@ -1,12 +1,17 @@
 // The caller's end of the multiplex link: INT 2Fh AH = D8h as a socket exchange.
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "pc/mux.h"
+#include "pc/mux/answer_page.h"
 #include "pc/mux/frame.h"
 #include "pc/mux/socket_addr.h"
 #include "pc/platform_config.h"
@@ -23,13 +28,18 @@ struct LinkState {
   uint8_t seq = 0;
   LocalHandler handler = nullptr;
   void* handlerCtx = nullptr;
+  const AnswerPage* page = nullptr;  // the recorder's published answers, mapped read-only
 };
 LinkState g_link;
 
 void drop_connection() {
   if (g_link.fd >= 0) close(g_link.fd);
   g_link.fd = -1;
+  if (g_link.page) munmap(const_cast<AnswerPage*>(g_link.page), sizeof(AnswerPage));
+  g_link.page = nullptr;
 }
+
+void fetch_page();
 
 bool try_connect() {
   uint64_t now = pc::clock_host_ms();
@@ -48,7 +58,8 @@ bool try_connect() {
   }
   g_link.fd = fd;
   g_link.nextAttemptMs = 0;
-  return true;
+  fetch_page();
+  return g_link.fd >= 0;
 }
 
 enum class Exchange { Done, PeerGone, TimedOut };
@@ -62,6 +73,55 @@ bool wait_ready(int fd, short events, uint64_t deadline) {
     int n = poll(&p, 1, int(deadline - now));
     if (n > 0) return true;
     if (n < 0 && errno != EINTR) return false;
+  }
+}
+
+// The page a descriptor from the recorder names, when it is one: of the page's size for
+// good (sealed) and mapped for reading only.
+const AnswerPage* map_page(int fd) {
+  struct stat st {};
+  const int seals = fcntl(fd, F_GET_SEALS);
+  if (fstat(fd, &st) != 0 || st.st_size != off_t(sizeof(AnswerPage)) || seals < 0 || !(seals & F_SEAL_SHRINK))
+    return nullptr;
+  void* p = mmap(nullptr, sizeof(AnswerPage), PROT_READ, MAP_SHARED, fd, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<const AnswerPage*>(p);
+}
+
+// Asks a new connection's recorder for its answer page; none when it keeps none.
+void fetch_page() {
+  Frame req{FRAME_PAGE_REQUEST, ++g_link.seq, Regs{}};
+  uint8_t out[FRAME_SIZE], in[FRAME_SIZE];
+  frame_encode(req, out);
+  const uint64_t deadline = pc::clock_host_ms() + REPLY_TIMEOUT_MS;
+  if (send(g_link.fd, out, FRAME_SIZE, MSG_NOSIGNAL) != FRAME_SIZE) return;
+  int got = 0, pageFd = -1;
+  while (got < FRAME_SIZE) {
+    iovec iov{in + got, size_t(FRAME_SIZE - got)};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr m{};
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(g_link.fd, &m, MSG_CMSG_CLOEXEC);
+    if (n > 0) {
+      for (cmsghdr* h = CMSG_FIRSTHDR(&m); h; h = CMSG_NXTHDR(&m, h))
+        if (h->cmsg_level == SOL_SOCKET && h->cmsg_type == SCM_RIGHTS && pageFd < 0)
+          std::memcpy(&pageFd, CMSG_DATA(h), sizeof(int));
+      got += int(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (!wait_ready(g_link.fd, POLLIN, deadline)) break;
+    } else {
+      break;
+    }
+  }
+  Frame rep;
+  if (got == FRAME_SIZE && frame_decode(in, FRAME_REPLY, rep) == 0 && rep.seq == req.seq && pageFd >= 0)
+    g_link.page = map_page(pageFd);
+  if (pageFd >= 0) close(pageFd);
+  if (got != FRAME_SIZE) {  // a late reply would be taken for the next call's
+    drop_connection();
+    g_link.nextAttemptMs = pc::clock_host_ms() + RECONNECT_MS;
   }
 }
 
@@ -106,6 +166,7 @@ void int2f_d8(Regs& r) {
     return;
   }
   if (g_link.fd < 0 && !try_connect()) return;
+  if (g_link.page && page_answer(*g_link.page, r, pc::clock_host_ms())) return;
   Regs work = r;
   Exchange e = exchange(work);
   if (e == Exchange::PeerGone) {

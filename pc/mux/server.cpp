@@ -4,12 +4,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "pc/mux/frame.h"
 #include "pc/mux/socket_addr.h"
@@ -23,6 +27,33 @@ constexpr int FRAMES_PER_WAKE = 64;  // per client, so one chatty client cannot 
 void drop_client(ServerClient& c) {
   if (c.fd >= 0) close(c.fd);
   c = ServerClient{};
+}
+
+void write_page(Server& s, ServerHandler fn, void* ctx) {
+  if (s.page) page_write(*s.page, s.published, s.publishedCount, fn, ctx, pc::clock_host_ms());
+}
+
+// The reply to a page request: the page's descriptor with it, AL = FFh, when there is one.
+bool send_page(const Server& s, ServerClient& c, Frame f) {
+  f.kind = FRAME_REPLY;
+  if (s.pageFd >= 0) f.regs.al = 0xFF;
+  uint8_t out[FRAME_SIZE];
+  frame_encode(f, out);
+  iovec iov{out, FRAME_SIZE};
+  msghdr m{};
+  m.msg_iov = &iov;
+  m.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  if (s.pageFd >= 0) {
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    cmsghdr* h = CMSG_FIRSTHDR(&m);
+    h->cmsg_level = SOL_SOCKET;
+    h->cmsg_type = SCM_RIGHTS;
+    h->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(h), &s.pageFd, sizeof(int));
+  }
+  return sendmsg(c.fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT) == FRAME_SIZE;
 }
 
 // True when something accepts connections on the socket of dir.
@@ -79,11 +110,16 @@ bool serve_client(Server& s, ServerClient& c, ServerHandler fn, void* ctx, int& 
   int used = 0;
   for (; have - used >= FRAME_SIZE; used += FRAME_SIZE) {
     Frame f;
+    if (frame_decode(buf + used, FRAME_PAGE_REQUEST, f) == 0) {
+      if (!send_page(s, c, f)) return false;
+      continue;
+    }
     if (frame_decode(buf + used, FRAME_REQUEST, f) != 0) {
       ++s.stats.malformed;
       return false;
     }
     fn(ctx, f.regs);
+    write_page(s, fn, ctx);  // before the reply: what the caller reads next shows the call
     f.kind = FRAME_REPLY;
     uint8_t out[FRAME_SIZE];
     frame_encode(f, out);
@@ -143,7 +179,34 @@ int server_open(Server& s, const std::string& dir) {
   return SERVER_OK;
 }
 
+int server_publish(Server& s, const uint8_t* functions, int count) {
+  if (count < 0 || count > PAGE_MAX_ANSWERS || s.page) {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd = memfd_create("tirva-answers", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  void* p = MAP_FAILED;
+  // Callers may map it only for reading, and it keeps its size (no SIGBUS in a caller).
+  constexpr int SEALS = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_FUTURE_WRITE | F_SEAL_SEAL;
+  if (ftruncate(fd, sizeof(AnswerPage)) != 0 ||
+      (p = mmap(nullptr, sizeof(AnswerPage), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)) == MAP_FAILED ||
+      fcntl(fd, F_ADD_SEALS, SEALS) != 0) {
+    int e = errno;
+    if (p != MAP_FAILED) munmap(p, sizeof(AnswerPage));
+    close(fd);
+    errno = e;
+    return -1;
+  }
+  s.page = new (p) AnswerPage{};
+  s.pageFd = fd;
+  std::copy(functions, functions + count, s.published);
+  s.publishedCount = count;
+  return 0;
+}
+
 int server_wait(Server& s, int timeoutMs, ServerHandler fn, void* ctx) {
+  write_page(s, fn, ctx);
   pollfd pfd[1 + MAX_CLIENTS];
   int slot[1 + MAX_CLIENTS];
   int n = 0;
@@ -170,6 +233,11 @@ int server_wait(Server& s, int timeoutMs, ServerHandler fn, void* ctx) {
 
 void server_forget(Server& s) {
   for (ServerClient& c : s.clients) drop_client(c);
+  if (s.page) munmap(s.page, sizeof(AnswerPage));
+  if (s.pageFd >= 0) close(s.pageFd);
+  s.page = nullptr;
+  s.pageFd = -1;
+  s.publishedCount = 0;
   if (s.listenFd >= 0) close(s.listenFd);
   if (s.lockFd >= 0) close(s.lockFd);
   s.listenFd = s.lockFd = -1;

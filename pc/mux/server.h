@@ -6,12 +6,15 @@
 // left behind by a recorder that died is replaced. The socket is created 0660. Peers of
 // another user and group are disconnected at once; a peer that sends a malformed frame
 // is disconnected; when every client slot is taken the quietest client makes room.
+// Queries may be published: their answers are kept in a page that callers map
+// (pc/mux/answer_page.h), written before every wait and after every request answered.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "pc/mux.h"
+#include "pc/mux/answer_page.h"
 
 namespace mux {
 
@@ -38,6 +41,10 @@ struct Server {
   std::string dir;
   ServerClient clients[MAX_CLIENTS];
   ServerStats stats;
+  AnswerPage* page = nullptr;  // published answers, nullptr when none are
+  int pageFd = -1;
+  uint8_t published[PAGE_MAX_ANSWERS] = {};
+  int publishedCount = 0;
 };
 
 // The recorder's answer to one call: regs in as the caller set them, out as it leaves them.
@@ -47,6 +54,10 @@ enum ServerOpen { SERVER_OK = 0, SERVER_BUSY = 1, SERVER_ERROR = -1 };
 // Opens the socket in dir. SERVER_BUSY when another recorder serves (or is starting in)
 // the folder; SERVER_ERROR with errno when the socket cannot be made.
 int server_open(Server& s, const std::string& dir);
+// Publishes the answers of these functions (queries whose answer depends on nothing the
+// caller passes) in a page every caller of this server may map. -1 (errno set) when no
+// page can be made: callers then ask as before.
+int server_publish(Server& s, const uint8_t* functions, int count);
 // Waits up to timeoutMs for requests and answers them. Returns the number answered,
 // or -1 when a signal interrupted the wait.
 int server_wait(Server& s, int timeoutMs, ServerHandler fn, void* ctx);

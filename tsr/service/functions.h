@@ -13,6 +13,7 @@
 // Any other function leaves the registers as they came, as an unanswered interrupt.
 #pragma once
 
+#include "common/resident_protocol.h"
 #include "pc/mux.h"
 #include "tsr/record/recorder.h"
 
@@ -21,5 +22,9 @@ namespace tsr {
 void recorder_answer(Recorder& r, mux::Regs& regs);
 // The same as a server handler (ctx is the Recorder).
 void recorder_answer_cb(void* ctx, mux::Regs& regs);
+
+// Queries that answer from the recorder's state alone and that an idle loop asks on
+// every pass: published, so that asking costs neither side a wake.
+constexpr uint8_t PUBLISHED_QUERIES[] = {RES_READING_CALIBRATED, RES_READING_BUFFERED, RES_STATUS};
 
 }  // namespace tsr

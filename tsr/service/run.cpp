@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <variant>
@@ -339,6 +340,8 @@ int open_socket(ServedSocket& socket, const std::string& dir) {
     log_error("cannot open the socket in " + dir + ": " + std::strerror(errno));
     return 2;
   }
+  if (mux::server_publish(socket.server, PUBLISHED_QUERIES, int(std::size(PUBLISHED_QUERIES))) != 0)
+    log_warning(std::string("callers ask for every reading: no page for the answers: ") + std::strerror(errno));
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -232,6 +233,52 @@ TEST_F(MuxLink, FloodOfIdleConnectionsMakesRoomForACaller) {
   }
   close(fd);
   for (int c : idle) close(c);
+}
+
+// A recorder of one word: 12h reads it, 13h sets it from BX.
+struct Word {
+  std::atomic<uint16_t> value{7};
+  std::atomic<int> calls{0};
+};
+void word_handler(void* ctx, mux::Regs& r) {
+  Word& w = *static_cast<Word*>(ctx);
+  ++w.calls;
+  if (r.al == 0x12)
+    r.al = 0xFF, r.bx = w.value;
+  else if (r.al == 0x13)
+    r.al = 0xFF, w.value = r.bx;
+}
+
+TEST_F(MuxLink, PublishedQueriesAreAnsweredFromThePageAsACallWould) {
+  Word word;
+  ASSERT_EQ(server.start(dir.path(), word_handler, &word, {0x12}), mux::SERVER_OK);
+  mux::Regs r = call(0x12);
+  EXPECT_EQ(r.al, 0xFF);
+  EXPECT_EQ(r.bx, 7);
+  for (int i = 0; i < 100; ++i) call(0x12);
+  EXPECT_EQ(server.stats().served, 0u);  // no exchange for them
+  // A call with effects goes to the recorder; what is read next shows it at once.
+  EXPECT_EQ(call(0x13, 9).al, 0xFF);
+  EXPECT_EQ(call(0x12).bx, 9);
+  EXPECT_EQ(server.stats().served, 1u);
+  // A query with something in BX or CX is asked: the page holds the answer to zeros.
+  EXPECT_EQ(call(0x12, 0, 3).cx, 3);
+  EXPECT_EQ(server.stats().served, 2u);
+  // A change of the recorder's own shows by its next turn.
+  word.value = 11;
+  for (int i = 0; i < 200 && call(0x12).bx != 11; ++i) usleep(1000);
+  EXPECT_EQ(call(0x12).bx, 11);
+  EXPECT_EQ(server.stats().served, 2u);
+
+  // A stalled recorder's page goes stale: the call finds no answer, as without a page.
+  server.stall(true);
+  usleep((mux::REPLY_TIMEOUT_MS + 50) * 1000);
+  r = call(0x12);
+  EXPECT_EQ(r.al, 0x12);
+  EXPECT_EQ(r.bx, 0);
+  server.stall(false);
+  usleep((mux::RECONNECT_MS + 50) * 1000);
+  EXPECT_EQ(call(0x12).bx, 11);
 }
 
 TEST_F(MuxLink, LocalHandlerAnswersWithoutAnySocket) {

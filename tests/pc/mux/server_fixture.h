@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -16,15 +17,36 @@
 class ServerThread {
  public:
   ~ServerThread() { stop(); }
-  // Opens the socket in dir and serves it with fn until stop().
-  int start(const std::string& dir, mux::ServerHandler fn, void* ctx) {
+  // Opens the socket in dir and serves it with fn until stop(), publishing the answers
+  // of the functions given.
+  int start(const std::string& dir, mux::ServerHandler fn, void* ctx, std::initializer_list<uint8_t> published = {}) {
     int r = mux::server_open(server_, dir);
     if (r != mux::SERVER_OK) return r;
+    if (published.size() && mux::server_publish(server_, published.begin(), int(published.size())) != 0) return -1;
     quit_ = false;
     thread_ = std::thread([this, fn, ctx] {
-      while (!quit_) mux::server_wait(server_, 10, fn, ctx);
+      while (!quit_) {
+        stalledAck_ = stalled_.load();
+        if (stalledAck_)
+          usleep(1000);
+        else
+          mux::server_wait(server_, 10, fn, ctx);
+      }
     });
     return r;
+  }
+  // A stalled recorder: neither answers nor writes its page (from when this returns on).
+  void stall(bool on) {
+    stalled_ = on;
+    while (on && !stalledAck_) usleep(1000);
+  }
+  // What the server counted, read while it is stalled.
+  mux::ServerStats stats() {
+    const bool was = stalled_;
+    stall(true);
+    mux::ServerStats s = server_.stats;
+    stall(was);
+    return s;
   }
   void stop() {
     if (!thread_.joinable()) return;
@@ -38,6 +60,7 @@ class ServerThread {
   mux::Server server_;
   std::thread thread_;
   std::atomic<bool> quit_{false};
+  std::atomic<bool> stalled_{false}, stalledAck_{false};
 };
 
 class TempDir {
