@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,10 @@ constexpr int ESC_WAIT_MS = 25;   // a lone Esc waits this long for the rest of 
 // queue holds the rest (it is not read until the program has taken some).
 constexpr size_t MAX_WAITING_EVENTS = 1 << 16;
 constexpr uint64_t BUSY_FRAME_MS = 50;  // while the program works without polling, a frame at least this often
+// A poll that may not wait, this soon after the terminal was read, leaves what came
+// meanwhile to the next poll: an idle loop's mouse poll right after its keyboard poll
+// would cost a second reading of the terminal on every pass.
+constexpr std::chrono::microseconds REPOLL_GAP{500};
 
 struct TerminalState {
   bool started = false;
@@ -51,6 +56,7 @@ struct TerminalState {
   std::vector<InputEvent> events;
   InputQueue waiting;  // decoded, not yet in the BIOS buffer
   uint64_t lastFrameMs = 0;
+  std::chrono::nanoseconds lastReadNs{0};  // when the terminal was last read (pump)
 };
 
 TerminalState& state() {
@@ -157,6 +163,7 @@ void pump(int timeoutMs) {
   s.events.clear();
   s.decoder->decode(pc::clock_host_ms(), &s.events);
   for (const auto& e : s.events) s.waiting.arrive(e, kbd(), dispatch);
+  s.lastReadNs = pc::clock_host_ns();
 }
 
 class TerminalBackend final : public MachineBackend {
@@ -165,6 +172,7 @@ class TerminalBackend final : public MachineBackend {
     present();
     if (state().handedOver) return;
     state().waiting.deliver(kbd(), dispatch);
+    if (!wait && pc::clock_host_ns() - state().lastReadNs < REPOLL_GAP) return;
     pump(wait && kbd_empty(kbd()) ? IDLE_POLL_MS : 0);
   }
 
