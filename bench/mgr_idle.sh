@@ -34,5 +34,9 @@ m0=$(cpu "$mgr"); t0=$(cpu "$tsr")
 sleep 20
 m1=$(cpu "$mgr"); t1=$(cpu "$tsr")
 awk -v m=$((m1 - m0)) -v t=$((t1 - t0)) -v hz="$hz" 'BEGIN {
-  printf "tirvamgr idle: %.2f %% of a core\n", 100 * m / hz / 20
-  printf "tirvatsr serving it: %.2f %% of a core\n", 100 * t / hz / 20 }'
+  mp = 100 * m / hz / 20; tp = 100 * t / hz / 20
+  printf "tirvamgr idle: %.2f %% of a core (limit 0.40)\n", mp
+  printf "tirvatsr serving it: %.2f %% of a core (limit 0.40)\n", tp
+  ok = mp < 0.4 && tp < 0.4
+  print ok ? "PASS" : "FAIL"
+  exit !ok }'
