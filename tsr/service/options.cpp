@@ -316,7 +316,7 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
     *err = std::string("unknown argument: ") + argv[at];
     return -1;
   }
-  o.sourceKnown = source_parse(o.source, o.sourceChoice) == 0;
+  o.sourceKnown = source_parse(o.source, o.sourceChoice, &o.sourceProblem) == 0;
   o.sourceChoice.nominalHz = o.nominalHz;
   o.sourceChoice.ratePpm = o.ratePpm;
   // Simulated sites that publish are sites of one grid: the same seed, the same grid.

@@ -19,6 +19,7 @@ struct Options {
   std::string dir;             // installation folder; empty: the program's own
   std::string source = "sim";  // as given, for messages
   bool sourceKnown = true;     // false: the mode that runs refuses it with its own words
+  std::string sourceProblem;   // why the source text is refused
   SourceChoice sourceChoice;   // parsed, with the grid's frequency and clock error
   double nominalHz = 50;       // the grid's frequency, 50 or 60 (measured sources)
   bool ratePpmGiven = false;

@@ -414,7 +414,7 @@ int run_recorder(const Options& o) {
     return 2;
   }
   if (!o.sourceKnown) {
-    log_error("unknown source " + o.source + " (" + source_forms() + ")");
+    log_error(o.sourceProblem);
     return 2;
   }
   StartReport start;  // first made, last undone: the parent hears once all is closed

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tsr/measure/mains_meter.h"
@@ -15,7 +16,10 @@ namespace {
 
 constexpr double STRETCH_SEC = 5.0;  // read and measured at a time
 constexpr size_t MOMENT_LEN = 19;    // YYYY-MM-DDTHH:MM:SS
-constexpr int MIN_RATE = 1000;       // below this it is no line input
+// What sound cards give; a header claiming more (a damaged or hostile file) would have
+// the meter ask for gigabytes.
+constexpr int MIN_RATE = 1000, MAX_RATE = 768000;
+constexpr int FIRST_START_YEAR = 1980, LAST_START_YEAR = 2099;  // what day files can be named for
 constexpr size_t DESCRIPTION_LEN = 160;
 
 class AudioSource : public Source {
@@ -36,8 +40,13 @@ class AudioSource : public Source {
       *err = path_ + ": " + sf_strerror(nullptr);
       return -1;
     }
-    if (info.samplerate < MIN_RATE || info.channels < 1) {
-      *err = path_ + ": no sound at a usable rate";
+    if (info.channels < 1) {
+      *err = path_ + ": no sound in it";
+      return -1;
+    }
+    if (info.samplerate < MIN_RATE || info.samplerate > MAX_RATE) {
+      *err = path_ + ": a sample rate of " + std::to_string(info.samplerate) +
+             " Hz, not one a sound card records at (1 to 768 kHz)";
       return -1;
     }
     channels_ = info.channels;
@@ -111,12 +120,32 @@ class AudioSource : public Source {
   bool ended_ = false;
 };
 
-// "FILE[:START]": a last part that reads as a moment is the start.
+// Where a START begins: after the first ':' that four digits and '-' follow.
+size_t start_of_moment(const std::string& rest) {
+  for (size_t colon = rest.find(':'); colon != std::string::npos; colon = rest.find(':', colon + 1)) {
+    const size_t at = colon + 1;
+    if (rest.size() >= at + 5 && rest[at + 4] == '-' && rest.find_first_not_of("0123456789", at) == at + 4) return at;
+  }
+  return std::string::npos;
+}
+
+// "FILE[:START]": a last part that begins as a moment is the start, and must be one.
 int parse_audio(const std::string& rest, SourceChoice& choice) {
   choice.file = rest;
-  if (rest.size() > MOMENT_LEN + 1 && rest[rest.size() - MOMENT_LEN - 1] == ':' &&
-      parse_local_moment(rest.substr(rest.size() - MOMENT_LEN), &choice.startEpoch))
-    choice.file.resize(rest.size() - MOMENT_LEN - 1);
+  const size_t at = start_of_moment(rest);
+  if (at != std::string::npos) {
+    const std::string start = rest.substr(at);
+    choice.file.resize(at - 1);
+    if (start.size() != MOMENT_LEN || !parse_local_moment(start, &choice.startEpoch)) {
+      choice.problem = "audio: START " + start + " is no moment YYYY-MM-DDTHH:MM:SS of local time";
+      return -1;
+    }
+    const int year = std::stoi(start.substr(0, 4));
+    if (year < FIRST_START_YEAR || year > LAST_START_YEAR) {
+      choice.problem = "audio: START " + start + " lies outside the years 1980 to 2099 that day files are kept for";
+      return -1;
+    }
+  }
   return choice.file.empty() ? -1 : 0;
 }
 

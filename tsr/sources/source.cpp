@@ -58,7 +58,7 @@ int source_parse(const std::string& text, SourceChoice& choice, std::string* err
     size_t name = std::string(k->name).size();
     if (text.size() == name || k->parse(text.substr(name + 1), choice) == 0) return 0;
   }
-  if (err) *err = "unknown source " + text + " (" + source_forms() + ")";
+  if (err) *err = choice.problem.empty() ? "unknown source " + text + " (" + source_forms() + ")" : choice.problem;
   return -1;
 }
 

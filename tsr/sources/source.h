@@ -28,6 +28,8 @@ struct SourceChoice {
   int baud = DEFAULT_BAUD;
   double speed = 1.0;      // replay: 1 is real time, up to MAX_REPLAY_SPEED
   double startEpoch = -1;  // audio: moment of the first sample; < 0 from the file
+  // A text of the kind with a part that is wrong: what is wrong with it, for the message.
+  std::string problem;
   // Set from the command line after parsing.
   double nominalHz = 50;
   double ratePpm = 0;

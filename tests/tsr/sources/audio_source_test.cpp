@@ -158,7 +158,6 @@ TEST(AudioSource, SourceTextsAndFilesThatAreNoRecording) {
   const Case cases[] = {
       {"audio:rec.wav", 0, "rec.wav", nullptr},
       {"audio:/a:b/rec.flac:2024-01-31T12:00:05", 0, "/a:b/rec.flac", "2024-01-31T12:00:05"},
-      {"audio:rec.wav:2024-02-30T12:00:00", 0, "rec.wav:2024-02-30T12:00:00", nullptr},  // no such day
       {"audio:rec.wav:12:00:00", 0, "rec.wav:12:00:00", nullptr},
       {"audio:", -1, "", nullptr},
   };
@@ -173,8 +172,44 @@ TEST(AudioSource, SourceTextsAndFilesThatAreNoRecording) {
     else
       EXPECT_LT(s.startEpoch, 0) << c.text;
   }
+  // A START that is no moment, or one of a year no day file is kept for, is refused as
+  // such, never taken for part of the file's name nor replaced by the file's time.
+  const std::pair<const char*, const char*> badStarts[] = {
+      {"audio:rec.wav:2024-02-30T12:00:00", "START 2024-02-30T12:00:00 is no moment"},
+      {"audio:rec.wav:2024-13-01T00:00:00", "START 2024-13-01T00:00:00 is no moment"},
+      {"audio:rec.wav:2024-01-31T12:00", "START 2024-01-31T12:00 is no moment"},
+      {"audio:rec.wav:0202-01-31T12:00:00", "START 0202-01-31T12:00:00 lies outside the years 1980 to 2099"},
+      {"audio:rec.wav:9999-12-31T23:59:50", "START 9999-12-31T23:59:50 lies outside the years 1980 to 2099"},
+  };
+  for (const auto& [text, says] : badStarts) {
+    tsr::SourceChoice s;
+    std::string err;
+    EXPECT_EQ(tsr::source_parse(text, s, &err), -1) << text;
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+  }
   measured::TempDir dir;
   std::ofstream(dir.path() + "/not.wav") << "RIFF but no sound";
+  // A header that claims 2 GHz: refused before the meter asks for its memory.
+  {
+    std::ofstream wav(dir.path() + "/fast.wav", std::ios::binary);
+    auto u32 = [&](uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+    wav << "RIFF";
+    u32(36 + 8);
+    wav << "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(2000000000), u32(4000000000u), u16(2), u16(16);
+    wav << "data";
+    u32(8);
+    u32(0), u32(0);
+  }
+  {
+    std::unique_ptr<tsr::Source> src;
+    std::string err;
+    tsr::SourceChoice choice;
+    ASSERT_EQ(tsr::source_parse("audio:" + dir.path() + "/fast.wav", choice), 0);
+    EXPECT_EQ(tsr::source_open(choice, tsr::host_now(), src, &err), -1);
+    EXPECT_NE(err.find("a sample rate of 2000000000 Hz"), std::string::npos) << err;
+  }
   for (const std::string& f : {dir.path() + "/not.wav", dir.path() + "/missing.flac"}) {
     std::unique_ptr<tsr::Source> src;
     std::string err;
