@@ -48,7 +48,8 @@ url=http://127.0.0.1:$port/metrics
 get "$url" >"$work/page"
 promtool check metrics <"$work/page" >"$work/promtool.out" 2>&1 || fail "promtool: $(cat "$work/promtool.out")"
 [ "$("$tsr" --call 01 --dir "$inst")" = "AL=FF BX=4E20 CX=0000" ] || fail "reading"
-[ "$(value tirva_frequency_hz)" = 50 ] || fail "frequency $(value tirva_frequency_hz)"
+[ "$(value tirva_frequency_hertz)" = 50 ] || fail "frequency $(value tirva_frequency_hertz)"
+[ "$(value tirva_frequency_hz)" = 50 ] || fail "the frequency's old name $(value tirva_frequency_hz)"
 [ "$(value tirva_voltage_present)" = 1 ] || fail "voltage"
 [ "$(value tirva_recording_on)" = 1 ] || fail "recording on"
 
@@ -160,6 +161,8 @@ def run():
                  "tirva_capture_overruns_total"):
         if counters.get(name) != "0":
             sys.exit("at the start %s is %s" % (name, counters.get(name)))
+    if "tirva_signal_level_ratio" in counters:
+        sys.exit("a serial sensor has no signal level to show")
     for line in (b"20001.7", b"hello", b"20001.7", b"\xff\xfe", b"20001.7"):
         os.write(master, line + b"\n")
         time.sleep(0.02)

@@ -25,7 +25,7 @@ python3 - "$api" <<'PY' || fail "no scraped value through the API"
 import json, sys, time, urllib.parse, urllib.request
 api = sys.argv[1]
 deadline = time.monotonic() + 120
-query = urllib.parse.urlencode({"query": 'tirva_frequency_hz{job="tirva"}'})
+query = urllib.parse.urlencode({"query": 'tirva_frequency_hertz{job="tirva"}'})
 while time.monotonic() < deadline:
     try:
         with urllib.request.urlopen("http://127.0.0.1:%s/api/v1/query?%s" % (api, query), timeout=10) as r:

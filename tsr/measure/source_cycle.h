@@ -30,6 +30,7 @@ struct SourceCycle {
 // The input's health, for status lines and metrics; plain numbers the run loop reads.
 struct SourceStats {
   bool inputOpen = false;      // device open (a recording: file open)
+  bool measuresLevel = false;  // levelFs is measured (sound); a serial sensor gives none
   double levelFs = 0;          // fundamental's amplitude, fraction of full scale (sound only)
   bool clockMeasured = false;  // clockPpm is a measurement of the capture clock
   double clockPpm = 0;         // capture clock against the system clock (+: runs fast)

@@ -51,8 +51,10 @@ MetricsSnapshot metrics_snapshot(const Recorder& r) {
 std::string metrics_render(const MetricsSnapshot& s, int64_t dayFileBytes) {
   std::string out;
   out.reserve(2048);
-  gauge(out, "tirva_frequency_hz", "Last measured mains frequency, with the calibration; NaN without a reading.",
-        s.haveReading ? s.frequencyHz : NAN);
+  double hz = s.haveReading ? s.frequencyHz : NAN;
+  gauge(out, "tirva_frequency_hertz", "Last measured mains frequency, with the calibration; NaN without a reading.",
+        hz);
+  gauge(out, "tirva_frequency_hz", "Deprecated, goes in the next release: tirva_frequency_hertz, the same value.", hz);
   gauge(out, "tirva_voltage_present", "1 while the input voltage is present.", s.voltagePresent);
   gauge(out, "tirva_recording_on", "1 while recording is switched on.", s.recordingOn);
   counter(out, "tirva_readings_recorded_total", "Readings recorded since the recorder started.", s.readingsRecorded);
@@ -64,8 +66,9 @@ std::string metrics_render(const MetricsSnapshot& s, int64_t dayFileBytes) {
   gauge(out, "tirva_day_file_bytes", "Size of today's day file.", dayFileBytes < 0 ? 0.0 : double(dayFileBytes));
   gauge(out, "tirva_last_write_ok", "1 when the last write to the day file succeeded.", s.lastWriteOk);
   if (s.live) {
-    gauge(out, "tirva_signal_level_ratio", "Amplitude of the mains fundamental at the input, of full scale.",
-          s.signalLevelRatio);
+    if (s.signalLevelKnown)
+      gauge(out, "tirva_signal_level_ratio", "Amplitude of the mains fundamental at the input, of full scale.",
+            s.signalLevelRatio);
     if (s.clockMeasured)
       gauge(out, "tirva_clock_correction_ratio",
             "Measured rate of the capture clock against the system clock, minus 1.", s.clockCorrectionRatio);

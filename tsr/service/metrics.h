@@ -24,7 +24,8 @@ struct MetricsSnapshot {
   uint16_t upperThrPeriod = 0, lowerThrPeriod = 0;  // the thresholds, as periods
   // A live source (sound card, serial sensor): how its input is doing.
   bool live = false;
-  double signalLevelRatio = 0;  // the fundamental's amplitude, of full scale
+  bool signalLevelKnown = false;  // a sound input; a serial sensor measures no amplitude
+  double signalLevelRatio = 0;    // the fundamental's amplitude, of full scale
   bool clockMeasured = false;
   double clockCorrectionRatio = 0;  // capture clock against the system clock (+: fast)
   // What the input went through since the start.

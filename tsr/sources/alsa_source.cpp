@@ -66,6 +66,7 @@ class AlsaSource : public Source {
     if (pcm_) read_device(now, out);
     if (!pcm_) live_no_input(live_, now, out, stats);
     stats.inputOpen = pcm_ != nullptr;
+    stats.measuresLevel = true;
     stats.levelFs = pcm_ ? meter_.amplitude : 0;
     stats.clockMeasured = correcting();
     stats.clockPpm = stats.clockMeasured ? clock_ppm(pace_.clock) : 0;

@@ -84,6 +84,7 @@ class AudioSource : public Source {
       ended_ = true;
       stats.inputOpen = false;
     }
+    stats.measuresLevel = true;
     stats.levelFs = meter_.amplitude;
     for (const MeterCycle& c : cycles_) {
       SourceCycle sc;

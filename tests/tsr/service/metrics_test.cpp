@@ -47,7 +47,9 @@ TEST(Metrics, PageFollowsTheRecorder) {
   struct stat st {};
   ASSERT_EQ(stat(tsr::day_file_path(rec.dDir, day).c_str(), &st), 0);
   std::map<std::string, double> m = samples(tsr::metrics_render(s, st.st_size));
-  EXPECT_DOUBLE_EQ(m["tirva_frequency_hz"], 50.0);  // 20010 us with -10 us calibration
+  EXPECT_DOUBLE_EQ(m["tirva_frequency_hertz"], 50.0);  // 20010 us with -10 us calibration
+  EXPECT_DOUBLE_EQ(m["tirva_frequency_hz"], 50.0);     // the old name, for one release
+  EXPECT_NE(tsr::metrics_render(s, st.st_size).find("# HELP tirva_frequency_hz Deprecated"), std::string::npos);
   EXPECT_EQ(m["tirva_voltage_present"], 1);
   EXPECT_EQ(m["tirva_recording_on"], 1);
   EXPECT_EQ(m["tirva_readings_recorded_total"], 8);
@@ -63,7 +65,7 @@ TEST(Metrics, PageFollowsTheRecorder) {
   tsr::recorder_cycle(rec, {false, 0}, {day, 9});
   tsr::recorder_set_recording(rec, false);
   m = samples(tsr::metrics_render(tsr::metrics_snapshot(rec), st.st_size));
-  EXPECT_TRUE(std::isnan(m["tirva_frequency_hz"]));
+  EXPECT_TRUE(std::isnan(m["tirva_frequency_hertz"]));
   EXPECT_EQ(m["tirva_voltage_present"], 0);
   EXPECT_EQ(m["tirva_recording_on"], 0);
   EXPECT_EQ(m["tirva_readings_recorded_total"], 9);  // the loss was recorded once
@@ -80,7 +82,11 @@ TEST(Metrics, FailedWritesAndLiveSources) {
   EXPECT_EQ(m["tirva_day_file_bytes"], 0);
   EXPECT_EQ(m["tirva_readings_pending"], 1);
 
+  // A serial sensor measures no amplitude: no level rather than a level of 0.
   s.live = true;
+  m = samples(tsr::metrics_render(s, -1));
+  EXPECT_EQ(m.count("tirva_signal_level_ratio"), 0u);
+  s.signalLevelKnown = true;
   s.signalLevelRatio = 0.25;
   m = samples(tsr::metrics_render(s, -1));
   EXPECT_EQ(m["tirva_signal_level_ratio"], 0.25);
