@@ -10,33 +10,29 @@ add_dependencies(programs ${TIRVA_PROGRAMS} escp2png)
 install(TARGETS ${TIRVA_PROGRAMS} RUNTIME DESTINATION .)
 
 file(GLOB TIRVA_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.txt ${CMAKE_SOURCE_DIR}/data/*.TXT)
-list(FILTER TIRVA_TEXTS EXCLUDE REGEX "CMakeLists\\.txt$")
+list(FILTER TIRVA_TEXTS EXCLUDE REGEX "(CMakeLists|name)\\.txt$")
 install(FILES ${TIRVA_TEXTS} DESTINATION .)
 
 # Made when missing; an existing D keeps its owner and mode (the service's user writes there).
 install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/D\")")
 
-# The example settings change nothing; an installation's own tirva.cfg is kept.
-install(CODE "
-  if(EXISTS \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/tirva.cfg\")
-    message(STATUS \"Kept: \${CMAKE_INSTALL_PREFIX}/tirva.cfg\")
-  else()
-    file(INSTALL \"${CMAKE_SOURCE_DIR}/data/tirva.cfg\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
-  endif()
-")
+# The site's own files are kept: the platform settings (the example changes nothing), the
+# station's name and the service's settings (the example names no source).
+foreach(kept tirva.cfg name.txt tirvatsr.env)
+  install(CODE "
+    if(EXISTS \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${kept}\")
+      message(STATUS \"Kept: \${CMAKE_INSTALL_PREFIX}/${kept}\")
+    else()
+      file(INSTALL \"${CMAKE_SOURCE_DIR}/data/${kept}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+    endif()
+  ")
+endforeach()
 
-# The systemd unit names the folder it is installed into, which is known only now
-# (% is the unit files' specifier character). One staging file per folder, so that
-# installations made at the same time do not mix.
+# The systemd units name the folder they are installed into, which is known only now.
 foreach(service tirvatsr tirvahub)
   install(CODE "
-    file(READ \"${CMAKE_SOURCE_DIR}/systemd/${service}.service.in\" unit)
-    string(REPLACE \"%\" \"%%\" folder \"\${CMAKE_INSTALL_PREFIX}\")
-    string(REPLACE \"@PREFIX@\" \"\${folder}\" unit \"\${unit}\")
-    string(REPLACE \"@FOLDER@\" \"\${CMAKE_INSTALL_PREFIX}\" unit \"\${unit}\")
-    string(MD5 key \"\${CMAKE_INSTALL_PREFIX}\")
-    set(staged \"${CMAKE_BINARY_DIR}/unit-\${key}/${service}.service\")
-    file(WRITE \"\${staged}\" \"\${unit}\")
-    file(INSTALL \"\${staged}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+    set(TIRVA_UNIT_TEMPLATE \"${CMAKE_SOURCE_DIR}/systemd/${service}.service.in\")
+    set(TIRVA_UNIT_STAGING \"${CMAKE_BINARY_DIR}\")
   ")
+  install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_unit.cmake)
 endforeach()

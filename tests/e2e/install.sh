@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install lays out a working installation folder: the programs, their texts, the
-# example settings and D; moved elsewhere it still works, and installing again keeps the
-# operator's tirva.cfg.
+# example settings and D; moved elsewhere it still works and writes its unit anew, and
+# installing again keeps the operator's tirva.cfg, name.txt and tirvatsr.env.
 # Usage: install.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "$0")/lib/harness.sh"
@@ -15,7 +15,7 @@ for p in tirvamgr tirvaplt TIRVAEXP tirvatsr tirvadrw; do
   if [ -x "$bin/$p" ]; then [ -x "$inst/$p" ] || fail "$p not installed"; fi
 done
 for p in tirvamgr tirvaplt TIRVAEXP tirvatsr; do [ -x "$inst/$p" ] || fail "$p missing"; done
-for t in HELP.TXT name.txt instreg.txt tirva.cfg; do cmp -s "$src/data/$t" "$inst/$t" || fail "$t differs"; done
+for t in HELP.TXT name.txt instreg.txt tirva.cfg tirvatsr.env; do cmp -s "$src/data/$t" "$inst/$t" || fail "$t differs"; done
 [ -d "$inst/D" ] || fail "no D folder"
 for p in "$inst"/tirva* "$inst"/TIRVAEXP; do
   [ -f "$p" ] && [ -x "$p" ] || continue
@@ -44,13 +44,22 @@ if [ -x ./tirvadrw ]; then
   [ -s "D/${day}_0000-2400.pdf" ] || fail "no drawing: $(ls D)"
 fi
 
-# Installing again brings the programs up to date and keeps the operator's settings and
-# the modes a service set-up gave the folders.
+# The unit still names the first folder; --write-unit names this one.
+grep -qF "$work/tirva/tirvatsr\"" "$inst/tirvatsr.service" || fail "installed unit: $(grep ExecStart "$inst/tirvatsr.service")"
+"$inst/tirvatsr" --write-unit >"$work/unit.out" || fail "--write-unit"
+grep -qF "sudo cp $inst/tirvatsr.service /etc/systemd/system/" "$work/unit.out" || fail "no next step: $(cat "$work/unit.out")"
+grep -qx "ExecStart=\"$inst/tirvatsr\" --dir \"$inst\" .*" "$inst/tirvatsr.service" || fail "written unit: $(grep ExecStart "$inst/tirvatsr.service")"
+! grep -qF "$work/tirva/" "$inst/tirvatsr.service" || fail "the old folder is still named"
+
+# Installing again brings the programs up to date and keeps the operator's settings, the
+# station's name, the service's source and the modes a service set-up gave the folders.
 echo "video = mono" >>"$inst/tirva.cfg"
-cp "$inst/tirva.cfg" "$work/cfg.kept"
+printf 'Подстанция Северная\n' >"$inst/name.txt"
+echo "TIRVA_SOURCE=alsa:hw:1,0" >>"$inst/tirvatsr.env"
+for t in tirva.cfg name.txt tirvatsr.env; do cp "$inst/$t" "$work/$t.kept"; done
 chmod 2770 "$inst/D"
 cmake --install "$build" --prefix "$inst" >/dev/null || fail "second install"
-cmp -s "$inst/tirva.cfg" "$work/cfg.kept" || fail "tirva.cfg replaced"
+for t in tirva.cfg name.txt tirvatsr.env; do cmp -s "$inst/$t" "$work/$t.kept" || fail "$t replaced"; done
 [ "$(stat -c %a "$inst/D")" = 2770 ] || fail "D's mode reset to $(stat -c %a "$inst/D")"
 [ -s "$inst/D/$day.frq" ] || fail "day file gone"
 echo "install: ok"

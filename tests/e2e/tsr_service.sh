@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # tirvatsr under systemd, without systemd: the installed unit passes systemd-analyze
-# verify (where the tool is there), and a notification socket that this test listens on
+# verify and rates "OK" or better in its security check (where the tool is there), equals
+# what --write-unit writes for the folder; without a source named it refuses to start
+# with status 2, which the unit does not restart; a notification socket that this test listens on
 # sees READY=1 only once the recorder answers, watchdog pings from the recording loop,
 # and STOPPING=1 before it writes out and removes its socket; lines with the journal's
 # priorities when stderr is the journal's stream.
@@ -12,16 +14,37 @@ e2e_begin sv
 at_exit '"$work/inst/tirvatsr" --stop --dir "$work/inst" >/dev/null 2>&1'
 
 # Two folders: a plain one, and one whose name needs quoting and escaping in a unit.
-for inst in "$work/inst" "$work/my tirva%1"; do
+for inst in "$work/inst" "$work/my \$tirva%1"; do
   cmake --install "$build" --prefix "$inst" >/dev/null || fail "install into $inst"
   unit=$inst/tirvatsr.service
   [ -f "$unit" ] || fail "no unit in $inst"
+  cp "$unit" "$work/installed.service"
+  "$inst/tirvatsr" --write-unit >/dev/null || fail "--write-unit in $inst"
+  cmp -s "$unit" "$work/installed.service" || fail "--write-unit differs from the installed unit in $inst"
   if command -v systemd-analyze >/dev/null; then
     systemd-analyze verify "$unit" >"$work/verify.out" 2>&1 || fail "verify $unit: $(cat "$work/verify.out")"
+    # The exposure, 0.0 (closed) to 10.0; "OK" ends at 3.9, the unit aims at 3.0 at most.
+    systemd-analyze security --offline=yes "$unit" >"$work/security.out" 2>&1
+    level=$(sed -n 's/.*Overall exposure level for tirvatsr.service: \([0-9.]*\).*/\1/p' "$work/security.out")
+    [ -n "$level" ] || fail "no exposure level: $(cat "$work/security.out")"
+    awk -v l="$level" 'BEGIN { exit !(l <= 3.0) }' || fail "exposure $level: $(grep '✗' "$work/security.out")"
   else
     echo "tsr_service: no systemd-analyze, unit not verified"
   fi
 done
+unit=$work/inst/tirvatsr.service
+grep -qx 'RestartPreventExitStatus=2' "$unit" || fail "a refused command line is restarted"
+grep -qx 'EnvironmentFile=-'"$work/inst"'/tirvatsr.env' "$unit" || fail "no environment file"
+grep -q '^TIRVA_SOURCE=' "$work/inst/tirvatsr.env" && fail "the installed settings name a source"
+# The unit's command line as systemd runs it without TIRVA_SOURCE: an empty --source.
+set +e
+"$work/inst/tirvatsr" --dir "$work/inst" --source "" 2>"$work/nosource.err"
+rc=$?
+set -e
+[ $rc -eq 2 ] || fail "no source: status $rc"
+grep -qF "no source named: give --source, or set TIRVA_SOURCE in $work/inst/tirvatsr.env" "$work/nosource.err" ||
+  fail "no source: $(cat "$work/nosource.err")"
+[ -z "$(ls -A "$work/inst/D")" ] || fail "no source, yet D holds $(ls "$work/inst/D")"
 
 python3 - "$work/notify.sock" "$bin/tirvatsr" "$work/inst" <<'PY'
 import os, signal, socket, subprocess, sys

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/program_info.h"
 #include "tsr/service/log.h"
 #include "tsr/service/options.h"
 #include "tsr/service/run.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   }
   switch (o.mode) {
     case tsr::Options::HELP: std::fputs(tsr::options_usage(), stdout); return 0;
+    case tsr::Options::VERSION: program_print_version("tirvatsr"); return 0;
+    case tsr::Options::WRITE_UNIT: return tsr::run_write_unit(o);
     case tsr::Options::STOP: return tsr::run_stop(o);
     case tsr::Options::MAKE_HISTORY: return tsr::run_make_history(o);
     case tsr::Options::CALL: return tsr::run_call(o);

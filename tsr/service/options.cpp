@@ -204,6 +204,7 @@ struct OptionRule {
 
 constexpr OptionRule OPTIONS[] = {
     {"help", nullptr, nullptr, Options::HELP},
+    {"version", nullptr, nullptr, Options::VERSION},
     {"dir", "a folder", take_dir},
     {"source", "a source: sim, replay:FILE, audio:FILE, alsa:DEVICE or serial:DEVICE", take_source},
     {"nominal", "50 or 60", take_nominal},
@@ -217,6 +218,7 @@ constexpr OptionRule OPTIONS[] = {
     {"replace", nullptr, take_replace},
     {"call", "FN[:BX] in hexadecimal", take_call, Options::CALL},
     {"write-ini", "a file", take_ini_file, Options::WRITE_INI},
+    {"write-unit", nullptr, nullptr, Options::WRITE_UNIT},
     {"param", "NAME=VALUE", take_param},
     {"publish", "mqtt://HOST[:PORT]/PREFIX", take_publish},
     {"site", "a site name", take_site},
@@ -257,7 +259,7 @@ bool combination_ok(const Options& o, int modes, std::string* err) {
     const char* message;
   };
   const Rule rules[] = {
-      {modes > 1, "--stop, --make-history, --call and --write-ini exclude each other"},
+      {modes > 1, "--stop, --make-history, --call, --write-ini and --write-unit exclude each other"},
       {o.iniParamsGiven && o.mode != Options::WRITE_INI, "--param goes with --write-ini"},
       {o.metrics && o.mode != Options::RUN, "--metrics goes with running the recorder only"},
       {o.nominalHz != 50 && simulated, "--nominal goes with measured sources; sim and replay: are 50 Hz mains"},
@@ -304,8 +306,8 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
       return -1;
     }
     const OptionRule& rule = OPTIONS[code - OPTION_CODE];
-    if (rule.mode == Options::HELP) {
-      o.mode = Options::HELP;
+    if (rule.mode == Options::HELP || rule.mode == Options::VERSION) {
+      o.mode = rule.mode;
       return 0;
     }
     if (rule.take && !rule.take(o, optarg, err)) return -1;
@@ -338,6 +340,7 @@ const char* options_usage() {
          "                [--replace]\n"
          "       tirvatsr --call FN[:BX] [--dir DIR]\n"
          "       tirvatsr --write-ini FILE [--param NAME=VALUE ...]\n"
+         "       tirvatsr --write-unit [--dir DIR]\n"
          "\n"
          "The recorder: measures the mains period every 20 ms cycle, records the\n"
          "readings in DIR/D/yyyymmdd.frq and answers the programs' multiplex calls through\n"
@@ -393,7 +396,10 @@ const char* options_usage() {
          "  --sim-delay MS       a simulated site sees the grid MS later, as a site far from\n"
          "                       a trip would (sim, sim:gb; sites that publish share one grid)\n"
          "  --sim-trip-every SEC places a generation trip of 200 mHz every SEC seconds of the day\n"
+         "  --write-unit         writes DIR/tirvatsr.service, the systemd unit for DIR (after\n"
+         "                       the installation has moved), then exits\n"
          "  --help               this text\n"
+         "  --version            the release\n"
          "\n"
          "Exit status: 0 done, 1 another recorder serves DIR / none to stop / call unanswered\n"
          "/ file not written, 2 wrong command line or the recorder could not start.\n";

@@ -15,7 +15,7 @@ namespace tsr {
 constexpr int SPOOL_DAYS_DEFAULT = 7;
 
 struct Options {
-  enum Mode { RUN, STOP, MAKE_HISTORY, CALL, WRITE_INI, HELP } mode = RUN;
+  enum Mode { RUN, STOP, MAKE_HISTORY, CALL, WRITE_INI, WRITE_UNIT, HELP, VERSION } mode = RUN;
   std::string dir;             // installation folder; empty: the program's own
   std::string source = "sim";  // as given, for messages
   bool sourceKnown = true;     // false: the mode that runs refuses it with its own words

@@ -28,6 +28,7 @@
 #include "tsr/record/recorder.h"
 #include "tsr/record/recorder_clock.h"
 #include "tsr/service/service.h"
+#include "tsr/service/unit.h"
 #include "tsr/sources/source.h"
 
 namespace tsr {
@@ -119,6 +120,7 @@ void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock, MetricsServ
 MetricsSnapshot snapshot_of(const Recorder& rec, const Source& src) {
   MetricsSnapshot m = metrics_snapshot(rec);
   m.live = src.delivery() == LIVE;
+  m.signalLevelKnown = src.stats.measuresLevel;
   m.signalLevelRatio = src.stats.levelFs;
   m.clockMeasured = src.stats.clockMeasured;
   m.clockCorrectionRatio = src.stats.clockPpm * 1e-6;
@@ -413,6 +415,12 @@ int run_recorder(const Options& o) {
     log_error("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
     return 2;
   }
+  // The installed unit passes its environment file's TIRVA_SOURCE, empty until it is set.
+  if (o.source.empty()) {
+    log_error("no source named: give --source, or set TIRVA_SOURCE in " + dir + "/tirvatsr.env (" + source_forms() +
+              ")");
+    return 2;
+  }
   if (!o.sourceKnown) {
     log_error(o.sourceProblem);
     return 2;
@@ -495,6 +503,24 @@ int run_call(const Options& o) {
   mux::int2f_d8(r);
   std::printf("AL=%02X BX=%04X CX=%04X\n", r.al, r.bx, r.cx);
   return r.al == RES_ANSWERED ? 0 : 1;
+}
+
+int run_write_unit(const Options& o) {
+  std::string dir = install_dir(o);
+  if (dir.empty()) {
+    log_error("no installation folder " + (o.dir.empty() ? pc::host_program_dir() : o.dir));
+    return 2;
+  }
+  std::string err;
+  if (unit_write(dir, &err) != 0) {
+    log_error(err);
+    return 1;
+  }
+  std::printf(
+      "wrote %s/tirvatsr.service; to use it: sudo cp %s/tirvatsr.service /etc/systemd/system/ && "
+      "sudo systemctl daemon-reload && sudo systemctl restart tirvatsr\n",
+      dir.c_str(), dir.c_str());
+  return 0;
 }
 
 }  // namespace tsr

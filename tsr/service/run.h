@@ -10,5 +10,6 @@ int run_recorder(const Options& o);
 int run_stop(const Options& o);
 int run_make_history(const Options& o);
 int run_call(const Options& o);
+int run_write_unit(const Options& o);
 
 }  // namespace tsr

@@ -68,6 +68,10 @@ TEST(TsrOptions, CommandLines) {
       {{"--publish", "mqtt://h/fleet", "--site", "n", "--station", "a\tb"}, -1, tsr::Options::RUN},
       {{"--site", "n"}, -1, tsr::Options::RUN},  // nothing to publish to
       {{"--publish", "mqtt://h/fleet", "--site", "n", "--stop"}, -1, tsr::Options::RUN},
+      {{"--version", "--bogus"}, 0, tsr::Options::VERSION},
+      {{"--write-unit", "--dir", "/x"}, 0, tsr::Options::WRITE_UNIT},
+      {{"--write-unit", "--stop"}, -1, tsr::Options::RUN},
+      {{"--write-unit=f"}, -1, tsr::Options::RUN},
   };
   for (const Case& c : cases) {
     tsr::Options o;
