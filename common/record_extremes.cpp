@@ -10,8 +10,12 @@ constexpr int GROUP_RECORDS = 16;
 constexpr int GROUP_WORDS = GROUP_RECORDS * 3;  // ticks low, ticks high, period, ...
 constexpr int LANES = 16;                       // words per vector
 constexpr int VECTORS = GROUP_WORDS / LANES;
+constexpr int SUM_LANES = 8;  // partial sums: record i goes into sum i mod 8
 
 typedef uint16_t Words __attribute__((vector_size(2 * LANES)));
+typedef uint16_t HalfWords __attribute__((vector_size(LANES)));
+typedef int32_t Ints __attribute__((vector_size(4 * SUM_LANES)));
+typedef float Floats __attribute__((vector_size(4 * SUM_LANES)));
 
 // A period as its rank by frequency, fastest first: 1 -> 0, ..., FFFEh -> FFFDh, and the
 // two periods without a value last (FFFFh -> FFFEh, 0 -> FFFFh).
@@ -23,18 +27,21 @@ struct Lanes {
   float sum = 0.0f;
 };
 
-inline uint64_t load_u64(const uint8_t* b) {
-  uint64_t v;
-  std::memcpy(&v, b, sizeof v);
-  return v;  // little-endian host only (see record_extremes)
+// Adds record_frequency of eight periods (the same single-precision quotient) to the
+// partial sums.
+[[gnu::always_inline]] inline void add_frequencies(HalfWords periods, Floats* sum) {
+  const Ints p = __builtin_convertvector(periods, Ints);
+  const Ints hasValue = (p != 0) & (p != PERIOD_NO_VOLTAGE);
+  const Floats hz = (Floats{} + 1000000.0f) / __builtin_convertvector(hasValue ? p : Ints{} + 1, Floats);
+  *sum += hasValue ? hz : Floats{};
 }
 
 // Element-wise extremes over whole groups, the period words turned into ranks on the way;
-// with a table, the sum of the records' values in the same pass (its loads find the group
-// in the cache, and its work hides in the time the group takes to arrive). The vectors
-// and partial sums are spelled out so that they stay in registers.
+// with SUM, the frequencies of the records added up in the same pass: the group's sixteen
+// periods picked out of its three vectors, eight into the partial sums at a time. The
+// vectors are spelled out so that they stay in registers.
 template <bool SUM>
-[[gnu::always_inline]] inline void group_pass(const uint8_t* p, uint32_t groups, const float* value, Lanes* out) {
+[[gnu::always_inline]] inline void group_pass(const uint8_t* p, uint32_t groups, Lanes* out) {
   static_assert(VECTORS == 3 && GROUP_RECORDS == 16);
   uint16_t bias[GROUP_WORDS];
   for (int k = 0; k < GROUP_WORDS; ++k) bias[k] = k % 3 == 2 ? 1 : 0;
@@ -46,12 +53,23 @@ template <bool SUM>
   std::memset(&lo0, 0xFF, sizeof lo0);
   lo1 = lo2 = lo0;
   hi0 = hi1 = hi2 = lo0 ^ lo0;
-  float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+  Floats sum = {};
   for (uint32_t g = 0; g < groups; ++g, p += GROUP_WORDS * 2) {
     Words w0, w1, w2;
     std::memcpy(&w0, p, sizeof w0);
     std::memcpy(&w1, p + sizeof w0, sizeof w1);
     std::memcpy(&w2, p + 2 * sizeof w0, sizeof w2);
+    if constexpr (SUM) {
+      // The periods are words 2, 5, ..., 47 of the group: ten from the first two vectors,
+      // six from the third.
+      const Words first = __builtin_shuffle(w0, w1, Words{2, 5, 8, 11, 14, 17, 20, 23, 26, 29});
+      const Words periods = __builtin_shuffle(first, w2, Words{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 19, 22, 25, 28, 31});
+      HalfWords a, b;
+      std::memcpy(&a, &periods, sizeof a);
+      std::memcpy(&b, reinterpret_cast<const uint8_t*>(&periods) + sizeof a, sizeof b);
+      add_frequencies(a, &sum);
+      add_frequencies(b, &sum);
+    }
     w0 -= b0;
     w1 -= b1;
     w2 -= b2;
@@ -61,21 +79,6 @@ template <bool SUM>
     hi0 = w0 > hi0 ? w0 : hi0;
     hi1 = w1 > hi1 ? w1 : hi1;
     hi2 = w2 > hi2 ? w2 : hi2;
-    if constexpr (SUM) {
-      // One 8-byte load brings the periods of two records (period, ticks, period).
-      for (int half = 0; half < 2; ++half) {
-        const uint8_t* q = p + 48 * half;
-        uint64_t a = load_u64(q + 4), b = load_u64(q + 16), c = load_u64(q + 28), d = load_u64(q + 40);
-        s0 += value[uint16_t(a)];
-        s1 += value[a >> 48];
-        s2 += value[uint16_t(b)];
-        s3 += value[b >> 48];
-        s4 += value[uint16_t(c)];
-        s5 += value[c >> 48];
-        s6 += value[uint16_t(d)];
-        s7 += value[d >> 48];
-      }
-    }
   }
   std::memcpy(out->min, &lo0, sizeof lo0);
   std::memcpy(out->min + LANES, &lo1, sizeof lo1);
@@ -83,7 +86,7 @@ template <bool SUM>
   std::memcpy(out->max, &hi0, sizeof hi0);
   std::memcpy(out->max + LANES, &hi1, sizeof hi1);
   std::memcpy(out->max + 2 * LANES, &hi2, sizeof hi2);
-  out->sum = ((s0 + s1) + (s2 + s3)) + ((s4 + s5) + (s6 + s7));
+  out->sum = ((sum[0] + sum[1]) + (sum[2] + sum[3])) + ((sum[4] + sum[5]) + (sum[6] + sum[7]));
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -93,14 +96,14 @@ template <bool SUM>
 #endif
 
 TIRVA_VECTOR_CLONES void group_extremes(const uint8_t* p, uint32_t groups, Lanes* out) {
-  group_pass<false>(p, groups, nullptr, out);
+  group_pass<false>(p, groups, out);
 }
-TIRVA_VECTOR_CLONES void group_extremes_sum(const uint8_t* p, uint32_t groups, const float* value, Lanes* out) {
-  group_pass<true>(p, groups, value, out);
+TIRVA_VECTOR_CLONES void group_extremes_sum(const uint8_t* p, uint32_t groups, Lanes* out) {
+  group_pass<true>(p, groups, out);
 }
 
 // Both: the groups first, then the records after the last whole group one by one.
-float extremes(const uint8_t* recs, uint32_t n, const float* value, RecordExtremes* out) {
+float extremes(const uint8_t* recs, uint32_t n, bool withSum, RecordExtremes* out) {
   // Per word of a record: ticks low, ticks high, period rank.
   uint16_t lo[3] = {0xFFFF, 0xFFFF, 0xFFFF}, hi[3] = {0, 0, 0};
   float sum = 0.0f;
@@ -108,8 +111,8 @@ float extremes(const uint8_t* recs, uint32_t n, const float* value, RecordExtrem
   uint32_t groups = std::endian::native == std::endian::little ? n / GROUP_RECORDS : 0;
   if (groups > 0) {
     Lanes lanes;
-    if (value)
-      group_extremes_sum(recs, groups, value, &lanes);
+    if (withSum)
+      group_extremes_sum(recs, groups, &lanes);
     else
       group_extremes(recs, groups, &lanes);
     for (int k = 0; k < GROUP_WORDS; ++k) {
@@ -126,7 +129,7 @@ float extremes(const uint8_t* recs, uint32_t n, const float* value, RecordExtrem
       lo[k] = std::min(lo[k], w[k]);
       hi[k] = std::max(hi[k], w[k]);
     }
-    if (value) sum += value[period];
+    if (withSum) sum += record_frequency(period);
   }
   out->ticksLowMin = lo[0];
   out->ticksLowMax = hi[0];
@@ -139,10 +142,10 @@ float extremes(const uint8_t* recs, uint32_t n, const float* value, RecordExtrem
 
 }  // namespace
 
-void record_extremes(const uint8_t* recs, uint32_t n, RecordExtremes* out) { extremes(recs, n, nullptr, out); }
+void record_extremes(const uint8_t* recs, uint32_t n, RecordExtremes* out) { extremes(recs, n, false, out); }
 
-float record_extremes_and_sum(const uint8_t* recs, uint32_t n, const float* valueOfPeriod, RecordExtremes* out) {
-  return extremes(recs, n, valueOfPeriod, out);
+float record_extremes_and_frequency_sum(const uint8_t* recs, uint32_t n, RecordExtremes* out) {
+  return extremes(recs, n, true, out);
 }
 
 bool record_ticks_within(const RecordExtremes& e, uint32_t first, uint32_t last) {

@@ -229,7 +229,7 @@ uint32_t take_column_records(Reading& r, uint32_t i) {
   while (i < stop) {
     uint32_t b = std::min(stop, i + PIECE_RECORDS);
     RecordExtremes x;
-    float sum = record_extremes_and_sum(r.recs + 6 * size_t(i), b - i, r.hz, &x);
+    float sum = record_extremes_and_frequency_sum(r.recs + 6 * size_t(i), b - i, &x);
     if (!record_ticks_within(x, uint32_t(first), uint32_t(end - 1))) {
       r.oneByOneUntil = b;  // out of order here: this piece goes record by record
       return take_one_by_one(r, i, b);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/freq_record.h"
+#include "common/record_extremes.h"
 #include "graph/block_summary.h"
 #include "graph/graph_state.h"
 #include "graph/load_pipeline.h"
@@ -15,11 +16,12 @@ namespace {
 
 constexpr uint32_t MARK_EVERY = 1000;
 
-// 1000000 / period for every period, computed once (no division per record).
+// 1000000 / period for every period, computed once (no division per record), as the
+// whole runs add them up.
 struct FrequencyTable {
   float hz[65536];
   FrequencyTable() {
-    for (uint32_t p = 0; p < 65536; ++p) hz[p] = p == 0 || p == PERIOD_NO_VOLTAGE ? 0.0f : float(1000000.0 / double(p));
+    for (uint32_t p = 0; p < 65536; ++p) hz[p] = record_frequency(uint16_t(p));
   }
 };
 const FrequencyTable FREQUENCIES;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -22,6 +23,18 @@ bool has_value(uint16_t p) { return p != 0 && p != PERIOD_NO_VOLTAGE; }
 // Frequency order: a real period beats every period without a value; among real ones
 // the shorter is faster; the first of equals is kept.
 bool faster(uint16_t a, uint16_t b) { return has_value(a) && (!has_value(b) || a < b); }
+
+// The sum in the order the header gives: eight partial sums over whole groups of 16, added
+// pairwise, then the rest one by one.
+float ordered_sum(const std::vector<uint8_t>& bytes, uint32_t from, uint32_t n) {
+  auto hz = [&](uint32_t i) { return record_frequency(uint16_t(bytes[6 * i + 4] | bytes[6 * i + 5] << 8)); };
+  float s[8] = {};
+  uint32_t whole = n / 16 * 16;
+  for (uint32_t i = 0; i < whole; ++i) s[i % 8] += hz(from + i);
+  float sum = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+  for (uint32_t i = whole; i < n; ++i) sum += hz(from + i);
+  return sum;
+}
 
 Model model(const std::vector<uint8_t>& bytes, uint32_t from, uint32_t n, const float* value) {
   Model m;
@@ -75,7 +88,7 @@ TEST(RecordExtremes, MatchTheModelForEveryLengthAndPeriodMix) {
         Model m = model(bytes, from, n, value);
         RecordExtremes a, b;
         record_extremes(&bytes[6 * from], n, &a);
-        float sum = record_extremes_and_sum(&bytes[6 * from], n, value, &b);
+        float sum = record_extremes_and_frequency_sum(&bytes[6 * from], n, &b);
         for (const RecordExtremes* x : {&a, &b}) {
           ASSERT_TRUE(same_kind(x->fastest, m.fastest)) << mix.name << " n=" << n << " from=" << from;
           ASSERT_TRUE(same_kind(x->slowest, m.slowest)) << mix.name << " n=" << n << " from=" << from;
@@ -85,8 +98,18 @@ TEST(RecordExtremes, MatchTheModelForEveryLengthAndPeriodMix) {
           ASSERT_EQ(x->ticksHighMax, m.highMax) << mix.name << " n=" << n;
         }
         ASSERT_NEAR(sum, m.sum, 1e-5 * std::max(1.0, std::fabs(m.sum))) << mix.name << " n=" << n;
+        ASSERT_EQ(std::bit_cast<uint32_t>(sum), std::bit_cast<uint32_t>(ordered_sum(bytes, from, n)))
+            << mix.name << " n=" << n << " from=" << from;
       }
     }
+  }
+}
+
+TEST(RecordExtremes, AFrequencyIsTheQuotientInDoublePrecisionRounded) {
+  // What the readers summed before the sums were vectorised, for every period.
+  for (uint32_t p = 0; p < 65536; ++p) {
+    float want = has_value(uint16_t(p)) ? float(1000000.0 / double(p)) : 0.0f;
+    ASSERT_EQ(std::bit_cast<uint32_t>(record_frequency(uint16_t(p))), std::bit_cast<uint32_t>(want)) << p;
   }
 }
 
