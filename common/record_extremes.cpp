@@ -8,12 +8,12 @@ namespace {
 
 constexpr int GROUP_RECORDS = 16;
 constexpr int GROUP_WORDS = GROUP_RECORDS * 3;  // ticks low, ticks high, period, ...
-constexpr int LANES = 16;                       // words per vector
+constexpr int GROUP_BYTES = GROUP_WORDS * 2;
+constexpr int LANES = 16;  // words per vector
 constexpr int VECTORS = GROUP_WORDS / LANES;
 constexpr int SUM_LANES = 8;  // partial sums: record i goes into sum i mod 8
 
 typedef uint16_t Words __attribute__((vector_size(2 * LANES)));
-typedef uint16_t HalfWords __attribute__((vector_size(LANES)));
 typedef int32_t Ints __attribute__((vector_size(4 * SUM_LANES)));
 typedef float Floats __attribute__((vector_size(4 * SUM_LANES)));
 
@@ -27,20 +27,64 @@ struct Lanes {
   float sum = 0.0f;
 };
 
-// Adds record_frequency of eight periods (the same single-precision quotient) to the
-// partial sums.
-[[gnu::always_inline]] inline void add_frequencies(HalfWords periods, Floats* sum) {
-  const Ints p = __builtin_convertvector(periods, Ints);
-  const Ints hasValue = (p != 0) & (p != PERIOD_NO_VOLTAGE);
-  const Floats hz = (Floats{} + 1000000.0f) / __builtin_convertvector(hasValue ? p : Ints{} + 1, Floats);
+// Eight records are 24 words, and their periods sit at the same lanes of the three
+// vectors of eight words each: 2 and 5 of the first, 0, 3 and 6 of the second, 1, 4 and 7
+// of the third. Blended into one vector, lane k holds the period of record
+// LANE_RECORD[k] of the eight, so each lane of the partial sums takes one record of
+// every eight, in order.
+constexpr int LANE_RECORD[SUM_LANES] = {2, 5, 0, 3, 6, 1, 4, 7};
+
+// The words of the lower and of the upper half of a vector, zero-extended to 32-bit lanes.
+constexpr Words LOWER_HALF = {0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16};
+constexpr Words UPPER_HALF = {8, 16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16};
+
+// Adds record_frequency (the same single-precision quotient) of eight records to the
+// partial sums, from their 24 words (the periods as ranks) widened eight at a time.
+[[gnu::always_inline]] inline void add_frequencies(const Ints& a, const Ints& b, const Ints& c, Floats* sum) {
+  // Lanes 0, 3 and 6 from b, lanes 1, 4 and 7 from c, lanes 2 and 5 from a.
+  const Ints rank =
+      __builtin_shuffle(__builtin_shuffle(a, b, Ints{8, 1, 2, 11, 4, 5, 14, 7}), c, Ints{0, 9, 2, 3, 12, 5, 6, 15});
+  const Ints hasValue = rank < Ints{} + period_rank(PERIOD_NO_VOLTAGE);  // FFFFh and 0 rank last
+  const Floats hz = (Floats{} + 1000000.0f) / (__builtin_convertvector(rank, Floats) + 1.0f);
   *sum += hasValue ? hz : Floats{};
 }
 
-// Element-wise extremes over whole groups, the period words turned into ranks on the way;
-// with SUM, the frequencies of the records added up in the same pass: the group's sixteen
-// periods picked out of its three vectors, eight into the partial sums at a time. The
-// vectors are spelled out so that they stay in registers.
-template <bool SUM>
+// The same for the sixteen records of a group in its three vectors.
+[[gnu::always_inline]] inline void add_group_frequencies(const Words& w0, const Words& w1, const Words& w2,
+                                                         Floats* sum) {
+  const Ints a = Ints(__builtin_shuffle(w0, Words{}, LOWER_HALF)), b = Ints(__builtin_shuffle(w0, Words{}, UPPER_HALF)),
+             c = Ints(__builtin_shuffle(w1, Words{}, LOWER_HALF)), d = Ints(__builtin_shuffle(w1, Words{}, UPPER_HALF)),
+             e = Ints(__builtin_shuffle(w2, Words{}, LOWER_HALF)), f = Ints(__builtin_shuffle(w2, Words{}, UPPER_HALF));
+  add_frequencies(a, b, c, sum);
+  add_frequencies(d, e, f, sum);
+}
+
+inline uint64_t load_u64(const uint8_t* b) {
+  uint64_t v;
+  std::memcpy(&v, b, sizeof v);
+  return v;  // little-endian host only (see extremes)
+}
+
+// The frequency of every period, for the sums of hosts without wide vectors.
+const float* frequency_table() {
+  static const struct Table {
+    float hz[65536];
+    Table() {
+      for (uint32_t p = 0; p < 65536; ++p) hz[p] = record_frequency(uint16_t(p));
+    }
+  } table;
+  return table.hz;
+}
+
+// How a pass adds up the frequencies: not at all, in vectors (eight records a step, from
+// the group's vectors), or looked up one record at a time (where vectors of 256 bits are
+// slow to take apart).
+enum class SumBy { NONE, WIDE, TABLE };
+
+// Element-wise extremes over whole groups, the period words turned into ranks on the way,
+// and the frequencies of the records added up in the same pass. The vectors and partial
+// sums are spelled out so that they stay in registers.
+template <SumBy SUM>
 [[gnu::always_inline]] inline void group_pass(const uint8_t* p, uint32_t groups, Lanes* out) {
   static_assert(VECTORS == 3 && GROUP_RECORDS == 16);
   uint16_t bias[GROUP_WORDS];
@@ -54,25 +98,32 @@ template <bool SUM>
   lo1 = lo2 = lo0;
   hi0 = hi1 = hi2 = lo0 ^ lo0;
   Floats sum = {};
-  for (uint32_t g = 0; g < groups; ++g, p += GROUP_WORDS * 2) {
+  const float* hz = SUM == SumBy::TABLE ? frequency_table() : nullptr;
+  float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+  for (uint32_t g = 0; g < groups; ++g, p += GROUP_BYTES) {
     Words w0, w1, w2;
     std::memcpy(&w0, p, sizeof w0);
     std::memcpy(&w1, p + sizeof w0, sizeof w1);
     std::memcpy(&w2, p + 2 * sizeof w0, sizeof w2);
-    if constexpr (SUM) {
-      // The periods are words 2, 5, ..., 47 of the group: ten from the first two vectors,
-      // six from the third.
-      const Words first = __builtin_shuffle(w0, w1, Words{2, 5, 8, 11, 14, 17, 20, 23, 26, 29});
-      const Words periods = __builtin_shuffle(first, w2, Words{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 19, 22, 25, 28, 31});
-      HalfWords a, b;
-      std::memcpy(&a, &periods, sizeof a);
-      std::memcpy(&b, reinterpret_cast<const uint8_t*>(&periods) + sizeof a, sizeof b);
-      add_frequencies(a, &sum);
-      add_frequencies(b, &sum);
-    }
     w0 -= b0;
     w1 -= b1;
     w2 -= b2;
+    if constexpr (SUM == SumBy::WIDE) add_group_frequencies(w0, w1, w2, &sum);
+    if constexpr (SUM == SumBy::TABLE) {
+      // One 8-byte load brings the periods of two records (period, ticks, period).
+      for (int half = 0; half < 2; ++half) {
+        const uint8_t* q = p + GROUP_BYTES / 2 * half;
+        uint64_t a = load_u64(q + 4), b = load_u64(q + 16), c = load_u64(q + 28), d = load_u64(q + 40);
+        s0 += hz[uint16_t(a)];
+        s1 += hz[a >> 48];
+        s2 += hz[uint16_t(b)];
+        s3 += hz[b >> 48];
+        s4 += hz[uint16_t(c)];
+        s5 += hz[c >> 48];
+        s6 += hz[uint16_t(d)];
+        s7 += hz[d >> 48];
+      }
+    }
     lo0 = w0 < lo0 ? w0 : lo0;
     lo1 = w1 < lo1 ? w1 : lo1;
     lo2 = w2 < lo2 ? w2 : lo2;
@@ -86,7 +137,11 @@ template <bool SUM>
   std::memcpy(out->max, &hi0, sizeof hi0);
   std::memcpy(out->max + LANES, &hi1, sizeof hi1);
   std::memcpy(out->max + 2 * LANES, &hi2, sizeof hi2);
-  out->sum = ((sum[0] + sum[1]) + (sum[2] + sum[3])) + ((sum[4] + sum[5]) + (sum[6] + sum[7]));
+  float partial[SUM_LANES] = {s0, s1, s2, s3, s4, s5, s6, s7};
+  if constexpr (SUM == SumBy::WIDE)
+    for (int k = 0; k < SUM_LANES; ++k) partial[LANE_RECORD[k]] = sum[k];
+  out->sum =
+      ((partial[0] + partial[1]) + (partial[2] + partial[3])) + ((partial[4] + partial[5]) + (partial[6] + partial[7]));
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -96,11 +151,22 @@ template <bool SUM>
 #endif
 
 TIRVA_VECTOR_CLONES void group_extremes(const uint8_t* p, uint32_t groups, Lanes* out) {
-  group_pass<false>(p, groups, out);
+  group_pass<SumBy::NONE>(p, groups, out);
 }
-TIRVA_VECTOR_CLONES void group_extremes_sum(const uint8_t* p, uint32_t groups, Lanes* out) {
-  group_pass<true>(p, groups, out);
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target("default")]] void group_extremes_sum(const uint8_t* p, uint32_t groups, Lanes* out) {
+  group_pass<SumBy::TABLE>(p, groups, out);
 }
+[[gnu::target("avx2")]] void group_extremes_sum(const uint8_t* p, uint32_t groups, Lanes* out) {
+  group_pass<SumBy::WIDE>(p, groups, out);
+}
+[[gnu::target("arch=x86-64-v4")]] void group_extremes_sum(const uint8_t* p, uint32_t groups, Lanes* out) {
+  group_pass<SumBy::WIDE>(p, groups, out);
+}
+#else
+void group_extremes_sum(const uint8_t* p, uint32_t groups, Lanes* out) { group_pass<SumBy::TABLE>(p, groups, out); }
+#endif
 
 // Both: the groups first, then the records after the last whole group one by one.
 float extremes(const uint8_t* recs, uint32_t n, bool withSum, RecordExtremes* out) {

@@ -1,6 +1,7 @@
 // The extremes of a run of day-file records in their disk form, gathered sixteen records
 // at a time with element-wise minima and maxima over the raw 16-bit words (no per-record
-// work, no shuffles): the loop the whole-file readers spend their time in.
+// work), and the sum of their frequencies in the same pass: the loop the whole-file
+// readers spend their time in.
 #pragma once
 
 #include <cstdint>
