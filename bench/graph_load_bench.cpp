@@ -106,8 +106,8 @@ void BM_LoadColumnsMonth(benchmark::State& state) {
 void BM_LoadColumnsDay(benchmark::State& state) { load(state, 1); }
 
 // Interleaved so that both see the same machine state.
-BENCHMARK(BM_CatMonth)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_LoadColumnsMonth)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_CatMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadColumnsMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadColumnsDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,54 +1,60 @@
 #!/usr/bin/env bash
 # The graph program's loading of dense day files (a reading every mains period) against
 # `cat` of the same files, side by side:
-#  1. load_columns in process over a month (bench_graph_load_bench), and its resident growth;
+#  1. load_columns in process over a month (bench_graph_load_bench), with all processors
+#     and pinned to one (taskset -c 0), and its resident growth;
 #  2. the real program, `tirvaplt --png`, for a month and a quarter view, with all
-#     processors and pinned to one (taskset -c 0), on freshly written files (still dirty
-#     in the page cache, write-back under way) and on settled ones (written back, cached);
-#     and its peak resident size for a day, a month and a quarter (the mapped piece each
-#     busy worker holds counts in it, so a day's two files show less than a month's).
-# Every figure is the minimum of several interleaved runs: the machine may be shared.
-# Usage: bench/graph_load_bench.sh [build-dir] [runs]. Passes when the load takes at most
-# 1.3 x cat with all processors and 2 x cat on one, for both views in both states, and
-# the peak resident size does not grow with the range: the quarter's (92 files, 2.4 GB) is
-# within 12 MB (two mapped pieces, the spread between runs) of the month's (32 files).
+#     processors and pinned to one, on freshly written files (still dirty in the page
+#     cache, write-back under way) and on settled ones (written back, cached); and its
+#     peak resident size for a day, a month and a quarter (the mapped piece each busy
+#     worker holds counts in it, so a day's two files show less than a month's).
+# The machine may be shared: cat and the load run in pairs, one after the other, and every
+# figure is given as the minimum and the median of the pairs.
+# Usage: bench/graph_load_bench.sh [build-dir] [pairs]. Passes when the median load takes
+# at most 0.7 x the median cat with all processors and 1.3 x on one, in process and as a
+# program, for both views in both states, and the peak resident size does not grow with
+# the range: the quarter's (92 files, 2.4 GB) is within 12 MB (two mapped pieces, the
+# spread between runs) of the month's (32 files).
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
-runs=${2:-7}
+pairs=${2:-9}
 bin="$build/bin"
 for b in bench_graph_load_bench bench_dense_day_files tirvaplt; do
   [ -x "$bin/$b" ] || { echo "build $bin/$b first"; exit 2; }
 done
 command -v taskset >/dev/null || { echo "taskset (util-linux) is needed"; exit 2; }
 work=$(mktemp -d /tmp/gbXXXXXX)  # 8.3: the program reaches its D folder without a ~N alias
-json="$work/load.json"
 trap 'rm -rf "$work"' EXIT
 
-"$bin/bench_graph_load_bench" --benchmark_format=json >"$json"
-python3 - "$json" <<'PY' || status=1
-import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
-def median(name):
-    return next(r for r in runs if r["name"].startswith(name) and r.get("aggregate_name") == "median")
-cat = median("BM_CatMonth")["real_time"]
-load = median("BM_LoadColumnsMonth")
-day = next(r for r in runs if r["name"].startswith("BM_LoadColumnsDay") and r.get("run_type") == "iteration")
-ratio = load["real_time"] / cat
-print("load_columns in process (medians)")
-print(f"  cat of 31 dense day files: {cat:.1f} ms")
-print(f"  month view:  {load['real_time']:.1f} ms ({ratio:.2f} x cat), {load['records']:.0f} records")
-print(f"  day view:    {day['real_time']:.1f} ms")
-print(f"  resident growth: month {load['resident_growth_kB']:.0f} kB, day {day['resident_growth_kB']:.0f} kB")
-sys.exit(0 if ratio <= 1.3 and load["resident_growth_kB"] < 1024 else 1)
+# Repetitions interleaved at random, so that cat and the load meet the same machine.
+bench() { "$@" --benchmark_format=json --benchmark_repetitions="$pairs" --benchmark_enable_random_interleaving=true; }
+bench "$bin/bench_graph_load_bench" >"$work/all.json"
+bench taskset -c 0 "$bin/bench_graph_load_bench" >"$work/one.json"
+python3 - "$work/all.json" "$work/one.json" <<'PY' || status=1
+import json, statistics, sys
+ok = True
+print("load_columns in process over a month (31 dense day files), min / median ms")
+for path, cores, limit in ((sys.argv[1], "all", 0.7), (sys.argv[2], "one", 1.3)):
+    runs = [r for r in json.load(open(path))["benchmarks"] if r.get("run_type") == "iteration"]
+    times = lambda name: [r["real_time"] for r in runs if r["name"].startswith(name)]
+    cat, load = times("BM_CatMonth"), times("BM_LoadColumnsMonth")
+    ratio = statistics.median(load) / statistics.median(cat)
+    month = next(r for r in runs if r["name"].startswith("BM_LoadColumnsMonth"))
+    day = times("BM_LoadColumnsDay")
+    ok &= ratio <= limit and month["resident_growth_kB"] < 1024
+    print(f"  {cores:3} cores: cat {min(cat):5.1f} / {statistics.median(cat):5.1f}, month view {min(load):5.1f} / "
+          f"{statistics.median(load):5.1f} ({ratio:.2f} x cat, limit {limit}), day view {statistics.median(day):.1f}; "
+          f"{month['records']:.0f} records, resident growth {month['resident_growth_kB']:.0f} kB")
+sys.exit(0 if ok else 1)
 PY
 
 # The program beside its D folder, as installed; January 1st to April 1st 2024 (92 days).
 mkdir "$work/D"
 cp "$bin/tirvaplt" "$work/"
 [ -f "$bin/name.txt" ] && cp "$bin/name.txt" "$work/"
-python3 - "$work" "$bin/bench_dense_day_files" "$runs" <<'PY' || status=1
-import os, subprocess, sys, time
-work, writer, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+python3 - "$work" "$bin/bench_dense_day_files" "$pairs" <<'PY' || status=1
+import os, statistics, subprocess, sys, time
+work, writer, pairs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 files = lambda first, count: [f"{work}/D/2024{m:02d}{d:02d}.frq" for m, d in
                               [divmod_date(first + k) for k in range(count)]]
 def divmod_date(k):  # day k of 2024 (0 = January 1st) as (month, day)
@@ -89,15 +95,15 @@ def plt(view):
     return [f"{work}/tirvaplt", *views[view][0].split(), "50.20", "49.80", "--png", f"{work}/{view}.png"]
 
 def compare(view, pin):
-    cat = plt_ = float("inf")
-    for _ in range(runs):  # interleaved, so that both meet the same machine
-        cat = min(cat, run(PIN[pin] + ["cat", *views[view][1]])[0])
-        plt_ = min(plt_, run(PIN[pin] + plt(view))[0])
+    cat, plt_ = [], []
+    for _ in range(pairs):  # in pairs, so that both meet the same machine
+        cat.append(run(PIN[pin] + ["cat", *views[view][1]])[0])
+        plt_.append(run(PIN[pin] + plt(view))[0])
     return cat, plt_
 
 ok = True
-print(f"tirvaplt --png against cat, minimum of {runs} runs each")
-print(f"  {'files':8} {'view':8} {'cores':6} {'cat ms':>8} {'load ms':>8} {'ratio':>6} {'limit':>6}")
+print(f"tirvaplt --png against cat, {pairs} pairs of runs, min / median ms")
+print(f"  {'files':8} {'view':8} {'cores':6} {'cat':>13} {'tirvaplt':>13} {'ratio':>11} {'limit':>6}")
 for state in ("fresh", "settled"):
     for pin in ("all", "one"):
         if state == "fresh":
@@ -106,11 +112,12 @@ for state in ("fresh", "settled"):
             settle()
         for view in ("month", "quarter"):
             cat, load = compare(view, pin)
-            limit = 1.3 if pin == "all" else 2.0
-            ratio = load / cat
-            ok &= ratio <= limit
-            verdict = "" if ratio <= limit else "  over"
-            print(f"  {state:8} {view:8} {pin:6} {cat:8.1f} {load:8.1f} {ratio:6.2f} {limit:6.1f}{verdict}")
+            limit = 0.7 if pin == "all" else 1.3
+            low, mid = min(load) / min(cat), statistics.median(load) / statistics.median(cat)
+            ok &= mid <= limit
+            verdict = "" if mid <= limit else "  over"
+            print(f"  {state:8} {view:8} {pin:6} {min(cat):6.1f} {statistics.median(cat):6.1f} "
+                  f"{min(load):6.1f} {statistics.median(load):6.1f} {low:5.2f} {mid:5.2f} {limit:6.1f}{verdict}")
 
 peaks = {view: min(run(plt(view))[1] for _ in range(3)) for view in ("day", "month", "quarter")}
 print("peak resident size of tirvaplt --png: " + ", ".join(f"{v} {kb / 1024:.1f} MB" for v, kb in peaks.items()))
