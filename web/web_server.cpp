@@ -153,9 +153,11 @@ MHD_Result queue(MHD_Connection* c, unsigned status, MHD_Response* r, const WebR
   return q;
 }
 
+// A refusal closes the connection: its slot goes to the next client at once.
 MHD_Result refuse(MHD_Connection* c, unsigned status, const std::string& why) {
   WebReply r;
   web_reply_text(r, status, why);
+  r.headers.emplace_back(MHD_HTTP_HEADER_CONNECTION, "close");
   if (status == MHD_HTTP_METHOD_NOT_ALLOWED) r.headers.emplace_back(MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
   return queue(c, status, MHD_create_response_from_buffer(r.body.size(), r.body.data(), MHD_RESPMEM_MUST_COPY), r);
 }
@@ -165,6 +167,7 @@ MHD_Result answer_events(WebServerState* s, MHD_Connection* c, WebReply& reply) 
     WebReply busy;
     web_reply_text(busy, MHD_HTTP_SERVICE_UNAVAILABLE, "too many live clients; try again later\n");
     busy.headers.emplace_back("Retry-After", "10");
+    busy.headers.emplace_back(MHD_HTTP_HEADER_CONNECTION, "close");
     return queue(c, MHD_HTTP_SERVICE_UNAVAILABLE,
                  MHD_create_response_from_buffer(busy.body.size(), busy.body.data(), MHD_RESPMEM_MUST_COPY), busy);
   }

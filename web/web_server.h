@@ -28,9 +28,9 @@ struct MHD_Connection;
 namespace web {
 
 struct WebLimits {
-  unsigned maxConnections = 256;
-  unsigned maxPerAddress = 48;
-  unsigned backlog = 16;
+  unsigned maxConnections = 512;
+  unsigned maxPerAddress = 96;  // more than sseClients: a wall screen and phones behind one router
+  unsigned backlog = 64;
   unsigned requestDeadlineMs = 3000;
   unsigned idleSec = 10;  // a response that the client stops reading
   unsigned sseClients = 64;
