@@ -69,20 +69,33 @@ long day_file_append(const std::string& dDir, DateKey date, const FreqRecord* re
   std::vector<uint8_t> bytes(n * REC);
   encode_records(recs, n, bytes.data());
   size_t done = 0;  // bytes of whole records on disk
+  int failure = 0;  // errno of what stopped the writing
   while (done < bytes.size()) {
     ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
+    if (w <= 0) {
+      // A write that takes nothing without failing: the disk is full.
+      failure = w < 0 ? errno : ENOSPC;
+      break;
+    }
     size_t before = done;
     done += size_t(w);
     if (done % REC) {
       // A short write stopped inside a record: take the piece back, try the rest again
       // as long as whole records still go in.
       done -= done % REC;
-      if (ftruncate(fd, length + off_t(done)) != 0 || done == before) break;
+      if (ftruncate(fd, length + off_t(done)) != 0) {
+        failure = errno;
+        break;
+      }
+      if (done == before) {
+        failure = ENOSPC;
+        break;
+      }
     }
   }
   close(fd);
+  if (failure) errno = failure;
   return long(done / REC);
 }
 

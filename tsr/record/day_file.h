@@ -25,8 +25,9 @@ std::string day_file_path(const std::string& dDir, DateKey date);
 
 void encode_records(const FreqRecord* recs, size_t n, uint8_t* out);  // 6 n bytes
 
-// Appends n records; returns how many were written (n unless the disk failed), or -1
-// when the file could not be opened. Creates dDir when it is missing.
+// Appends n records; returns how many were written (n unless the disk failed, errno
+// then says why: ENOSPC for a disk that takes no more), or -1 when the file could not be
+// opened. Creates dDir when it is missing.
 long day_file_append(const std::string& dDir, DateKey date, const FreqRecord* recs, size_t n);
 // Writes a whole day file anew (history), replacing any old one only once complete.
 int day_file_replace(const std::string& dDir, DateKey date, const FreqRecord* recs, size_t n);

@@ -54,6 +54,7 @@ int recorder_flush(Recorder& r) {
     }
     if (n < long(run.size())) {
       failed = true;
+      r.writeErrno = errno;
       break;
     }
   }

@@ -44,6 +44,7 @@ struct Recorder {
   uint32_t lastRecordTicks = 0;
   std::vector<Pending> buffer;
   bool writeFailed = false;
+  int writeErrno = 0;  // why the last flush failed
   uint64_t recordsWritten = 0;
   uint64_t recordsDropped = 0;
 };

@@ -87,10 +87,12 @@ void install_signals() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-void flush_and_report(Recorder& rec) {
+// keeping: a live input, whose readings wait in the buffer until the disk takes them.
+void flush_and_report(Recorder& rec, bool keeping) {
   bool failedBefore = rec.writeFailed;
   if (recorder_flush(rec) != 0 && !failedBefore) {
-    log_error("cannot write to " + rec.dDir + " (" + std::strerror(errno) + "); readings are kept until it works");
+    log_error("cannot write to " + rec.dDir + " (" + std::strerror(rec.writeErrno) + ")" +
+              (keeping ? "; readings are kept until it works" : ""));
     service_status("cannot write to " + rec.dDir + "; readings are kept");
   } else if (failedBefore && !rec.writeFailed) {
     log_notice("writing to " + rec.dDir + " works again");
@@ -193,10 +195,12 @@ void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& 
     } else {
       record_measured(rec, src, clock, metrics, cycles);
       if (src.done()) break;
+      // A recording goes on as fast as it is measured: a day file that takes no more ends it.
+      if (src.delivery() == RECORDING && rec.writeFailed) break;
       nextCycle = src.busy() ? now : now + POLL_MS;
     }
     if (recorder_wants_flush(rec) || now >= nextFlush) {
-      flush_and_report(rec);
+      flush_and_report(rec, src.delivery() != RECORDING);
       nextFlush = now + uint64_t(flushMs);
     }
     now = pc::clock_host_ms();
@@ -270,7 +274,7 @@ struct FlushAtEnd {
   explicit FlushAtEnd(Recorder& r) : rec(r) {}
   FlushAtEnd(const FlushAtEnd&) = delete;
   FlushAtEnd& operator=(const FlushAtEnd&) = delete;
-  ~FlushAtEnd() { flush_and_report(rec); }
+  ~FlushAtEnd() { flush_and_report(rec, false); }
 };
 
 struct MetricsService {
@@ -397,9 +401,12 @@ int serve(const Options& o, const std::string& dir, const ResidentParams& params
 // The last line: what was written, what could not be, and how the input did.
 std::string run_summary(const Recorder& rec, const Source& src) {
   const SourceStats& st = src.stats;
-  return std::string(src.done() ? "the recording ended" : "stopped") + "; " + std::to_string(rec.recordsWritten) +
-         " readings written" +
-         (rec.buffer.empty() ? "" : ", " + std::to_string(rec.buffer.size()) + " could not be written") +
+  const uint64_t unwritten = rec.buffer.size() + rec.recordsDropped;
+  const char* how = src.delivery() == RECORDING && rec.writeFailed ? "the recording could not be written to its end"
+                    : src.done()                                   ? "the recording ended"
+                                                                   : "stopped";
+  return std::string(how) + "; " + std::to_string(rec.recordsWritten) + " readings written" +
+         (unwritten == 0 ? "" : ", " + std::to_string(unwritten) + " could not be written") +
          (st.garbageLines ? ", " + std::to_string(st.garbageLines) + " lines that were no reading skipped" : "") +
          (st.overruns ? ", " + std::to_string(st.overruns) + " capture overruns" : "") +
          (st.reopens == 0   ? ""
@@ -447,9 +454,10 @@ int run_recorder(const Options& o) {
   Recorder rec;
   start.status = serve(o, dir, params, origin, *src, rec, start);
   if (start.status != 0) return start.status;
-  // Readings that could not be written are lost with the process.
-  log_write(rec.buffer.empty() ? LOG_PRIORITY_NOTICE : LOG_PRIORITY_WARNING, run_summary(rec, *src));
-  return 0;
+  // Readings that could not be written are lost with the process: never a success then.
+  const bool lost = !rec.buffer.empty() || rec.recordsDropped > 0 || (src->delivery() == RECORDING && rec.writeFailed);
+  log_write(lost ? LOG_PRIORITY_ERROR : LOG_PRIORITY_NOTICE, run_summary(rec, *src));
+  return lost ? 1 : 0;
 }
 
 int run_stop(const Options& o) {

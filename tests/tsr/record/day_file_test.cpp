@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -51,6 +54,29 @@ TEST(DayFile, TrailingPieceOfARecordIsCutBeforeAppending) {
   std::vector<uint8_t> expect(old.begin(), old.begin() + 12);
   expect.insert(expect.end(), {3, 0, 0, 0, 0x22, 0x4E});
   EXPECT_EQ(slurp(d + "/20240101.frq"), expect);
+}
+
+// A disk with room for part of a record: none is written, and errno names the full disk
+// even though no call failed.
+TEST(DayFile, ADiskThatTakesNoWholeRecordSaysItIsFull) {
+  TempDir dir;
+  std::string d = dir.path() + "/D";
+  const FreqRecord recs[] = {{1, 20000}, {2, 20001}};
+  ASSERT_EQ(tsr::day_file_append(d, tsr::date_key(2024, 1, 1), recs, 1), 1);
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  sighandler_t oldSignal = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 6 + 4;
+  setrlimit(RLIMIT_FSIZE, &small);
+  errno = 0;
+  long n = tsr::day_file_append(d, tsr::date_key(2024, 1, 1), recs, 2);
+  int e = errno;
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(e, ENOSPC);
+  EXPECT_EQ(slurp(d + "/20240101.frq").size(), 6u);
 }
 
 TEST(DayFile, UnwritableFolderReportsFailure) {

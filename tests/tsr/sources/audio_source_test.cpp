@@ -1,4 +1,5 @@
 // tirvatsr --source audio: on WAV and FLAC recordings this test makes.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <utime.h>
@@ -127,6 +128,32 @@ TEST(AudioSource, WavStartsAtItsModificationTimeMinusItsLengthAndTakesAKnownCloc
     for (const FreqRecord& r : recs) sum += r.periodUs;
     EXPECT_NEAR(sum / double(recs.size()), c.meanUs, 0.3) << (c.ppm ? c.ppm : "no correction");
   }
+}
+
+// Day files that take no more end a recording with status 1 and the real cause; it is
+// never reported as done.
+TEST(AudioSource, ARecordingThatCannotBeWrittenFailsWithTheCause) {
+  measured::TempDir dir;
+  const std::vector<Stretch> parts = {{60, 50.0}};
+  std::string file = dir.path() + "/rec.wav";
+  ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, measured::make_wave(parts, 8000)));
+  // Every cycle is recorded (the defaults): a limit of 600 readings' bytes per file.
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  sighandler_t oldSignal = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 600 * 6;
+  setrlimit(RLIMIT_FSIZE, &small);
+  measured::Running recorder;
+  recorder.pid = measured::spawn_tsr({"--dir", dir.path(), "--source", "audio:" + file + ":2025-06-10T08:00:00"}, {},
+                                     dir.path() + "/err");
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(recorder.wait(60), 1);
+  std::string err = measured::read_text(dir.path() + "/err");
+  EXPECT_NE(err.find("cannot write to " + dir.path() + "/D (File too large)"), std::string::npos) << err;
+  EXPECT_NE(err.find("the recording could not be written to its end; 600 readings written"), std::string::npos) << err;
+  EXPECT_EQ(measured::read_day(dir.path() + "/D/20250610.frq").size(), 600u);
 }
 
 TEST(AudioSource, SixtyHertzGridWithNominalSixty) {
