@@ -7,7 +7,14 @@ set(TIRVA_PROGRAMS tirvamgr tirvaplt TIRVAEXP tirvatsr tirvadrw tirvahub)
 # recipes use from the build folder.
 add_custom_target(programs)
 add_dependencies(programs ${TIRVA_PROGRAMS} escp2png)
-install(TARGETS ${TIRVA_PROGRAMS} RUNTIME DESTINATION .)
+install(TARGETS ${TIRVA_PROGRAMS} escp2png RUNTIME DESTINATION .)
+
+# The manual pages, where man finds them for a folder on PATH (man tirvatsr), or with
+# man -M FOLDER/man.
+file(GLOB TIRVA_MAN1 CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/man/*.1)
+file(GLOB TIRVA_MAN5 CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/man/*.5)
+install(FILES ${TIRVA_MAN1} DESTINATION man/man1)
+install(FILES ${TIRVA_MAN5} DESTINATION man/man5)
 
 file(GLOB TIRVA_TEXTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.txt ${CMAKE_SOURCE_DIR}/data/*.TXT)
 list(FILTER TIRVA_TEXTS EXCLUDE REGEX "(CMakeLists|name)\\.txt$")

@@ -1,9 +1,16 @@
 #include <string>
 
+#include "common/program_info.h"
 #include "dbfconv/dbf_console.h"
 #include "dbfconv/dbf_convert.h"
 
 int tirvaexp_run(int argc, const char* const* argv) {
+  // No day file is named so; a pattern that is one of these words is taken for it.
+  switch (program_info_arg(argc, argv)) {
+    case INFO_HELP: dbf_usage(); return 0;
+    case INFO_VERSION: program_print_version("TIRVAEXP"); return 0;
+    case INFO_NONE: break;
+  }
   if (argc != 2 && argc != 3) {
     dbf_usage();
     return 1;

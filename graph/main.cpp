@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/program_info.h"
 #include "graph/command_line.h"
 #include "graph/graph_run.h"
 #include "graph/graph_state.h"
@@ -17,11 +18,16 @@ constexpr int EXIT_BAD_RANGE = 255;
 constexpr int EXIT_NO_GRAPHICS = 254;
 constexpr int EXIT_PNG_FAILED = 1;
 
-void say(const char* cp866Text) { dos::dos_write(2, cp866Text, uint32_t(std::strlen(cp866Text))); }
+void say(const char* cp866Text, int fd = 2) { dos::dos_write(fd, cp866Text, uint32_t(std::strlen(cp866Text))); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  switch (program_info_arg(argc, argv)) {
+    case INFO_HELP: say(USAGE_TEXT, 1); return 0;
+    case INFO_VERSION: program_print_version("tirvaplt"); return 0;
+    case INFO_NONE: break;
+  }
   ProgramPaths paths;
   std::string program = dos::dos_program_path();
   setup_program_paths(program.c_str(), &paths);

@@ -9,13 +9,14 @@ packages=(
   libtermkey-dev libsdl2-dev libx11-dev libpng-dev zlib1g-dev
   libasound2-dev libsndfile1-dev alsa-utils
   console-data
-  cups-client
+  cups-client cups-daemon
   tmux xvfb xdotool x11-apps imagemagick
   shapelib
   libmicrohttpd-dev libsystemd-dev systemd prometheus
   mosquitto mosquitto-clients libmosquitto-dev postgresql libpq-dev
   libcairo2-dev libfontconfig-dev fonts-dejavu-core librsvg2-bin poppler-utils
   python3 time procps curl
+  man-db mandoc systemd-container
   clang-format clang-tidy
   chromium fonts-dejavu-core
 )

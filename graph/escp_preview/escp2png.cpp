@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/program_info.h"
 #include "graph/escp_preview/escp_decode.h"
 
 namespace {
@@ -40,9 +41,16 @@ bool write_png(const char* path, int w, int h, const std::vector<uint8_t>& grey)
 
 }  // namespace
 
+constexpr const char* USAGE = "usage: escp2png IN OUT.png\n";
+
 int main(int argc, char** argv) {
+  switch (program_info_arg(argc, argv)) {
+    case INFO_HELP: std::fputs(USAGE, stdout); return 0;
+    case INFO_VERSION: program_print_version("escp2png"); return 0;
+    case INFO_NONE: break;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: escp2png IN OUT.png\n");
+    std::fputs(USAGE, stderr);
     return 2;
   }
   std::vector<uint8_t> stream;

@@ -19,6 +19,11 @@ day=(15/01/2024 00:00:00 15/01/2024 24:00:00 50.20 49.80)
 
 expect_status 255 "no arguments" ./tirvaplt
 [ "$(wc -l <"$work/err")" = 1 ] || fail_later "usage is not one line"
+expect_status 0 "--help" ./tirvaplt --help
+grep -q "^Вызов: tirvaplt" "$work/out" || fail_later "--help: $(cat "$work/out")"
+expect_status 0 "--version" ./tirvaplt --version
+grep -qx "tirvaplt (Tirva) [0-9.]*" "$work/out" || fail_later "--version: $(cat "$work/out")"
+expect_status 255 "an unknown option" ./tirvaplt --bogus
 expect_status 255 "five arguments" ./tirvaplt 15/01/2024 00:00:00 15/01/2024 24:00:00 50.20
 expect_status 255 "malformed date" ./tirvaplt 15-01-2024 00:00:00 15/01/2024 24:00:00 50.20 49.80
 expect_status 255 "a range of more than a quarter" ./tirvaplt 01/01/2024 00:00:00 03/04/2024 00:00:00 50 49
