@@ -142,7 +142,7 @@ double web_column_start_sec(int i, int n) {
   return double(column_first_tick(uint64_t(i), uint32_t(n))) * SECONDS_PER_TICK;
 }
 
-std::string web_day_json(const WebDate& date, const WebDayColumns& d) {
+std::string web_day_json(const CivilDate& date, const WebDayColumns& d) {
   const int n = int(d.columns.size());
   std::string s;
   s.reserve(size_t(n) * 48 + 256);

@@ -39,6 +39,6 @@ double web_column_start_sec(int i, int n);
 //  "t":[...],"max":[...],"min":[...],"count":[...],"noVoltage":[...]}
 // t in seconds after midnight (standard time), frequencies in Hz, null where a column
 // holds no real reading.
-std::string web_day_json(const WebDate& date, const WebDayColumns& d);
+std::string web_day_json(const CivilDate& date, const WebDayColumns& d);
 
 }  // namespace web

@@ -31,7 +31,7 @@ int64_t floor_div(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) 
 void format_ms(int64_t ms, char* out, size_t size) {
   int64_t day = floor_div(ms, MS_PER_DAY);
   int64_t in = ms - day * MS_PER_DAY;
-  WebDate d = web_date_of_days(day);
+  CivilDate d = civil_date_of(std::chrono::days(day));
   std::snprintf(out, size, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", d.year, d.month, d.day, int(in / 3600000),
                 int(in / 60000 % 60), int(in / 1000 % 60), int(in % 1000));
 }

@@ -19,13 +19,13 @@ constexpr int64_t SECONDS_PER_DAY = 86400;
 // The first tick count at or after s seconds of the day.
 uint32_t first_tick_of(int64_t s) { return uint32_t((uint64_t(s) * 1193180 + 65535) / 65536); }
 
-void format_time(const WebDate& d, uint32_t ticks, char* out, size_t size) {
-  uint64_t cs = uint64_t(ticks) * 6553600 / 1193180;
+void format_time(const CivilDate& d, uint32_t ticks, char* out, size_t size) {
+  uint64_t cs = ticks_to_centiseconds(ticks);
   std::snprintf(out, size, "%04d-%02d-%02dT%02u:%02u:%02u.%02u", d.year, d.month, d.day, unsigned(cs / 360000),
                 unsigned(cs / 6000 % 60), unsigned(cs / 100 % 60), unsigned(cs % 100));
 }
 
-void render_record(WebReadingsStream& s, const WebDate& d, const FreqRecord& r) {
+void render_record(WebReadingsStream& s, const CivilDate& d, const FreqRecord& r) {
   char time[32], row[96];
   format_time(d, r.ticks, time, sizeof time);
   bool real = r.periodUs != 0 && r.periodUs != PERIOD_NO_VOLTAGE;
@@ -88,7 +88,7 @@ int render_more(WebReadingsStream& s) {
 
 }  // namespace
 
-std::string web_tick_time(const WebDate& d, uint32_t ticks) {
+std::string web_tick_time(const CivilDate& d, uint32_t ticks) {
   char t[32];
   format_time(d, ticks, t, sizeof t);
   return t;
@@ -100,9 +100,9 @@ void web_readings_open(WebReadingsStream& s, const std::string& dDir, const WebR
   s.format = q.format;
   s.buf.resize(READ_BYTES);
   int64_t from = web_moment_seconds(q.from), to = web_moment_seconds(q.to);
-  for (int64_t day = web_days_of(q.from.date); day * SECONDS_PER_DAY < to; ++day) {
+  for (int64_t day = civil_days(q.from.date).count(); day * SECONDS_PER_DAY < to; ++day) {
     WebReadingsStream::Day d;
-    d.date = web_date_of_days(day);
+    d.date = civil_date_of(std::chrono::days(day));
     d.path = dDir + "/" + web_day_file_name(d.date);
     int64_t midnight = day * SECONDS_PER_DAY;
     d.ticksFrom = from > midnight ? first_tick_of(from - midnight) : 0;

@@ -18,7 +18,7 @@ namespace web {
 // day files hold them, to the hundredth of a second; readings in [from, to).
 struct WebReadingsStream {
   struct Day {
-    WebDate date;
+    CivilDate date;
     std::string path;
     uint32_t ticksFrom = 0, ticksTo = 0;  // [from, to)
   };
@@ -42,6 +42,6 @@ long web_readings_next(WebReadingsStream& s, char* out, size_t max);
 void web_readings_close(WebReadingsStream& s);
 
 // "YYYY-MM-DDTHH:MM:SS.cc" of a day and a tick count.
-std::string web_tick_time(const WebDate& d, uint32_t ticks);
+std::string web_tick_time(const CivilDate& d, uint32_t ticks);
 
 }  // namespace web

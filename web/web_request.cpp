@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/freq_record.h"
+
 namespace web {
 namespace {
 
@@ -62,23 +64,17 @@ bool digits(std::string_view text, size_t at, size_t n, int& out) {
   return true;
 }
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int days_in_month(int y, int m) {
-  static const int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : DAYS[m - 1];
-}
-
 // "YYYY-MM-DD" at the start of text.
-bool date_at(std::string_view text, WebDate& d) {
+bool date_at(std::string_view text, CivilDate& d) {
+  int y, m, day;
   if (text.size() < 10 || text[4] != '-' || text[7] != '-') return false;
-  if (!digits(text, 0, 4, d.year) || !digits(text, 5, 2, d.month) || !digits(text, 8, 2, d.day)) return false;
-  return d.year >= YEAR_MIN && d.year <= YEAR_MAX && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
-         d.day <= days_in_month(d.year, d.month);
+  if (!digits(text, 0, 4, y) || !digits(text, 5, 2, m) || !digits(text, 8, 2, day)) return false;
+  if (y < YEAR_MIN || y > YEAR_MAX || !civil_date_valid(y, unsigned(m), unsigned(day))) return false;
+  d = CivilDate{uint16_t(y), uint8_t(m), uint8_t(day)};
+  return true;
 }
 
 }  // namespace
-
-bool operator==(const WebDate& a, const WebDate& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
 
 int web_parse_target(std::string_view raw, WebTarget& out) {
   out = WebTarget{};
@@ -111,41 +107,16 @@ const std::string* web_query_value(const WebTarget& t, std::string_view name) {
   return nullptr;
 }
 
-int web_parse_date(std::string_view text, WebDate& out) {
-  WebDate d;
+int web_parse_date(std::string_view text, CivilDate& out) {
+  CivilDate d;
   if (text.size() != 10 || !date_at(text, d)) return WEB_PARSE_BAD;
   out = d;
   return WEB_PARSE_OK;
 }
 
-std::string web_day_file_name(const WebDate& d) {
+std::string web_day_file_name(const CivilDate& d) {
   char name[16];
-  std::snprintf(name, sizeof name, "%04d%02d%02d.frq", d.year % 10000, d.month % 100, d.day % 100);
-  return name;
-}
-
-// Howard Hinnant's days-from-civil and back.
-int64_t web_days_of(const WebDate& d) {
-  int64_t y = d.year - (d.month <= 2);
-  int64_t era = (y >= 0 ? y : y - 399) / 400;
-  int64_t yoe = y - era * 400;
-  int64_t doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-WebDate web_date_of_days(int64_t z) {
-  z += 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  WebDate d;
-  d.day = int(doy - (153 * mp + 2) / 5 + 1);
-  d.month = int(mp < 10 ? mp + 3 : mp - 9);
-  d.year = int(yoe + era * 400 + (d.month <= 2));
-  return d;
+  return day_file_name(name, d.year, d.month, d.day);
 }
 
 int web_parse_moment(std::string_view text, WebMoment& out) {
@@ -159,7 +130,7 @@ int web_parse_moment(std::string_view text, WebMoment& out) {
   return WEB_PARSE_OK;
 }
 
-int64_t web_moment_seconds(const WebMoment& m) { return web_days_of(m.date) * SECONDS_PER_DAY + m.seconds; }
+int64_t web_moment_seconds(const WebMoment& m) { return civil_days(m.date).count() * SECONDS_PER_DAY + m.seconds; }
 
 int web_parse_columns(std::string_view text, int& out) {
   if (text.empty() || text.size() > 5) return WEB_PARSE_BAD;

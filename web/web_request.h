@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/time/calendar.h"
+
 namespace web {
 
 constexpr size_t WEB_TARGET_MAX = 2048;
@@ -35,23 +37,14 @@ int web_parse_target(std::string_view raw, WebTarget& out);
 // The value of a query parameter, nullptr when the target has none of that name.
 const std::string* web_query_value(const WebTarget& t, std::string_view name);
 
-// A calendar day of the day files (1980 to 2099, as DOS dates go).
-struct WebDate {
-  int year = 0, month = 0, day = 0;
-};
-bool operator==(const WebDate& a, const WebDate& b);
-
-// "YYYY-MM-DD", a day that exists.
-int web_parse_date(std::string_view text, WebDate& out);
+// "YYYY-MM-DD", a day that exists, of the day files' years (1980 to 2099, as DOS dates go).
+int web_parse_date(std::string_view text, CivilDate& out);
 // "yyyymmdd.frq", the day file's name.
-std::string web_day_file_name(const WebDate& d);
-// Days since 1970-01-01 and back.
-int64_t web_days_of(const WebDate& d);
-WebDate web_date_of_days(int64_t days);
+std::string web_day_file_name(const CivilDate& d);
 
 // A moment in local standard time, to the second: "YYYY-MM-DDTHH:MM:SS".
 struct WebMoment {
-  WebDate date;
+  CivilDate date;
   int seconds = 0;  // of the day, 0 to 86399
 };
 int web_parse_moment(std::string_view text, WebMoment& out);
@@ -66,7 +59,7 @@ int web_parse_format(std::string_view text, WebFormat& out);
 
 // The query of /api/day: date (required) and columns (WEB_COLUMNS_DEFAULT when absent).
 struct WebDayQuery {
-  WebDate date;
+  CivilDate date;
   int columns = WEB_COLUMNS_DEFAULT;
 };
 // The query of /api/readings: from <= to, at most a day apart; format csv by default.

@@ -102,14 +102,14 @@ TEST(WebDayColumns, FileAndJson) {
   ASSERT_EQ(web_day_read(path, 2, d), 0);
   EXPECT_TRUE(d.haveFile);
   EXPECT_EQ(d.records, 4u);
-  std::string json = web_day_json(WebDate{2024, 1, 31}, d);
+  std::string json = web_day_json(CivilDate{2024, 1, 31}, d);
   EXPECT_EQ(json,
             "{\"date\":\"2024-01-31\",\"columns\":2,\"secondsPerColumn\":43200.0000,\"file\":true,\"readings\":4,"
             "\"noVoltageReadings\":1,\"maxHz\":50.2513,\"minHz\":49.2005,\"t\":[0.00,43200.00],"
             "\"max\":[50.0000,50.2513],\"min\":[49.2005,50.2513],\"count\":[2,1],\"noVoltage\":[0,1]}");
   ASSERT_EQ(web_day_read(std::string(dir) + "/20240201.frq", 3, d), 0);
   EXPECT_FALSE(d.haveFile);
-  EXPECT_NE(web_day_json(WebDate{2024, 2, 1}, d).find("\"file\":false"), std::string::npos);
+  EXPECT_NE(web_day_json(CivilDate{2024, 2, 1}, d).find("\"file\":false"), std::string::npos);
   unlink(path.c_str());
   rmdir(dir);
 }

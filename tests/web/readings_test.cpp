@@ -95,7 +95,7 @@ TEST(WebReadings, AWholeDenseDayStreamsEveryReading) {
   EXPECT_EQ(rows, recs.size() + 1);
   EXPECT_EQ(
       csv.substr(csv.rfind('\n', csv.size() - 2) + 1),
-      web_tick_time(WebDate{2024, 1, 31}, recs.back().ticks) + "," + std::to_string(recs.back().periodUs) + "," +
+      web_tick_time(CivilDate{2024, 1, 31}, recs.back().ticks) + "," + std::to_string(recs.back().periodUs) + "," +
           [&] {
             char hz[16];
             std::snprintf(hz, sizeof hz, "%.4f", period_to_hz(recs.back().periodUs));

@@ -68,28 +68,19 @@ TEST(WebDate, OnlyDaysThatExistInTheRange) {
       {"../../etc", false},  {"2024-01-3/", false},  {"", false},
   };
   for (const Case& c : cases) {
-    WebDate d;
+    CivilDate d;
     EXPECT_EQ(web_parse_date(c.text, d) == WEB_PARSE_OK, c.ok) << c.text;
   }
-  WebDate d;
+  CivilDate d;
   ASSERT_EQ(web_parse_date("1997-10-25", d), WEB_PARSE_OK);
   EXPECT_EQ(web_day_file_name(d), "19971025.frq");
-}
-
-TEST(WebDate, DayNumbersGoBothWays) {
-  EXPECT_EQ(web_days_of(WebDate{1970, 1, 1}), 0);
-  EXPECT_EQ(web_days_of(WebDate{2000, 3, 1}), 11017);
-  for (int64_t n = 3652; n < 3652 + 50000; n += 7) {
-    WebDate d = web_date_of_days(n);
-    EXPECT_EQ(web_days_of(d), n);
-  }
 }
 
 TEST(WebMoment, SecondsOfStandardTime) {
   WebMoment m;
   ASSERT_EQ(web_parse_moment("2024-01-31T23:59:59", m), WEB_PARSE_OK);
   EXPECT_EQ(m.seconds, 86399);
-  EXPECT_EQ(web_moment_seconds(m), web_days_of(WebDate{2024, 1, 31}) * 86400 + 86399);
+  EXPECT_EQ(web_moment_seconds(m), civil_days(CivilDate{2024, 1, 31}).count() * 86400 + 86399);
   for (const char* bad : {"2024-01-31T24:00:00", "2024-01-31T12:60:00", "2024-01-31 12:00:00", "2024-01-31T12:00",
                           "2024-01-31T12:00:00Z", "2024-02-30T00:00:00"})
     EXPECT_NE(web_parse_moment(bad, m), WEB_PARSE_OK) << bad;
