@@ -16,3 +16,10 @@ void render_sheet(cairo_t* cr, const Sheet& sheet);
 void render_prepare_fonts();
 // Gives back what cairo and fontconfig keep between drawings; after the last one.
 void render_release_caches();
+// Lets the caches go when a run ends, whichever way it ends (a refused request too).
+struct RenderCaches {
+  RenderCaches() = default;
+  RenderCaches(const RenderCaches&) = delete;
+  RenderCaches& operator=(const RenderCaches&) = delete;
+  ~RenderCaches() { render_release_caches(); }
+};

@@ -80,6 +80,7 @@ int tirvadrw_run(int argc, const char* const* argv) {
 
   auto selection = std::make_unique<Selection>();
   selection_begin(selection.get(), request, DRAW_COLUMNS);
+  RenderCaches caches;
   std::thread fonts(render_prepare_fonts);  // meanwhile
   bool opened = false;
   int read = read_day(dayPath, selection.get(), &opened);

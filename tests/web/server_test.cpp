@@ -185,7 +185,8 @@ TEST(WebServer, OneAddressCannotTakeEveryConnection) {
   int extra = dial(s.port, "127.0.0.2");
   bool closed = false;
   if (extra >= 0) {
-    send(extra, "GET / HTTP/1.1\r\nHost: x\r\n\r\n", 29, MSG_NOSIGNAL);
+    const char request[] = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+    send(extra, request, sizeof request - 1, MSG_NOSIGNAL);
     std::string got = receive(extra, 5000, "", &closed);
     EXPECT_TRUE(closed && got.find("hello") == std::string::npos) << got;
     close(extra);
