@@ -1,11 +1,13 @@
 #include "graph/print_screen.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "graph/cursors.h"
 #include "graph/graph_state.h"
 #include "pc/bios.h"
 #include "pc/cp866.h"
+#include "pc/dos.h"
 
 using namespace gfx;
 
@@ -60,6 +62,12 @@ void printer_send(const uint8_t* bytes, uint32_t count) {
 }
 
 void print_screen() {
+  // The spooler lists the job by the graph's first day, e.g. "График частоты 31.12.2026".
+  const DateTime& d = g_graph.view.start;
+  char title[48];
+  std::snprintf(title, sizeof title, "График частоты %02u.%02u.%04u", unsigned(d.day), unsigned(d.month),
+                unsigned(d.year));
+  dos::dos_print_title(title);
   capture_status_band(g_print.band);
   set_status_text("Ждите. Идет Печать"_cp);
   gfx_present();

@@ -167,6 +167,9 @@ std::string dos_path_from_host(const std::string& hostPath);
 bool dos_host_path(const char* dosPath, std::string* hostPath);
 // DOS path of the running program (what DOS gives as the first command-line word).
 std::string dos_program_path();
+// The title of the print jobs that follow, as the spooler lists them (UTF-8); until one is
+// given, the program's name and the device.
+void dos_print_title(const std::string& utf8);
 
 // Runs a program with an argument vector and waits (what COMSPEC /c did). -1 if it could not start.
 // argv is NULL-terminated and starts with the program's name (as execv takes it); the

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "mgr/logview/day_file.h"
 #include "mgr/logview/logview_state.h"
@@ -166,6 +167,11 @@ int print_table() {
   int r = open_day_file(0);
   if (r != OPEN_OK) return r;
 
+  // The spooler lists the job by the day it prints, e.g. "Частота 31.12.2026".
+  char day[32];
+  date_text(g_mgr.viewer.startDate, day, sizeof day);
+  std::string title = std::string("Частота ") + day;
+  dos::dos_print_title(title.substr(0, title.find_last_not_of(' ') + 1));
   PrintJob j;
   j.prn = dos::dos_create("prn", 0);
   if (j.prn < 0) {

@@ -78,6 +78,7 @@ struct DosState {
   ConsoleCharset charset = ConsoleCharset::Unknown;
   void* iconvDesc = nullptr;
   int printerTimeoutMs = 5000;
+  std::string printTitle;  // of the next print jobs; empty: the program and the device
   BiosPrinterPort lpt1;
 };
 

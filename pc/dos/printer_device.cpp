@@ -1,9 +1,11 @@
 #include "pc/dos/printer_device.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -49,6 +51,35 @@ ssize_t write_no_sigpipe(int fd, const void* p, size_t n) {
   return r;
 }
 
+constexpr size_t LP_MESSAGE_MAX = 1024;  // the first line of lp's complaint is enough
+
+// The program's name and the device, "tirvamgr PRN", for a job nobody named.
+std::string default_title(const char* name8) {
+  std::string device(name8, 8);
+  device.erase(device.find_last_not_of(' ') + 1);
+  return std::string(program_invocation_short_name) + " " + device;
+}
+
+// What lp said on its standard error, on one line.
+std::string lp_message(int fd) {
+  char buf[LP_MESSAGE_MAX];
+  ssize_t n = read(fd, buf, sizeof buf);
+  std::string s = n > 0 ? std::string(buf, size_t(n)) : "";
+  for (char& c : s)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s.empty() ? "no reason given" : s;
+}
+
+// The operator sees the "not ready" box; the reason goes to the system log, and to the
+// standard error as well when that is not the screen (tirvamgr 2>>print.log).
+void log_refusal(const std::string& title, const std::string& queue, int status, const std::string& why) {
+  openlog(nullptr, LOG_PID | (isatty(2) ? 0 : LOG_PERROR), LOG_LPR);
+  syslog(LOG_WARNING, "print job \"%s\" to %s refused (lp status %d): %s", title.c_str(),
+         queue.empty() ? "the default printer" : queue.c_str(), status, why.c_str());
+  closelog();
+}
+
 // Never destroyed: print streams still end their jobs while the program's statics go.
 std::vector<pid_t>& print_children() {
   static std::vector<pid_t>* pids = new std::vector<pid_t>;
@@ -56,6 +87,8 @@ std::vector<pid_t>& print_children() {
 }
 
 }  // namespace
+
+void dos_print_title(const std::string& utf8) { dos_state().printTitle = utf8; }
 
 void reap_print_children() {
   std::vector<pid_t>& pids = print_children();
@@ -171,7 +204,9 @@ int8_t PrinterStream::end_job() {
     return st == 0 ? CRIT_NONE : CRIT_NOT_READY;
   }
   if (lpJob_.empty()) return CRIT_NONE;
-  std::vector<std::string> argv = {"lp"};
+  const std::string& named = dos_state().printTitle;
+  std::string title = named.empty() ? default_title(name_) : named;
+  std::vector<std::string> argv = {"lp", "-t", title};
   if (!target_.path.empty()) {
     argv.push_back("-d");
     argv.push_back(target_.path);
@@ -180,17 +215,29 @@ int8_t PrinterStream::end_job() {
     argv.push_back("-o");
     argv.push_back("raw");
   }
+  // lp's complaint comes back through a pipe of its own; the screen stays clean.
+  int said[2];
+  if (pipe2(said, O_CLOEXEC | O_NONBLOCK) != 0) return CRIT_NOT_READY;
   SpawnOptions opt;
   opt.pipeStdin = true;
   opt.quiet = true;
+  opt.stderrFd = said[1];
   fd_ = -1;
   child_ = spawn_program(argv, opt, &fd_);
-  if (child_ < 0) return CRIT_NOT_READY;
+  int spawnErr = errno;
+  close(said[1]);
+  if (child_ < 0) {
+    close(said[0]);
+    log_refusal(title, target_.path, -1, std::string("cannot run lp: ") + std::strerror(spawnErr));
+    return CRIT_NOT_READY;
+  }
   uint32_t sent = 0;
   int8_t c = write_fd(reinterpret_cast<const uint8_t*>(lpJob_.data()), uint32_t(lpJob_.size()), &sent);
   if (c != CRIT_NONE) {
     drop_connection(true);
     failed_ = false;
+    log_refusal(title, target_.path, -1, lp_message(said[0]));
+    close(said[0]);
     return c;
   }
   // lp that refuses the job (no printer set up, scheduler down) says so in its status;
@@ -200,10 +247,14 @@ int8_t PrinterStream::end_job() {
   pid_t pid = child_;
   child_ = -1;
   int st = 0;
-  if (!wait_child(pid, timeoutMs_, &st))
+  if (!wait_child(pid, timeoutMs_, &st)) {
     print_children().push_back(pid);
-  else if (st != 0)
+  } else if (st != 0) {
+    log_refusal(title, target_.path, st, lp_message(said[0]));
+    close(said[0]);
     return CRIT_NOT_READY;  // the job stays for a retry
+  }
+  close(said[0]);
   lpJob_.clear();
   return CRIT_NONE;
 }

@@ -59,7 +59,10 @@ pid_t spawn_program(const std::vector<std::string>& argv, const SpawnOptions& op
   if (opt.pipeStdin) posix_spawn_file_actions_adddup2(&fa, pipeFds[0], 0);
   if (opt.quiet) {
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (opt.stderrFd >= 0)
+      posix_spawn_file_actions_adddup2(&fa, opt.stderrFd, 2);
+    else
+      posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   }
   if (!opt.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, opt.cwd.c_str());
   pid_t pid = -1;
