@@ -53,7 +53,8 @@ export CUPS_SERVER=$cups/sock
 wait_until 30 lpstat -r >/dev/null 2>&1 || fail "cupsd does not answer: $(cat "$cups/cupsd.out")"
 : >"$cups/printed"
 chmod 0666 "$cups/printed"
-lpadmin -p tirvatest -E -v "file://$cups/printed" -m raw 2>/dev/null || fail "lpadmin: $(lpadmin -p tirvatest -E -v "file://$cups/printed" -m raw 2>&1)"
+add_queue() { lpadmin -p tirvatest -E -v "file://$cups/printed" -m raw 2>"$cups/lpadmin.err"; }
+wait_until 30 add_queue || fail "lpadmin: $(cat "$cups/lpadmin.err") $(tail -5 "$cups/log/error_log")"
 
 cp "$bin/tirvamgr" "$work/"
 mkdir -p "$work/D"

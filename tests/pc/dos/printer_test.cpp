@@ -167,18 +167,19 @@ TEST_F(LpPrinter, PrnTextIsSpooledAsUtf8WhenClosed) {
   EXPECT_EQ(read_host("bin/jobs"), "");  // nothing before the job ends
   EXPECT_EQ(dos::dos_close(h), 0);
   EXPECT_EQ(read_host("bin/jobs"), "      РЕЗУЛЬТАТЫ ИЗМЕРЕНИЙ\r\n");
-  EXPECT_EQ(read_host("bin/args"), "\n");
+  EXPECT_EQ(read_host("bin/args"), "-t test_pc_dos PRN\n");  // no title given: the program and the device
   EXPECT_EQ(g_critCalls, 0);
 }
 
 TEST_F(LpPrinter, QueueOfTheSettingIsTheDestination) {
   use("lp:office", "lp:dotmatrix");
+  dos::dos_print_title("Частота 31.12.2026");
   int h = dos::dos_create("PRN", 0);
   EXPECT_EQ(dos::dos_write(h, "x\r\n", 3), 3);
   EXPECT_EQ(dos::dos_close(h), 0);
   EXPECT_EQ(bios::printer_init(0), 0x90);
   for (char c : std::string("\x0c\x1b\x40")) bios::printer_putc(0, uint8_t(c));
-  EXPECT_EQ(read_host("bin/args"), "-d office\n-d dotmatrix -o raw\n");
+  EXPECT_EQ(read_host("bin/args"), "-t Частота 31.12.2026 -d office\n-t Частота 31.12.2026 -d dotmatrix -o raw\n");
 }
 
 std::string g_lpScript;
@@ -219,7 +220,7 @@ TEST_F(LpPrinter, ParallelPortJobIsRawAndEndsWithFormFeedAndReset) {
   std::string page = "\x1b\x33\x18\x80\xb0\x0d\x0a\x0c\x1b\x40";
   for (char c : page) bios::printer_putc(0, uint8_t(c));
   EXPECT_EQ(read_host("bin/jobs"), page);
-  EXPECT_EQ(read_host("bin/args"), "-o raw\n");
+  EXPECT_EQ(read_host("bin/args"), "-t test_pc_dos LPT1 -o raw\n");
 }
 
 TEST_F(Printer, BiosPortSendsBytesUntranslated) {
