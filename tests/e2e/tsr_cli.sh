@@ -95,6 +95,19 @@ grep -q "parameters default (cannot read TIRVA_.INI: Permission denied; a readin
   fail "start line: $(cat "$work/denied.err")"
 rm -f "$inst/TIRVA_.INI"
 
+# Two installations whose D is one folder: the second recorder is turned away.
+mkdir -p "$work/other"
+ln -s "$inst/D" "$work/other/D"
+"$tsr" --dir "$inst" --detach --pidfile "$work/tsr.pid" 2>/dev/null || fail "detach for the shared D"
+set +e
+timeout 10 "$tsr" --dir "$work/other" 2>"$work/shared.err"
+rc=$?
+set -e
+"$tsr" --stop --dir "$inst" --pidfile "$work/tsr.pid" 2>/dev/null || fail "--stop"
+[ $rc -eq 1 ] || fail "second recorder on a shared D: status $rc"
+grep -q "records into $work/other/D already: each recorder needs a day-file folder of its own" "$work/shared.err" ||
+  fail "shared D: $(cat "$work/shared.err")"
+
 # Its socket file replaced: --stop still finds the recorder, by its folder lock.
 "$tsr" --dir "$inst" --detach --pidfile "$work/tsr.pid" 2>/dev/null || fail "detach again"
 pid=$(cat "$work/tsr.pid")

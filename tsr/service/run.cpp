@@ -1,8 +1,10 @@
 #include "tsr/service/run.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -351,6 +353,37 @@ int open_socket(ServedSocket& socket, const std::string& dir) {
   return 0;
 }
 
+// The day-file folder held for this recorder alone: two installations whose D is one
+// folder (a link, a shared mount) would otherwise interleave their readings in its files.
+struct DayFolderLock {
+  int fd = -1;
+  DayFolderLock() = default;
+  DayFolderLock(const DayFolderLock&) = delete;
+  DayFolderLock& operator=(const DayFolderLock&) = delete;
+  ~DayFolderLock() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// 0, 1 when another recorder records into the folder, 2 when it cannot be made or opened.
+int lock_day_folder(DayFolderLock& lock, const std::string& dDir) {
+  if (mkdir(dDir.c_str(), 0775) != 0 && errno != EEXIST) {
+    log_error("cannot make the day-file folder " + dDir + ": " + std::strerror(errno));
+    return 2;
+  }
+  lock.fd = open(dDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock.fd < 0) {
+    log_error("cannot open the day-file folder " + dDir + ": " + std::strerror(errno));
+    return 2;
+  }
+  if (flock(lock.fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  if (errno != EWOULDBLOCK) return 0;  // a file system without locks: as before
+  int other = mux::server_lock_holder(dDir);
+  log_error("another recorder" + (other > 0 ? " (pid " + std::to_string(other) + ")" : std::string()) +
+            " records into " + dDir + " already: each recorder needs a day-file folder of its own");
+  return 1;
+}
+
 // 0, or 2 when the pid file cannot be written.
 int write_pid_file(PidFile& file, const std::string& path, int pid) {
   if (path.empty()) return 0;
@@ -371,6 +404,8 @@ int serve(const Options& o, const std::string& dir, const ResidentParams& params
   int pid = int(getpid());
   PidFile pidFile;
   if (int status = write_pid_file(pidFile, o.pidfile, pid); status != 0) return status;
+  DayFolderLock dayFolder;
+  if (int status = lock_day_folder(dayFolder, dir + "/D"); status != 0) return status;
   recorder_init(rec, dir + "/D", params);
   RecorderClock clock;
   FlushAtEnd flush(rec);
