@@ -4,6 +4,9 @@
 #include "dbfconv/dbf_console.h"
 #include "dbfconv/dbf_convert.h"
 
+// A wrong command line, as the other programs end on one.
+constexpr int TIRVAEXP_EXIT_USAGE = 2;
+
 int tirvaexp_run(int argc, const char* const* argv) {
   // No day file is named so; a pattern that is one of these words is taken for it.
   switch (program_info_arg(argc, argv)) {
@@ -13,7 +16,7 @@ int tirvaexp_run(int argc, const char* const* argv) {
   }
   if (argc != 2 && argc != 3) {
     dbf_usage();
-    return 1;
+    return TIRVAEXP_EXIT_USAGE;
   }
   std::string input, output;
   // A name that code page 866 cannot spell matches no day file; its '?' stand-ins

@@ -238,9 +238,9 @@ TEST_F(DbfConvertTest, WrongArgumentCountPrintsUsage) {
       "Запуск:\n TIRVAEXP.EXE  [имя .FRQ файла [имя выходного каталога]].\n"
       "Имя файла можно задавать с помощью шаблона (* или ?).\n"
       "Имя выходного каталога можно не задавать\n"_cp);
-  EXPECT_EQ(run({}), 1);
+  EXPECT_EQ(run({}), 2);
   EXPECT_EQ(console_, usage);
-  EXPECT_EQ(run({"a", "b", "c"}), 1);
+  EXPECT_EQ(run({"a", "b", "c"}), 2);
   EXPECT_EQ(console_, usage);
 }
 

@@ -28,7 +28,7 @@ tirvatsr|usage: tirvatsr|2|--bogus
 tirvatsr|usage: tirvatsr|2|--dir
 tirvadrw|Вызов: tirvadrw|2|--bogus
 tirvaplt|Вызов: tirvaplt|255|--bogus
-TIRVAEXP|Программа преобразования .FRQ файлов|1|a b c
+TIRVAEXP|Программа преобразования .FRQ файлов|2|a b c
 escp2png|usage: escp2png|2|--bogus
 CASES
 # TIRVAEXP takes one word as its pattern: a pattern that matches nothing writes nothing.

@@ -37,7 +37,7 @@ usage='Программа преобразования .FRQ файлов рег�
 Имя выходного каталога можно не задавать'
 out=$("$exe"); rc=$?
 expect_console "$usage" "$out" "no arguments"
-[ $rc -eq 1 ] || fail_later "usage exit status $rc"
+[ $rc -eq 2 ] || fail_later "usage exit status $rc"
 out=$("$exe" a b c); expect_console "$usage" "$out" "three arguments"
 
 # --- Folders with Cyrillic names, given as DOS paths relative to the current folder.
