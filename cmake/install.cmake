@@ -1,7 +1,7 @@
 # The installation folder, as on the recorder PC: the programs side by side with their
 # text files and the platform settings, the day files in D below them.
 #   cmake --install build --prefix /opt/tirva
-set(TIRVA_PROGRAMS tirvamgr tirvaplt TIRVAEXP tirvatsr tirvadrw tirvahub)
+set(TIRVA_PROGRAMS tirvamgr tirvaplt TIRVAEXP tirvatsr tirvadrw tirvahub tirvarep)
 # The programs target builds everything the installation needs
 # (cmake --build build --target programs), with the print preview, which the README's
 # recipes use from the build folder.

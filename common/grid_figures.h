@@ -1,0 +1,37 @@
+// Figures of the grid that both the report and the recorder's live metrics give, from
+// mains cycles gathered into short slices of time (a count and their summed duration):
+// the rate of change of frequency over 500 ms and the grid time deviation.
+#pragma once
+
+#include <cstdint>
+
+constexpr int64_t US_PER_S = 1000000;
+constexpr int64_t SLICE_US = 100000;    // the slices the figures are fed: 100 ms
+constexpr int ROCOF_WINDOW_SLICES = 5;  // 500 ms
+
+// Frequency of cycles that lasted durationUs in all; 0 when there are none.
+inline double cycles_hz(uint64_t cycles, uint64_t durationUs) {
+  return durationUs ? double(cycles) * double(US_PER_S) / double(durationUs) : 0.0;
+}
+
+// How far a grid clock that counts these cycles runs ahead of real time: each cycle
+// moves it by the nominal period while real time moves by the cycle's own, so the
+// integral of (f - fn) / fn over the cycles is cycles / fn - duration. Microseconds.
+inline double grid_time_gain_us(uint64_t cycles, uint64_t durationUs, double nominalHz) {
+  return double(cycles) * (double(US_PER_S) / nominalHz) - double(durationUs);
+}
+
+// RoCoF over a 500 ms window: the mean frequency of the latest 500 ms against that of the
+// 500 ms before, over the 0.5 s between their centres, given slice by slice. A slice
+// without cycles or with a fault (no voltage, readings missing) voids the windows it is in.
+struct RocofWindow {
+  uint64_t cycles[2 * ROCOF_WINDOW_SLICES] = {};
+  uint64_t durationUs[2 * ROCOF_WINDOW_SLICES] = {};
+  int validRun = 0;  // consecutive good slices up to the latest
+  int next = 0;      // ring position of the next slice
+};
+
+void rocof_reset(RocofWindow* w);
+// Adds the latest 100 ms slice; true with the RoCoF in Hz/s in *hzPerS when both windows
+// are whole.
+bool rocof_add_slice(RocofWindow* w, uint64_t cycles, uint64_t durationUs, bool fault, double* hzPerS);

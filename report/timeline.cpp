@@ -1,0 +1,136 @@
+#include "report/timeline.h"
+
+#include <algorithm>
+
+#include "common/freq_record.h"
+#include "common/time/ticks.h"
+
+namespace {
+
+constexpr int64_t TICK_ROUNDING_US = 2 * 54925;  // two ticks: a reading late in its tick and the next early
+
+int64_t hold_limit_us(const Timeline* t) {
+  const int64_t period = t->heldUs ? t->heldUs : t->nominalPeriodUs;
+  const int64_t rules = int64_t(t->rule.dueCycles) * period + TICK_ROUNDING_US;
+  return t->rule.skipsLike ? std::max(rules, LIKE_READINGS_HOLD_US) : rules;
+}
+
+void hand_out(Timeline* t) {
+  t->sink->slice(t->current);
+  t->current = Slice{t->current.startUs + SLICE_US};
+}
+
+// Hands out every slice that ends at or before us.
+void advance_to(Timeline* t, int64_t us) {
+  while (us >= t->current.startUs + SLICE_US) hand_out(t);
+}
+
+void add_cycles(Timeline* t, uint64_t n, uint16_t periodUs, int64_t firstEndUs) {
+  const bool inside = periodUs >= t->lowPeriodUs && periodUs <= t->highPeriodUs;
+  (inside ? t->cyclesInside : t->cyclesOutside) += n;
+  for (uint64_t j = 0; j < n; ++j) {
+    advance_to(t, firstEndUs + int64_t(j) * periodUs);
+    ++t->current.cycles;
+    t->current.durationUs += periodUs;
+  }
+}
+
+void mark(Timeline* t, SpanKind kind, int64_t fromUs, int64_t toUs) {
+  if (toUs <= fromUs) return;
+  t->sink->span(kind, fromUs, toUs);
+  const uint8_t flag = kind == SpanKind::NoVoltage ? SLICE_NO_VOLTAGE : SLICE_MISSING;
+  advance_to(t, fromUs);
+  t->current.flags |= flag;
+  while (toUs > t->current.startUs + SLICE_US) {
+    hand_out(t);
+    t->current.flags |= flag;
+  }
+}
+
+// The left-out cycles of the held period from the last end up to about untilUs; false
+// when the silence is longer than the rules allow (readings missing, marked as such).
+bool hold_until(Timeline* t, int64_t untilUs) {
+  const int64_t silence = untilUs - t->endUs;
+  if (silence > hold_limit_us(t)) {
+    mark(t, SpanKind::Missing, t->endUs, untilUs);
+    t->endUs = untilUs;
+    return false;
+  }
+  if (silence <= 0) return true;
+  const int64_t n = (silence + t->heldUs / 2) / t->heldUs;
+  add_cycles(t, uint64_t(n), t->heldUs, t->endUs + t->heldUs);
+  t->endUs += n * t->heldUs;
+  return true;
+}
+
+}  // namespace
+
+int64_t tick_start_us(uint32_t ticks) {
+  return int64_t(uint64_t(ticks) * TIMER_HZ_DEN * uint64_t(US_PER_S) / TIMER_HZ_NUM);
+}
+
+int64_t tick_end_us(uint32_t ticks) { return ticks >= LAST_TICK_OF_DAY ? US_PER_DAY : tick_start_us(ticks + 1); }
+
+void timeline_begin(Timeline* t, TimelineSink* sink, int64_t startUs, HoldRule rule, uint16_t nominalPeriodUs) {
+  *t = Timeline{};
+  t->sink = sink;
+  t->rule = rule;
+  t->nominalPeriodUs = nominalPeriodUs;
+  t->dayStartUs = startUs;
+  t->endUs = startUs;
+  t->current.startUs = startUs - ((startUs % SLICE_US) + SLICE_US) % SLICE_US;
+}
+
+void timeline_day(Timeline* t, int64_t dayStartUs) { t->dayStartUs = dayStartUs; }
+
+void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs) {
+  if (periodUs == 0) return;  // no working recorder writes it: nothing known
+  const int64_t lo = t->dayStartUs + tick_start_us(ticks), hi = t->dayStartUs + tick_end_us(ticks);
+  const int64_t mid = lo + (hi - lo) / 2;
+  if (periodUs == PERIOD_NO_VOLTAGE) {
+    if (t->inLoss) return;
+    if (t->anchor) {
+      hold_until(t, lo);
+    } else if (lo - t->endUs > hold_limit_us(t)) {
+      mark(t, SpanKind::Missing, t->endUs, lo);
+    }
+    t->lossFromUs = std::max(t->endUs, lo);
+    t->inLoss = true;
+    t->anchor = false;
+    return;
+  }
+  int64_t end;
+  if (t->inLoss) {
+    end = std::max(mid, t->lossFromUs + periodUs);
+    mark(t, SpanKind::NoVoltage, t->lossFromUs, end - periodUs);
+    t->inLoss = false;
+  } else if (!t->anchor) {
+    end = std::max(mid, t->endUs + periodUs);
+    if (end - periodUs - t->endUs > hold_limit_us(t)) mark(t, SpanKind::Missing, t->endUs, end - periodUs);
+  } else {
+    const int64_t direct = t->endUs + periodUs;
+    if (direct >= lo - t->heldUs / 2) {
+      end = std::clamp(direct, lo, hi - 1);
+      if (end <= t->endUs) end = direct;  // ticks that went back: count on
+    } else if (hold_until(t, mid - periodUs)) {
+      end = std::clamp(t->endUs + periodUs, lo, hi - 1);
+    } else {
+      end = mid;
+    }
+  }
+  add_cycles(t, 1, periodUs, end);
+  t->endUs = end;
+  t->heldUs = periodUs;
+  t->anchor = true;
+}
+
+void timeline_end(Timeline* t, int64_t endUs) {
+  if (t->inLoss) {
+    mark(t, SpanKind::NoVoltage, t->lossFromUs, endUs);
+  } else if (t->anchor) {
+    hold_until(t, endUs - t->heldUs / 2);
+  } else if (endUs - t->endUs > hold_limit_us(t)) {
+    mark(t, SpanKind::Missing, t->endUs, endUs);
+  }
+  while (t->current.startUs < endUs) hand_out(t);
+}
