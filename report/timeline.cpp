@@ -57,7 +57,7 @@ bool hold_until(Timeline* t, int64_t untilUs) {
     return false;
   }
   if (silence <= 0) return true;
-  const int64_t n = (silence + t->heldUs / 2) / t->heldUs;
+  const int64_t n = (silence + t->heldUs - 1) / t->heldUs;
   add_cycles(t, uint64_t(n), t->heldUs, t->endUs + t->heldUs);
   t->endUs += n * t->heldUs;
   return true;
@@ -86,7 +86,6 @@ void timeline_day(Timeline* t, int64_t dayStartUs) { t->dayStartUs = dayStartUs;
 void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs) {
   if (periodUs == 0) return;  // no working recorder writes it: nothing known
   const int64_t lo = t->dayStartUs + tick_start_us(ticks), hi = t->dayStartUs + tick_end_us(ticks);
-  const int64_t mid = lo + (hi - lo) / 2;
   if (periodUs == PERIOD_NO_VOLTAGE) {
     if (t->inLoss) return;
     if (t->anchor) {
@@ -101,21 +100,21 @@ void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs) {
   }
   int64_t end;
   if (t->inLoss) {
-    end = std::max(mid, t->lossFromUs + periodUs);
+    end = std::max(lo, t->lossFromUs + periodUs);
     mark(t, SpanKind::NoVoltage, t->lossFromUs, end - periodUs);
     t->inLoss = false;
   } else if (!t->anchor) {
-    end = std::max(mid, t->endUs + periodUs);
+    end = std::max(lo, t->endUs + periodUs);
     if (end - periodUs - t->endUs > hold_limit_us(t)) mark(t, SpanKind::Missing, t->endUs, end - periodUs);
   } else {
     const int64_t direct = t->endUs + periodUs;
     if (direct >= lo - t->heldUs / 2) {
       end = std::clamp(direct, lo, hi - 1);
       if (end <= t->endUs) end = direct;  // ticks that went back: count on
-    } else if (hold_until(t, mid - periodUs)) {
+    } else if (hold_until(t, lo - periodUs)) {
       end = std::clamp(t->endUs + periodUs, lo, hi - 1);
     } else {
-      end = mid;
+      end = lo;
     }
   }
   add_cycles(t, 1, periodUs, end);
@@ -128,7 +127,7 @@ void timeline_end(Timeline* t, int64_t endUs) {
   if (t->inLoss) {
     mark(t, SpanKind::NoVoltage, t->lossFromUs, endUs);
   } else if (t->anchor) {
-    hold_until(t, endUs - t->heldUs / 2);
+    hold_until(t, endUs - t->heldUs + 1);
   } else if (endUs - t->endUs > hold_limit_us(t)) {
     mark(t, SpanKind::Missing, t->endUs, endUs);
   }

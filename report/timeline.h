@@ -8,7 +8,10 @@
 // periods themselves and kept within their ticks: a reading whose cycle follows the last
 // one directly ends one period later (moved into its tick when the sum of periods drifts
 // from the clock); where the ticks say that more time went by, the left-out cycles of the
-// last period are put in between, as many as bring the end nearest the middle of its tick.
+// last period are put in between, as few as bring the end into its tick. A cycle that
+// starts the count afresh is put at the start of its tick, the earliest it can have
+// ended: each later tick can only move the count on, so with a reading every cycle the
+// ends come within microseconds of the true ones after a few ticks.
 // A silence longer than the recorder's rules allow is readings missing; from a reading of
 // lost voltage until the next real one there is no voltage.
 #pragma once
