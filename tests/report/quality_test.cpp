@@ -43,13 +43,19 @@ struct Recording {
 
 uint32_t ticks_at(int64_t usOfDay) { return uint32_t(usOfDay * 1193180 / (65536LL * S)); }
 
-// A wandering frequency, a trip (a fall of 300 mHz in 1.5 s, back over a minute) at tripUs.
-double frequency_at(double nominal, int64_t t, int64_t tripUs) {
+constexpr double TRIP_HZ = 0.7;
+constexpr int64_t PLATEAU_US = 18 * 60 * S;
+constexpr double PLATEAU_HZ = 0.12;
+
+// A wandering frequency; a trip (a fall of 700 mHz in 1.5 s, back over a minute) at
+// tripUs; 120 mHz too high for 18 minutes from plateauUs (when not 0).
+double frequency_at(double nominal, int64_t t, int64_t tripUs, int64_t plateauUs) {
   const double s = double(t) / S;
   double f = nominal + 0.02 * std::sin(s / 47.0) + 0.015 * std::sin(s / 11.0);
   const double since = double(t - tripUs) / S;
-  if (since > 0 && since < 1.5) f -= 0.3 * since / 1.5;
-  if (since >= 1.5 && since < 61.5) f -= 0.3 * (61.5 - since) / 60.0;
+  if (since > 0 && since < 1.5) f -= TRIP_HZ * since / 1.5;
+  if (since >= 1.5 && since < 61.5) f -= TRIP_HZ * (61.5 - since) / 60.0;
+  if (plateauUs && t >= plateauUs && t < plateauUs + PLATEAU_US) f += PLATEAU_HZ;
   return f;
 }
 
@@ -57,7 +63,7 @@ double frequency_at(double nominal, int64_t t, int64_t tripUs) {
 // cycles, each holding its period for the cycles after it (they last what it says, so
 // the recording describes the cycles exactly); a loss recorded once; after a loss and
 // after being off the first cycle recorded at once.
-Recording record(double nominal, int every, int64_t fromUs, int64_t toUs, int64_t tripUs,
+Recording record(double nominal, int every, int64_t fromUs, int64_t toUs, int64_t tripUs, int64_t plateauUs,
                  std::vector<std::pair<int64_t, int64_t>> outages, std::vector<std::pair<int64_t, int64_t>> off) {
   Recording r;
   r.nominalHz = nominal;
@@ -83,8 +89,9 @@ Recording record(double nominal, int every, int64_t fromUs, int64_t toUs, int64_
       t += 1000;
       continue;
     }
-    uint16_t p =
-        sinceReading + 1 >= every || lost ? uint16_t(std::lround(1e6 / frequency_at(nominal, t, tripUs))) : held;
+    uint16_t p = sinceReading + 1 >= every || lost
+                     ? uint16_t(std::lround(1e6 / frequency_at(nominal, t, tripUs, plateauUs)))
+                     : held;
     const int64_t end = t + p;
     const bool on = !inside(off, end);
     const int64_t day = end / DAY * DAY;
@@ -211,7 +218,8 @@ TEST_P(ReportFigures, MatchTheReferenceOfTheTrueCycles) {
   const int64_t trip = DAY0 + DAY - 600 * S + 300000;
   const int64_t outA = DAY0 + DAY + 300 * S + 500000, outB = outA + 12 * S;
   const int64_t offA = DAY0 + DAY + 900 * S + 500000, offB = offA + 30 * S;
-  const Recording rec = record(k.nominal, k.every, from, to, trip, {{outA, outB}}, {{offA, offB}});
+  const int64_t plateau = DAY0 + DAY + 1000 * S;
+  const Recording rec = record(k.nominal, k.every, from, to, trip, plateau, {{outA, outB}}, {{offA, offB}});
   const ReportRun run = run_report(rec, DAY0, DAY0 + 2 * DAY, HoldRule{uint32_t(k.every), false});
   const QualityResult& r = run.result;
 
@@ -270,6 +278,49 @@ TEST_P(ReportFigures, MatchTheReferenceOfTheTrueCycles) {
   EXPECT_NEAR(double(r.aboveBandS[1]), double(beyond100[0]), k.countSlack);
   EXPECT_NEAR(double(r.belowBandS[1]), double(beyond100[1]), k.countSlack);
   EXPECT_GT(beyond100[1], 30u);  // the trip is in there
+  if (k.nominal == 50) { EXPECT_GT(n1, 0u); }
+
+  // Excursions beyond 100 mHz not back within 25 mHz in 15 minutes: the plateau only.
+  uint64_t excursions[2] = {};
+  std::vector<double> sds;
+  {
+    bool in = false, counted = false;
+    int sign = 0;
+    int64_t start = 0, quarter = -1;
+    std::vector<double> block;
+    auto close_block = [&] {
+      if (block.size() >= 450) {
+        double m = 0, q = 0;
+        for (double v : block) m += v;
+        m /= double(block.size());
+        for (double v : block) q += (v - m) * (v - m);
+        sds.push_back(std::sqrt(q / double(block.size())));
+      }
+      block.clear();
+    };
+    for (const auto& [at, v] : reference_values(rec, S, DAY0, DAY0 + 2 * DAY)) {
+      const bool valid = !v.flagged && v.cycles;
+      const double d = valid ? (v.hz() - k.nominal) * 1000 : 0;
+      if (valid && at / (900 * S) != quarter) close_block(), quarter = at / (900 * S);
+      if (valid) block.push_back(d);
+      if (in && valid && std::fabs(d) <= 25) {
+        in = false;
+      } else if (in && !counted && at + S - start > 15 * 60 * S) {
+        ++excursions[sign > 0 ? 0 : 1];
+        counted = true;
+      }
+      if (!in && valid && std::fabs(d) > 100) in = true, counted = false, sign = d > 0 ? 1 : -1, start = at;
+    }
+    close_block();
+  }
+  EXPECT_EQ(r.excursionsAbove, excursions[0]);
+  EXPECT_EQ(r.excursionsBelow, excursions[1]);
+  EXPECT_EQ(excursions[0], 1u);
+  std::sort(sds.begin(), sds.end());
+  ASSERT_EQ(r.sd15Count, sds.size());
+  ASSERT_GE(sds.size(), 3u);
+  EXPECT_NEAR(r.sd15Quantile90Mhz, sds[size_t(std::ceil(0.9 * double(sds.size()))) - 1], 1e4 * k.hzTolerance10s);
+  EXPECT_NEAR(r.sd15Quantile99Mhz, sds[size_t(std::ceil(0.99 * double(sds.size()))) - 1], 1e4 * k.hzTolerance10s);
 
   // Grid time: the recorded cycles, each moving the grid clock by the nominal period
   // less its own; at the end of each day.
@@ -358,7 +409,7 @@ TEST_P(ReportFigures, EventsAreTheTripsAndTheLossPlacedInTheRecording) {
   const int64_t from = DAY0 + DAY - 1800 * S, to = DAY0 + DAY + 1800 * S;
   const int64_t trip = DAY0 + DAY + 1200 * S + 700000;  // after midnight, after the loss
   const int64_t outA = DAY0 + DAY + 300 * S + 500000, outB = outA + 12 * S;
-  const Recording rec = record(k.nominal, k.every, from, to, trip, {{outA, outB}}, {});
+  const Recording rec = record(k.nominal, k.every, from, to, trip, 0, {{outA, outB}}, {});
   const ReportRun run = run_report(rec, DAY0, DAY0 + 2 * DAY, HoldRule{uint32_t(k.every), false});
   const auto want = reference_events(rec, from, to);
   ASSERT_EQ(want.size(), 2u);  // the loss, the trip
@@ -378,9 +429,9 @@ TEST_P(ReportFigures, EventsAreTheTripsAndTheLossPlacedInTheRecording) {
   }
   const GridEvent& t = run.result.events[1];
   EXPECT_TRUE(t.kinds & EVENT_ROCOF);
-  EXPECT_NEAR(t.maxRocofHzPerS, -0.2, 0.03);  // the fall's own slope
+  EXPECT_NEAR(t.maxRocofHzPerS, -TRIP_HZ / 1.5, 0.05);  // the fall's own slope
   EXPECT_NEAR(double(t.startUs), double(trip / S * S), 2 * S);
-  EXPECT_NEAR(t.extremeMhz, -300, 25);
+  EXPECT_NEAR(t.extremeMhz, -1000 * TRIP_HZ, 40);
   EXPECT_NEAR(double(t.extremeUs - t.startUs), 1.5 * S, 1.5 * S);
   EXPECT_TRUE(run.result.events[0].kinds & EVENT_VOLTAGE);
 }
@@ -388,7 +439,7 @@ TEST_P(ReportFigures, EventsAreTheTripsAndTheLossPlacedInTheRecording) {
 INSTANTIATE_TEST_SUITE_P(Recordings, ReportFigures,
                          ::testing::Values(Case{"every_cycle_50_hz", 50, 1, 1e-4, 5e-5, 0},
                                            Case{"every_cycle_60_hz", 60, 1, 1e-4, 5e-5, 0},
-                                           Case{"every_25th_cycle_50_hz", 50, 25, 1e-2, 1e-3, 3}),
+                                           Case{"every_25th_cycle_50_hz", 50, 25, 3e-2, 2e-3, 3}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
