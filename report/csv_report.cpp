@@ -198,12 +198,12 @@ void write_gaps(CsvReport* c, const QualityResult& r) {
   }
 }
 
-void write_completeness(CsvReport* c, const QualityResult& r) {
+void write_completeness(CsvReport* c, const QualityResult& r, bool expected) {
   for (const DayQuality& d : r.days) {
     std::string& l = c->line;
     const std::string dotted = dotted_date_of(d.startUs);  // dd.mm.yyyy
     l = dotted.substr(6, 4) + "-" + dotted.substr(3, 2) + "-" + dotted.substr(0, 2) + ",";
-    integer(&l, uint64_t(std::llround(d.expectedReadings)));
+    if (expected) integer(&l, uint64_t(std::llround(d.expectedReadings)));
     l.push_back(',');
     integer(&l, d.readings);
     l.push_back(',');
@@ -227,7 +227,7 @@ int csv_finish(CsvReport* c, const QualityResult& r, const QualityConfig& cfg, s
   write_indicators(&c->files[INDICATORS], r, cfg);
   write_events(c, r, cfg);
   write_gaps(c, r);
-  write_completeness(c, r);
+  write_completeness(c, r, cfg.rulesKnown);
   for (int k = 0; k < CSV_FILES; ++k) {
     if (out_publish(&c->files[k]) != 0) {
       *failed = c->dir + FILES[k].name;

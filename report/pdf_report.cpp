@@ -19,7 +19,8 @@ constexpr double PAGE_W = 595.28, PAGE_H = 841.89;  // A4 portrait, points
 constexpr double MARGIN = 48;
 constexpr const char* FONT = "DejaVu Sans";
 constexpr double BAND_MHZ[3] = {50, 100, 200};
-constexpr size_t EVENTS_PER_PAGE = 48;
+constexpr size_t EVENTS_PER_PAGE = 48;  // lines of a list page
+constexpr size_t PAGE_GAPS = 40;        // the rest are in gaps.csv
 
 template <class... Args>
 std::string format(FormatOf<std::type_identity_t<Args>...> fmt, Args... args) {
@@ -92,7 +93,7 @@ void draw_histogram(cairo_t* cr, const QualityResult& r, double x, double y, dou
   frame(cr, x, y, w, h);
   const auto& bins = r.pageHistogram;
   const uint64_t peak = bins.empty() ? 0 : *std::max_element(bins.begin(), bins.end());
-  const double first = r.pageHistogramFirstMhz, span = double(bins.size());
+  const double first = r.pageHistogramFirstMhz, span = double(bins.size()) * r.pageHistogramBinMhz;
   auto x_of = [&](double mhz) { return x + (mhz - first) / span * w; };
   // The bands, lightest outermost.
   const double shades[3] = {0.82, 0.9, 0.95};
@@ -104,7 +105,8 @@ void draw_histogram(cairo_t* cr, const QualityResult& r, double x, double y, dou
   cairo_set_source_rgb(cr, 0, 0.45, 0);
   for (size_t b = 0; peak && b < bins.size(); ++b) {
     const double bh = double(bins[b]) / double(peak) * (h - 4);
-    if (bh > 0) cairo_rectangle(cr, x + double(b) / span * w, y + h - bh, std::max(w / span, 0.5), bh);
+    const double bw = w / double(bins.size());
+    if (bh > 0) cairo_rectangle(cr, x + double(b) * bw, y + h - bh, std::max(bw - 0.5, 0.5), bh);
   }
   cairo_fill(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -175,8 +177,7 @@ void first_page(cairo_t* cr, const QualityResult& r, const QualityConfig& c, con
 }
 
 // Events and days, as many pages as they need.
-void list_pages(cairo_t* cr, const QualityResult& r, int32_t offsetS) {
-  (void)offsetS;
+void list_pages(cairo_t* cr, const QualityResult& r, const QualityConfig& c) {
   std::vector<std::string> lines;
   lines.push_back("События"_cp);
   for (const GridEvent& e : r.events) {
@@ -194,16 +195,22 @@ void list_pages(cairo_t* cr, const QualityResult& r, int32_t offsetS) {
   lines.push_back("");
   lines.push_back("Полнота: дата, ожидалось, записано, нет Uвх (с), пропуск (с), время сети (с)"_cp);
   for (const DayQuality& d : r.days) {
+    const std::string expected = c.rulesKnown ? format("%.0f", d.expectedReadings) : std::string("-");
     std::string l =
-        format("%s  %.0f  %llu  %.1f  %.1f", dotted_date_of(d.startUs).c_str(), d.expectedReadings,
+        format("%s  %s  %llu  %.1f  %.1f", dotted_date_of(d.startUs).c_str(), expected.c_str(),
                (unsigned long long)d.readings, double(d.noVoltageUs) / US_PER_S, double(d.missingUs) / US_PER_S);
     l += d.gridKnown ? format("  %+.3f", d.gridTimeEndS) : std::string("  -");
     lines.push_back(l);
   }
-  for (const GridGap& g : r.gaps)
+  lines.push_back("");
+  lines.push_back(format("Пропуски дольше 10 с: %zu"_cp, r.gaps.size()));
+  for (size_t k = 0; k < std::min(r.gaps.size(), PAGE_GAPS); ++k) {
+    const GridGap& g = r.gaps[k];
     lines.push_back(format("%s %s - %s %s %s", dotted_date_of(g.fromUs).c_str(), clock_text_of(g.fromUs).c_str(),
                            dotted_date_of(g.toUs).c_str(), clock_text_of(g.toUs).c_str(),
                            g.kind == SpanKind::Missing ? "нет отсчетов"_cp : "нет Uвх"_cp));
+  }
+  if (r.gaps.size() > PAGE_GAPS) lines.push_back(format("... и еще %zu (gaps.csv)"_cp, r.gaps.size() - PAGE_GAPS));
   for (size_t at = 0; at < lines.size(); at += EVENTS_PER_PAGE) {
     cairo_show_page(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -216,12 +223,12 @@ void list_pages(cairo_t* cr, const QualityResult& r, int32_t offsetS) {
 }  // namespace
 
 int pdf_report_write(const std::string& path, const QualityResult& r, const QualityConfig& c, const char* title,
-                     const std::string& firstDay, const std::string& lastDay, int32_t offsetS) {
+                     const std::string& firstDay, const std::string& lastDay) {
   std::string bytes;
   cairo_surface_t* s = cairo_pdf_surface_create_for_stream(append, &bytes, PAGE_W, PAGE_H);
   cairo_t* cr = cairo_create(s);
   first_page(cr, r, c, title, firstDay, lastDay);
-  list_pages(cr, r, offsetS);
+  list_pages(cr, r, c);
   const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
   cairo_surface_finish(s);

@@ -9,4 +9,4 @@
 
 // title: code page 866. Written whole under path (a DOS or host path) or not at all: 0 or -1.
 int pdf_report_write(const std::string& path, const QualityResult& r, const QualityConfig& c, const char* title,
-                     const std::string& firstDay, const std::string& lastDay, int32_t offsetS);
+                     const std::string& firstDay, const std::string& lastDay);

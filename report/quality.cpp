@@ -26,7 +26,7 @@ constexpr int64_t QUARTER_HOUR_US = 15 * MINUTE_US;
 constexpr uint64_t QUARTER_HOUR_MIN_VALUES = 450;  // half its seconds
 // 1-s values in a histogram of 0.1 mHz bins from half to twice the nominal frequency.
 constexpr double HISTOGRAM_BIN_MHZ = 0.1;
-constexpr double PAGE_BIN_MHZ = 1, PAGE_SPAN_MHZ = 300;  // the page's histogram: +-300 mHz
+constexpr double PAGE_BIN_MHZ = 5, PAGE_SPAN_MHZ = 300;  // the page's histogram: +-300 mHz
 
 struct Accumulator {
   uint64_t cycles = 0, durationUs = 0;
@@ -106,6 +106,7 @@ Quality* quality_new(const QualityConfig& c, QualityRows* rows) {
       std::max<int64_t>(MINUTE_US, (span / std::max(c.curvePoints, 1) + MINUTE_US - 1) / MINUTE_US * MINUTE_US);
   q->r.pageHistogram.assign(size_t(2 * PAGE_SPAN_MHZ / PAGE_BIN_MHZ), 0);
   q->r.pageHistogramFirstMhz = -PAGE_SPAN_MHZ;
+  q->r.pageHistogramBinMhz = PAGE_BIN_MHZ;
   rocof_reset(&q->rocof);
   return q.release();
 }

@@ -29,6 +29,7 @@ struct QualityConfig {
   double rocofBeyondHzPerS = 0.1;
   int64_t startUs = 0, endUs = 0;  // the range reported: standard time
   int64_t gridFromUs = 0;          // grid time counts from here (may be before startUs)
+  bool rulesKnown = true;          // the recorder's rates are known: readings can be expected
   uint32_t rateInCycles = 1, rateOutCycles = 1;
   int curvePoints = 1440;  // grid-time curve points kept for the page
 };
@@ -94,9 +95,10 @@ struct QualityResult {
   std::vector<GridGap> gaps;  // longer than GAP_LISTED_US
   std::vector<DayQuality> days;
   std::vector<CurvePoint> curve;
-  // The histogram of the 1-s values for the page: 1 mHz bins around nominal.
+  // The histogram of the 1-s values for the page: 5 mHz bins around nominal.
   std::vector<uint64_t> pageHistogram;
   double pageHistogramFirstMhz = 0;  // deviation at the left edge of bin 0
+  double pageHistogramBinMhz = 0;
 };
 
 constexpr int64_t GAP_LISTED_US = 10 * US_PER_S;

@@ -93,6 +93,7 @@ int tirvarep_run(int argc, const char* const* argv) {
   if (nowUs > cfg.startUs && nowUs < cfg.endUs) cfg.endUs = nowUs;
   const CivilDate gridFrom = req.gridFromGiven ? req.gridFrom : req.first;
   cfg.gridFromUs = day_start_us(gridFrom);
+  cfg.rulesKnown = rules.known;
   cfg.rateInCycles = rules.params.rateInCycles;
   cfg.rateOutCycles = rules.params.rateOutCycles;
 
@@ -153,7 +154,7 @@ int tirvarep_run(int argc, const char* const* argv) {
     console(req.csvDir + "\n");
   }
   if (!req.pdfPath.empty()) {
-    if (pdf_report_write(req.pdfPath, result, cfg, title, dotted(req.first), dotted(req.last), offsetS) != 0) {
+    if (pdf_report_write(req.pdfPath, result, cfg, title, dotted(req.first), dotted(req.last)) != 0) {
       say_path("Ошибка записи в файл %s.\n"_cp, req.pdfPath);
       return REPORT_EXIT_FAILED;
     }

@@ -1,5 +1,6 @@
 #include "report/table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -17,6 +18,7 @@ std::string format(FormatOf<std::type_identity_t<Args>...> fmt, Args... args) {
 }
 
 constexpr int LABEL_WIDTH = 52;
+constexpr size_t TABLE_GAPS = 20;  // the rest are in gaps.csv
 
 // A label padded to the column (one byte a character in code page 866), then the value.
 void row(std::string* out, const char* label, const std::string& value) {
@@ -95,16 +97,20 @@ std::string report_table(const QualityResult& r, const QualityConfig& c, const c
   out += "Полнота и время сети:\n"_cp;
   out += "  Дата        Ожидалось   Записано  Нет Uвх, с  Пропуск, с  Время сети, с\n"_cp;
   for (const DayQuality& d : r.days) {
-    out += format("  %s %10.0f %10llu %11.1f %11.1f", dotted_date_of(d.startUs).c_str(), d.expectedReadings,
+    const std::string expected = c.rulesKnown ? format("%10.0f", d.expectedReadings) : std::string("         -");
+    out += format("  %s %s %10llu %11.1f %11.1f", dotted_date_of(d.startUs).c_str(), expected.c_str(),
                   (unsigned long long)d.readings, double(d.noVoltageUs) / US_PER_S, double(d.missingUs) / US_PER_S);
     out += d.gridKnown ? format(" %14.3f\n", d.gridTimeEndS) : std::string("              -\n");
   }
   if (!r.gaps.empty()) {
     out += format("Пропуски дольше 10 с (%zu):\n"_cp, r.gaps.size());
-    for (const GridGap& g : r.gaps)
+    for (size_t k = 0; k < std::min(r.gaps.size(), TABLE_GAPS); ++k) {
+      const GridGap& g = r.gaps[k];
       out += format("  %s %s - %s %s %s\n", dotted_date_of(g.fromUs).c_str(), clock_text_of(g.fromUs).c_str(),
                     dotted_date_of(g.toUs).c_str(), clock_text_of(g.toUs).c_str(),
                     g.kind == SpanKind::Missing ? "нет отсчетов"_cp : "нет Uвх"_cp);
+    }
+    if (r.gaps.size() > TABLE_GAPS) out += format("  ... и еще %zu\n"_cp, r.gaps.size() - TABLE_GAPS);
   }
   return out;
 }

@@ -61,8 +61,9 @@ struct Timeline {
 };
 
 constexpr int64_t US_PER_DAY = 86400 * US_PER_S;
-// A silence this long is readings missing even where the rules let like readings out.
-constexpr int64_t LIKE_READINGS_HOLD_US = 60 * US_PER_S;
+// Where the rules let like readings out (or are not known), a steady frequency may go
+// unrecorded for minutes; a silence longer than this is readings missing all the same.
+constexpr int64_t LIKE_READINGS_HOLD_US = 300 * US_PER_S;
 
 void timeline_begin(Timeline* t, TimelineSink* sink, int64_t startUs, HoldRule rule, uint16_t nominalPeriodUs);
 // The readings that follow are stamped on the day that starts at dayStartUs.
