@@ -126,8 +126,10 @@ void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs) {
 void timeline_end(Timeline* t, int64_t endUs) {
   if (t->inLoss) {
     mark(t, SpanKind::NoVoltage, t->lossFromUs, endUs);
+  } else if (t->anchor && endUs - t->endUs > hold_limit_us(t)) {
+    mark(t, SpanKind::Missing, t->endUs, endUs);
   } else if (t->anchor) {
-    hold_until(t, endUs - t->heldUs + 1);
+    hold_until(t, endUs - t->heldUs + 1);  // the cycles that end before endUs
   } else if (endUs - t->endUs > hold_limit_us(t)) {
     mark(t, SpanKind::Missing, t->endUs, endUs);
   }
