@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int64_t US_PER_DAY_ = 86400 * US_PER_S, US_PER_TENTH = US_PER_S / 10;
+constexpr int64_t MICROS_PER_DAY = 86400 * US_PER_S, US_PER_TENTH = US_PER_S / 10;
 
 void two(std::string* out, unsigned v) {
   out->push_back(char('0' + v / 10 % 10));
@@ -17,8 +17,8 @@ void two(std::string* out, unsigned v) {
 
 // Date and time of day of microseconds since 1970, tenths truncated.
 void append_moment(std::string* out, int64_t us) {
-  int64_t day = us / US_PER_DAY_, of = us % US_PER_DAY_;
-  if (of < 0) of += US_PER_DAY_, --day;
+  int64_t day = us / MICROS_PER_DAY, of = us % MICROS_PER_DAY;
+  if (of < 0) of += MICROS_PER_DAY, --day;
   const CivilDate d = civil_date_of(std::chrono::days(day));
   two(out, d.year / 100);
   two(out, d.year % 100);
@@ -54,8 +54,8 @@ void iso_append_utc(std::string* out, int64_t standardUs, int32_t offsetS) {
 }
 
 std::string dotted_date_of(int64_t standardUs) {
-  int64_t day = standardUs / US_PER_DAY_;
-  if (standardUs % US_PER_DAY_ < 0) --day;
+  int64_t day = standardUs / MICROS_PER_DAY;
+  if (standardUs % MICROS_PER_DAY < 0) --day;
   const CivilDate d = civil_date_of(std::chrono::days(day));
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02u.%02u.%04u", unsigned(d.day), unsigned(d.month), unsigned(d.year));
@@ -63,8 +63,8 @@ std::string dotted_date_of(int64_t standardUs) {
 }
 
 std::string clock_text_of(int64_t standardUs) {
-  int64_t of = standardUs % US_PER_DAY_;
-  if (of < 0) of += US_PER_DAY_;
+  int64_t of = standardUs % MICROS_PER_DAY;
+  if (of < 0) of += MICROS_PER_DAY;
   const auto s = unsigned(of / US_PER_S);
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", s / 3600, s / 60 % 60, s % 60);
