@@ -7,7 +7,7 @@ set -uo pipefail
 build=$(cd "$bin/.." && pwd)
 e2e_begin cl
 need mandoc man
-cp "$bin/tirvaplt" "$bin/tirvadrw" "$bin/TIRVAEXP" "$work/"
+cp "$bin/tirvaplt" "$bin/tirvadrw" "$bin/tirvarep" "$bin/TIRVAEXP" "$work/"
 cd "$work"
 
 # program | its --help begins with | status of a wrong command line | that command line
@@ -27,6 +27,7 @@ done <<'CASES'
 tirvatsr|usage: tirvatsr|2|--bogus
 tirvatsr|usage: tirvatsr|2|--dir
 tirvadrw|Вызов: tirvadrw|2|--bogus
+tirvarep|Вызов: tirvarep|2|--bogus
 tirvaplt|Вызов: tirvaplt|255|--bogus
 TIRVAEXP|Программа преобразования .FRQ файлов|2|a b c
 escp2png|usage: escp2png|2|--bogus
@@ -37,7 +38,7 @@ check "TIRVAEXP, no match" "0|" "$?|$(cat "$work/out")"
 
 cmake --install "$build" --prefix "$work/inst" >"$work/install.log" || fail "install: $(cat "$work/install.log")"
 [ -x "$work/inst/escp2png" ] || fail_later "escp2png is not installed"
-for page in tirvamgr.1 tirvaplt.1 TIRVAEXP.1 tirvadrw.1 tirvatsr.1 escp2png.1 tirva-dayfile.5 tirva-ini.5; do
+for page in tirvamgr.1 tirvaplt.1 TIRVAEXP.1 tirvadrw.1 tirvarep.1 tirvatsr.1 escp2png.1 tirva-dayfile.5 tirva-ini.5; do
   f=$work/inst/man/man${page##*.}/$page
   [ -f "$f" ] || { fail_later "no manual page $page"; continue; }
   mandoc -T lint -W warning "$f" >"$work/lint" 2>&1 || fail_later "$page: $(cat "$work/lint")"
