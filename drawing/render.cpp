@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -17,10 +18,12 @@ struct Rgb {
 // The graph program's palette on its black plot; the heading is printed on paper.
 constexpr Rgb BLACK{0, 0, 0}, WHITE{1, 1, 1}, DARK_GREY{0.333, 0.333, 0.333};
 constexpr Rgb GREEN{0, 0.667, 0}, YELLOW{1, 1, 0.333}, LIGHT_MAGENTA{1, 0.333, 1};
-constexpr Rgb OUTAGE{0.45, 0, 0}, HEADING_GREEN{0, 0.5, 0};
+constexpr Rgb OUTAGE{0.45, 0, 0}, SILENCE{0.16, 0.2, 0.42}, HEADING_GREEN{0, 0.5, 0};
 constexpr const char* FONT = "DejaVu Sans";
 constexpr double PLOT_BOTTOM = PLOT_TOP + PLOT_HEIGHT, PLOT_RIGHT = PLOT_LEFT + PLOT_WIDTH;
 constexpr double TRACE_WIDTH = 0.8, GRID_WIDTH = 0.5, LIMIT_WIDTH = 0.8;
+constexpr double MARKER_RADIUS = 2.2;  // a reading with none beside it
+constexpr double LIMIT_LABEL_SIZE = 7, LIMIT_LABEL_GAP = 2;
 constexpr double DOT_DASH[] = {1.5, 2.0}, LIMIT_DASH[] = {4.0, 2.5};
 
 enum class Align { Left, Centre, Right };
@@ -74,9 +77,9 @@ void draw_heading(cairo_t* cr, const Sheet& sh) {
   text(cr, sh.extremes, PAGE_WIDTH / 2, 104, Align::Centre);
 }
 
-void draw_outages(cairo_t* cr, const Sheet& sh, const Mapping& m) {
-  colour(cr, OUTAGE);
-  for (const OutageSpan& o : sh.selection->outages) {
+void draw_spans(cairo_t* cr, const std::vector<TickSpan>& spans, Rgb c, const Mapping& m) {
+  colour(cr, c);
+  for (const TickSpan& o : spans) {
     double x0 = m.x_of_second(ticks_seconds(o.fromTicks)), x1 = m.x_of_second(ticks_seconds(o.toTicks));
     double w = std::max(x1 - x0, 1.0);
     cairo_rectangle(cr, std::min(x0, PLOT_RIGHT - w), PLOT_TOP, w, PLOT_HEIGHT);
@@ -143,9 +146,14 @@ void draw_time_grid(cairo_t* cr, const Sheet& sh, const Mapping& m) {
 void draw_thresholds(cairo_t* cr, const Sheet& sh, const Mapping& m, bool labels) {
   cairo_set_line_width(cr, LIMIT_WIDTH);
   cairo_set_dash(cr, LIMIT_DASH, 2, 0);
-  font(cr, 7);
+  font(cr, LIMIT_LABEL_SIZE);
   colour(cr, LIGHT_MAGENTA);
-  for (const Threshold* t : {&sh.upper, &sh.lower}) {
+  // The label of the higher line sits above it, the other's below its own line, so two
+  // close thresholds never put one label over the other.
+  const Threshold* both[] = {&sh.upper, &sh.lower};
+  if (sh.upper.present && sh.lower.present && sh.lower.hz > sh.upper.hz) std::swap(both[0], both[1]);
+  for (int i = 0; i < 2; ++i) {
+    const Threshold* t = both[i];
     double y = m.y_of_hz(t->hz);
     if (!t->present || y < PLOT_TOP || y > PLOT_BOTTOM) continue;
     if (!labels) {
@@ -154,30 +162,55 @@ void draw_thresholds(cairo_t* cr, const Sheet& sh, const Mapping& m, bool labels
     }
     char label[24];
     std::snprintf(label, sizeof label, "%02.3f", t->hz);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
     cairo_text_extents_t e;
     cairo_text_extents(cr, label, &e);
+    const bool above =
+        i == 0 ? y - LIMIT_LABEL_GAP - fe.ascent >= PLOT_TOP : y + LIMIT_LABEL_GAP + fe.ascent > PLOT_BOTTOM;
+    const double baseline = above ? y - LIMIT_LABEL_GAP : y + LIMIT_LABEL_GAP + fe.ascent;
     colour(cr, BLACK);  // kept readable where the trace runs along the line
-    cairo_rectangle(cr, PLOT_RIGHT - 3 - e.x_advance, y - 2 + e.y_bearing - 1, e.x_advance + 2, e.height + 2);
+    cairo_rectangle(cr, PLOT_RIGHT - 3 - e.x_advance, baseline - fe.ascent - 0.5, e.x_advance + 2, fe.ascent + 1.5);
     cairo_fill(cr);
     colour(cr, LIGHT_MAGENTA);
-    text(cr, label, PLOT_RIGHT - 2, y - 2, Align::Right);
+    text(cr, label, PLOT_RIGHT - 2, baseline, Align::Right);
   }
   cairo_set_dash(cr, nullptr, 0, 0);
 }
 
 // One path through every column: in from the column's first reading, up and down its
-// highest and lowest, out at its last; broken where the voltage was lost.
+// highest and lowest, out at its last; broken where the voltage was lost, the readings
+// left the band or stopped. A column that stands alone with one frequency gets a ring.
 void trace_path(cairo_t* cr, const Sheet& sh, const Mapping& m) {
   const std::vector<DrawColumn>& cols = sh.selection->columns;
   const double colWidth = PLOT_WIDTH / double(cols.size());
+  // Whether the trace goes on from column i to the next one that holds readings.
+  std::vector<bool> goesOn(cols.size(), false);
+  bool nextJoins = false;
+  for (size_t i = cols.size(); i-- > 0;) {
+    if (cols[i].count == 0) {
+      goesOn[i] = nextJoins;
+      continue;
+    }
+    goesOn[i] = nextJoins;
+    nextJoins = !cols[i].afterBreak;
+  }
   bool pen = false;
   for (size_t i = 0; i < cols.size(); ++i) {
     const DrawColumn& c = cols[i];
     if (c.count == 0) continue;
     double x = PLOT_LEFT + (double(i) + 0.5) * colWidth;
     double y = m.y_of_period(c.firstPeriod);
-    if (!pen || c.afterOutage) cairo_move_to(cr, x, y);
-    cairo_line_to(cr, x, y);  // a lone reading still shows as a dot
+    const bool starts = !pen || c.afterBreak;
+    if (starts && !goesOn[i] && c.minPeriod == c.maxPeriod) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, x, y, MARKER_RADIUS, 0, 2 * M_PI);
+      cairo_new_sub_path(cr);
+      pen = false;
+      continue;
+    }
+    if (starts) cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x, y);
     if (c.count > 1) {
       cairo_line_to(cr, x, m.y_of_period(c.minPeriod));
       cairo_line_to(cr, x, m.y_of_period(c.maxPeriod));
@@ -227,17 +260,45 @@ void draw_trace(cairo_t* cr, const Sheet& sh, const Mapping& m) {
   cairo_path_destroy(path);
 }
 
+// A key for every colour of the plot, in a row under the count.
 void draw_footer(cairo_t* cr, const Sheet& sh) {
   font(cr, 9);
   colour(cr, BLACK);
   text(cr, sh.count, PLOT_LEFT, PLOT_BOTTOM + 27, Align::Left);
-  if (sh.selection->outages.empty()) return;
-  const double x = PLOT_LEFT, y = PLOT_BOTTOM + 36;
-  colour(cr, OUTAGE);
-  cairo_rectangle(cr, x, y, 18, 9);
-  cairo_fill(cr);
-  colour(cr, BLACK);
-  text(cr, sh.outageLegend, x + 24, y + 8, Align::Left);
+  constexpr double SWATCH_W = 18, SWATCH_H = 9, SWATCH_GAP = 6, ENTRY_GAP = 16;
+  const double y = PLOT_BOTTOM + 36;
+  double x = PLOT_LEFT;
+  enum class Kind { Line, Dashed, Box };
+  struct Entry {
+    Rgb rgb;
+    Kind kind;
+    const std::string* label;
+  };
+  const Entry entries[] = {{GREEN, Kind::Line, &sh.withinLegend},
+                           {YELLOW, Kind::Line, &sh.outsideLegend},
+                           {LIGHT_MAGENTA, Kind::Dashed, &sh.thresholdLegend},
+                           {OUTAGE, Kind::Box, &sh.outageLegend},
+                           {SILENCE, Kind::Box, &sh.silenceLegend}};
+  for (const Entry& e : entries) {
+    colour(cr, BLACK);  // the plot's own background, so the lines look as they do there
+    cairo_rectangle(cr, x, y, SWATCH_W, SWATCH_H);
+    cairo_fill(cr);
+    colour(cr, e.rgb);
+    if (e.kind == Kind::Box) {
+      cairo_rectangle(cr, x + 1, y + 1, SWATCH_W - 2, SWATCH_H - 2);
+      cairo_fill(cr);
+    } else {
+      cairo_set_line_width(cr, e.kind == Kind::Dashed ? LIMIT_WIDTH : 1.5);
+      cairo_set_dash(cr, e.kind == Kind::Dashed ? LIMIT_DASH : nullptr, e.kind == Kind::Dashed ? 2 : 0, 0);
+      line(cr, x + 2, y + SWATCH_H / 2, x + SWATCH_W - 2, y + SWATCH_H / 2);
+      cairo_set_dash(cr, nullptr, 0, 0);
+    }
+    colour(cr, BLACK);
+    text(cr, *e.label, x + SWATCH_W + SWATCH_GAP, y + 8, Align::Left);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, cp866::to_utf8(*e.label).c_str(), &te);
+    x += SWATCH_W + SWATCH_GAP + te.x_advance + ENTRY_GAP;
+  }
 }
 
 }  // namespace
@@ -250,7 +311,8 @@ void render_sheet(cairo_t* cr, const Sheet& sh) {
   colour(cr, BLACK);
   cairo_rectangle(cr, PLOT_LEFT, PLOT_TOP, PLOT_WIDTH, PLOT_HEIGHT);
   cairo_fill(cr);
-  draw_outages(cr, sh, m);
+  draw_spans(cr, sh.selection->silences, SILENCE, m);
+  draw_spans(cr, sh.selection->outages, OUTAGE, m);
   cairo_set_line_width(cr, GRID_WIDTH);
   draw_frequency_grid(cr, sh, m);
   draw_time_grid(cr, sh, m);

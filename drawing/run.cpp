@@ -54,16 +54,15 @@ int read_day(const std::string& path, Selection* s, bool* opened) {
   return n < 0 ? -1 : 0;
 }
 
-std::string band_text(const DrawRequest& r) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%u.%03u-%u.%03u", r.lowMhz / 1000, r.lowMhz % 1000, r.highMhz / 1000,
-                r.highMhz % 1000);
-  return buf;
-}
-
 void say_empty(const DrawRequest& r, const std::string& dayPath) {
   console(std::string("Нет отсчетов с "_cp) + span_clock_text(r.startTicks) + " по "_cp + span_clock_text(r.endTicks) +
-          " в полосе "_cp + band_text(r) + " Гц в файле "_cp + dayPath + ".\n");
+          " в файле "_cp + dayPath + ".\n");
+}
+
+// A span is drawn when the day file says anything about it, in the band or not: the page
+// then tells how much of it the trace leaves out.
+bool span_holds_anything(const Selection& s) {
+  return s.readings || s.outOfBandReadings || s.noVoltageReadings || !s.outages.empty();
 }
 
 }  // namespace
@@ -78,8 +77,9 @@ int tirvadrw_run(int argc, const char* const* argv) {
   char name[16];
   const std::string dayPath = folder + "D\\" + day_file_name(name, request.year, request.month, request.day);
 
+  const ThresholdPeriods thresholds = load_thresholds((folder + "TIRVA_.INI").c_str());
   auto selection = std::make_unique<Selection>();
-  selection_begin(selection.get(), request, DRAW_COLUMNS);
+  selection_begin(selection.get(), request, DRAW_COLUMNS, silence_seconds(thresholds));
   RenderCaches caches;
   std::thread fonts(render_prepare_fonts);  // meanwhile
   bool opened = false;
@@ -89,7 +89,7 @@ int tirvadrw_run(int argc, const char* const* argv) {
     say(opened ? "Ошибка чтения файла %s.\n"_cp : "Не могу открыть файл %s.\n"_cp, dayPath);
     return DRAW_EXIT_FAILED;
   }
-  if (selection->readings == 0 && selection->outages.empty()) {
+  if (!span_holds_anything(*selection)) {
     say_empty(request, dayPath);
     return DRAW_EXIT_FAILED;
   }
@@ -97,7 +97,7 @@ int tirvadrw_run(int argc, const char* const* argv) {
   char title[TITLE_MAX + 1];
   read_title((folder + "name.txt").c_str(), title);
   Sheet sheet;
-  build_sheet(*selection, load_thresholds((folder + "TIRVA_.INI").c_str()), title, &sheet);
+  build_sheet(*selection, thresholds, title, &sheet);
 
   const std::string stem = folder + "D\\" + drawing_file_stem(request);
   const std::string svg = stem + ".svg", pdf = stem + ".pdf";

@@ -5,12 +5,13 @@
 
 #include "common/freq_record.h"
 #include "common/record_extremes.h"
-#include "drawing/names.h"
 
 namespace {
 
 constexpr uint64_t TICK_UNITS = TIMER_HZ_DEN;  // one tick in units of 1 / TIMER_HZ_NUM s
 constexpr uint64_t SECOND_UNITS = TIMER_HZ_NUM;
+// The log table shows a reading half a second after its tick.
+constexpr uint64_t CLOCK_OFFSET_UNITS = SECOND_UNITS / 2;
 // Runs of a column at least this long are taken as a whole, shorter ones reading by reading.
 constexpr uint32_t WHOLE_RUN_MIN = 64;
 // A whole run is checked in pieces: a piece found out of order or out of the band goes
@@ -38,31 +39,62 @@ void classify_periods(Selection* s) {
   s->periodKind[PERIOD_NO_VOLTAGE] = KIND_NO_VOLTAGE;
 }
 
+// A tick count on the clock, in units of 1 / TIMER_HZ_NUM s.
+uint64_t clock_units(uint32_t ticks) { return uint64_t(ticks) * TICK_UNITS + CLOCK_OFFSET_UNITS; }
+
 // The first tick that axis_column puts into column c or later.
 uint32_t column_start(const TimeAxis& a, int c) {
   uint64_t origin = uint64_t(a.firstSecond) * SECOND_UNITS;
   uint64_t width = uint64_t(a.lastSecond - a.firstSecond) * SECOND_UNITS;
   uint64_t into = (uint64_t(c) * width + uint64_t(a.columns) - 1) / uint64_t(a.columns);
-  return uint32_t((origin + into + TICK_UNITS - 1) / TICK_UNITS);
+  if (origin + into <= CLOCK_OFFSET_UNITS) return 0;
+  return uint32_t((origin + into - CLOCK_OFFSET_UNITS + TICK_UNITS - 1) / TICK_UNITS);
 }
 
-void close_outage(Selection* s, uint32_t toTicks) {
-  s->inOutage = false;
-  uint32_t from = s->outageFrom, to = std::max(toTicks, s->outageFrom);
-  if (to < s->request.startTicks || from > s->request.endTicks) return;
+// Ticks from .. to cut to the span, joined to the span before when they meet within a
+// column (and join); false when nothing of them lies in the span.
+bool add_span(Selection* s, std::vector<TickSpan>* spans, uint32_t from, uint32_t to, bool join = true) {
+  if (to < s->request.startTicks || from > s->request.endTicks) return false;
   from = std::max(from, s->request.startTicks);
   to = std::min(to, s->request.endTicks);
-  if (from > to) return;  // a span that ends before it starts holds nothing
-  if (!s->outages.empty()) {
-    OutageSpan& last = s->outages.back();
+  if (from > to) return false;  // a span that ends before it starts holds nothing
+  if (join && !spans->empty()) {
+    TickSpan& last = spans->back();
     if (axis_column(s->axis, from) <= axis_column(s->axis, last.toTicks) + 1 &&
         axis_column(s->axis, to) + 1 >= axis_column(s->axis, last.fromTicks)) {
       last.fromTicks = std::min(last.fromTicks, from);
       last.toTicks = std::max(last.toTicks, to);
-      return;
+      return true;
     }
   }
-  s->outages.push_back({from, to});
+  spans->push_back({from, to});
+  return true;
+}
+
+void close_outage(Selection* s, uint32_t toTicks) {
+  s->inOutage = false;
+  add_span(s, &s->outages, s->outageFrom, std::max(toTicks, s->outageFrom));
+}
+
+// A quiet stretch counts when it crosses a column: within one it cannot be seen (and the
+// quick way does not look there).
+[[gnu::noinline, gnu::cold]] void note_long_silence(Selection* s, uint32_t from, uint32_t to) {
+  if (to <= from) return;
+  const uint32_t a = std::max(from, s->request.startTicks), b = std::min(to, s->request.endTicks);
+  if (a >= b || axis_column(s->axis, a) == axis_column(s->axis, b)) return;
+  // Kept apart: a reading lies between two of them.
+  if (add_span(s, &s->silences, a, b, false)) s->breakSinceLastReading = true;
+}
+
+void note_silence(Selection* s, uint32_t from, uint32_t to) {
+  if (to - from > s->silenceTicks) note_long_silence(s, from, to);  // ticks set back wrap round to a long one
+}
+
+// Every reading with a period, in reading order: the stretch since the one before.
+void note_moment(Selection* s, uint32_t t, bool lost) {
+  if (!s->lastLost) note_silence(s, s->lastTicks, t);
+  s->lastTicks = t;
+  s->lastLost = lost;
 }
 
 void move_cursor(Selection* s, uint32_t ticks) {
@@ -74,25 +106,34 @@ void move_cursor(Selection* s, uint32_t ticks) {
   s->cursorHi = s->columnStart[c + 1];
 }
 
-void note_extremes(Selection* s, uint16_t p, uint32_t t) {
-  Extreme& hi = s->highest;  // the smallest period
-  if (!hi.found || p < hi.period || (p == hi.period && t < hi.ticks)) hi = {true, p, t};
-  Extreme& lo = s->lowest;
-  if (!lo.found || p > lo.period || (p == lo.period && t < lo.ticks)) lo = {true, p, t};
+// hi: the smallest period.
+void note_extremes(Extreme* hi, Extreme* lo, uint16_t p, uint32_t t) {
+  if (!hi->found || p < hi->period || (p == hi->period && t < hi->ticks)) *hi = {true, p, t};
+  if (!lo->found || p > lo->period || (p == lo->period && t < lo->ticks)) *lo = {true, p, t};
 }
+
+void note_extremes(Selection* s, uint16_t p, uint32_t t) { note_extremes(&s->highest, &s->lowest, p, t); }
 
 }  // namespace
 
-double ticks_seconds(uint32_t ticks) { return ticks_to_seconds(ticks); }
+double ticks_seconds(uint32_t ticks) { return double(clock_units(ticks)) / double(SECOND_UNITS); }
+
+Extreme span_highest(const Selection& s) {
+  if (!s.outHighest.found) return s.highest;
+  return !s.highest.found || s.outHighest.period < s.highest.period ? s.outHighest : s.highest;
+}
+
+Extreme span_lowest(const Selection& s) {
+  if (!s.outLowest.found) return s.lowest;
+  return !s.lowest.found || s.outLowest.period > s.lowest.period ? s.outLowest : s.lowest;
+}
 
 TimeAxis time_axis(uint32_t startTicks, uint32_t endTicks, int columns) {
+  // The log table's clock, as the readings' moments are given: the viewer counts 18.206
+  // ticks a second, a little fewer than the timer, so its 10:00:00 shows as 09:59:59.1.
   TimeAxis a;
-  a.firstSecond = uint32_t(uint64_t(startTicks) * TICK_UNITS / SECOND_UNITS);
-  a.lastSecond = uint32_t((uint64_t(endTicks) * TICK_UNITS + SECOND_UNITS - 1) / SECOND_UNITS);
-  // The viewer counts 18.206 ticks a second, a little fewer than the timer gives: its
-  // 24:00:00 is tick 1572998, 23:59:58.4. The axis still reaches the times entered there.
-  a.firstSecond = std::min(a.firstSecond, span_clock_seconds(startTicks));
-  a.lastSecond = std::max(a.lastSecond, span_clock_seconds(endTicks));
+  a.firstSecond = uint32_t(clock_units(startTicks) / SECOND_UNITS);
+  a.lastSecond = uint32_t((clock_units(endTicks) + SECOND_UNITS - 1) / SECOND_UNITS);
   if (a.lastSecond <= a.firstSecond) a.lastSecond = a.firstSecond + 1;
   a.columns = columns < 1 ? 1 : columns;
   return a;
@@ -100,20 +141,24 @@ TimeAxis time_axis(uint32_t startTicks, uint32_t endTicks, int columns) {
 
 int axis_column(const TimeAxis& a, uint32_t ticks) {
   uint64_t origin = uint64_t(a.firstSecond) * SECOND_UNITS;
-  uint64_t at = uint64_t(ticks) * TICK_UNITS;
+  uint64_t at = clock_units(ticks);
   if (at < origin) return 0;
   uint64_t width = uint64_t(a.lastSecond - a.firstSecond) * SECOND_UNITS;
   uint64_t c = (at - origin) * uint64_t(a.columns) / width;
   return c >= uint64_t(a.columns) ? a.columns - 1 : int(c);
 }
 
-void selection_begin(Selection* s, const DrawRequest& r, int columns) {
+void selection_begin(Selection* s, const DrawRequest& r, int columns, uint32_t silenceSeconds) {
   s->request = r;
   s->axis = time_axis(r.startTicks, r.endTicks, columns);
   s->columns.assign(size_t(s->axis.columns), DrawColumn{});
   s->outages.clear();
-  s->readings = s->noVoltageReadings = 0;
-  s->highest = s->lowest = Extreme{};
+  s->silences.clear();
+  s->readings = s->outOfBandReadings = s->noVoltageReadings = 0;
+  s->highest = s->lowest = s->outHighest = s->outLowest = Extreme{};
+  s->silenceTicks = uint32_t(uint64_t(std::max(silenceSeconds, MIN_SILENCE_SECONDS)) * SECOND_UNITS / TICK_UNITS);
+  s->lastTicks = 0;
+  s->lastLost = false;
   s->columnStart.resize(size_t(s->axis.columns) + 1);
   s->columnStart[0] = 0;
   for (int c = 1; c < s->axis.columns; ++c) s->columnStart[size_t(c)] = column_start(s->axis, c);
@@ -121,7 +166,7 @@ void selection_begin(Selection* s, const DrawRequest& r, int columns) {
   s->cursor = 0;
   s->cursorLo = s->columnStart[0];
   s->cursorHi = s->columnStart[1];
-  s->inOutage = s->outageSinceLastReading = false;
+  s->inOutage = s->breakSinceLastReading = false;
   s->quickLo = QUICK_OFF;
   classify_periods(s);
 }
@@ -134,22 +179,29 @@ void add_one(Selection* s, uint32_t t, uint16_t p) {
   const uint32_t start = s->request.startTicks, end = s->request.endTicks;
   s->quickLo = QUICK_OFF;
   const uint8_t kind = s->periodKind[p];
+  if (kind == KIND_NONE) return;
+  note_moment(s, t, kind == KIND_NO_VOLTAGE);
   if (kind == KIND_NO_VOLTAGE) {
     if (!s->inOutage) s->outageFrom = t;
     s->inOutage = true;
-    s->outageSinceLastReading = true;
+    s->breakSinceLastReading = true;
     s->outageLast = t;
     s->noVoltageReadings += t >= start && t <= end;
     return;
   }
-  if (kind == KIND_NONE) return;
   if (s->inOutage) close_outage(s, t);  // the voltage is back, in the band or not
-  if (kind != KIND_IN_BAND || t < start || t > end) return;
+  if (t < start || t > end) return;
+  if (kind != KIND_IN_BAND) {
+    ++s->outOfBandReadings;
+    note_extremes(&s->outHighest, &s->outLowest, p, t);
+    s->breakSinceLastReading = true;
+    return;
+  }
 
   if (t < s->cursorLo || t >= s->cursorHi) move_cursor(s, t);
   DrawColumn& col = s->columns[size_t(s->cursor)];
   if (col.count == 0) {
-    col.afterOutage = s->outageSinceLastReading;
+    col.afterBreak = s->breakSinceLastReading;
     col.minPeriod = col.maxPeriod = col.firstPeriod = p;
   } else {
     col.minPeriod = std::min(col.minPeriod, p);
@@ -157,7 +209,7 @@ void add_one(Selection* s, uint32_t t, uint16_t p) {
   }
   col.lastPeriod = p;
   ++col.count;
-  s->outageSinceLastReading = false;
+  s->breakSinceLastReading = false;
   ++s->readings;
   note_extremes(s, p, t);
   s->quickLo = std::max(s->cursorLo, start);
@@ -191,6 +243,7 @@ const uint8_t* add_quick_run(Selection* s, const uint8_t* r, const uint8_t* stop
   col.lastPeriod = last;
   col.count += taken;
   s->readings += taken;
+  if (taken) s->lastTicks = freq_record_from_bytes(r - sizeof(FreqRecord)).ticks;
   return r;
 }
 
@@ -228,7 +281,9 @@ bool add_whole(Selection* s, const uint8_t* r, uint32_t n, uint32_t first, uint3
   DrawColumn& col = s->columns[size_t(s->cursor)];
   col.minPeriod = std::min(col.minPeriod, x.fastest);
   col.maxPeriod = std::max(col.maxPeriod, x.slowest);
-  col.lastPeriod = freq_record_from_bytes(r + size_t(n - 1) * sizeof(FreqRecord)).periodUs;
+  const FreqRecord lastRec = freq_record_from_bytes(r + size_t(n - 1) * sizeof(FreqRecord));
+  col.lastPeriod = lastRec.periodUs;
+  s->lastTicks = lastRec.ticks;
   col.count += n;
   s->readings += n;
   // A new or equal extreme: the earliest of its readings, in a second pass over the run.
@@ -286,4 +341,6 @@ void selection_add(Selection* s, const uint8_t* recs, uint32_t n) {
 
 void selection_end(Selection* s) {
   if (s->inOutage) close_outage(s, s->outageLast);
+  // Nothing came after the last reading: to the span's end, whatever it said.
+  note_silence(s, s->lastTicks, s->request.endTicks);
 }

@@ -18,9 +18,10 @@ struct Sheet {
   std::string title;     // name.txt
   std::string heading;   // day and span
   std::string band;      // filter band and thresholds
-  std::string extremes;  // highest and lowest reading with their moments
-  std::string count;     // how many readings the trace holds
-  std::string outageLegend, hertz, time;
+  std::string extremes;  // highest and lowest reading of the span with their moments
+  std::string count;     // how many readings the trace holds, and how many it leaves out
+  std::string withinLegend, outsideLegend, thresholdLegend, outageLegend, silenceLegend;
+  std::string hertz, time;
   Threshold upper, lower;
   FrequencyScale frequency;
   uint32_t timeStepSeconds = 1;

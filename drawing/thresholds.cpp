@@ -1,11 +1,16 @@
 #include "drawing/thresholds.h"
 
+#include <algorithm>
 #include <cstddef>
 
+#include "drawing/selection.h"
 #include "pc/dos.h"
 
 namespace {
 constexpr int UPPER_OFFSET = offsetof(Settings, upperThrPeriod), LOWER_OFFSET = offsetof(Settings, lowerThrPeriod);
+constexpr int RATE_IN_OFFSET = offsetof(Settings, rateInCycles), RATE_OUT_OFFSET = offsetof(Settings, rateOutCycles);
+constexpr uint32_t CYCLES_PER_SECOND = 50;
+constexpr uint32_t INTERVALS_BEFORE_SILENCE = 3;  // a reading or two may be left out as too like the last
 
 void word_at(const uint8_t* bytes, int n, int offset, uint16_t* word) {
   if (n >= offset + 2) *word = uint16_t(bytes[offset] | bytes[offset + 1] << 8);
@@ -16,7 +21,14 @@ ThresholdPeriods thresholds_from_ini(const uint8_t* bytes, int n) {
   ThresholdPeriods t;
   word_at(bytes, n, UPPER_OFFSET, &t.upper);
   word_at(bytes, n, LOWER_OFFSET, &t.lower);
+  word_at(bytes, n, RATE_IN_OFFSET, &t.rateInCycles);
+  word_at(bytes, n, RATE_OUT_OFFSET, &t.rateOutCycles);
   return t;
+}
+
+uint32_t silence_seconds(const ThresholdPeriods& t) {
+  uint32_t slower = std::max(t.rateInCycles, t.rateOutCycles);
+  return std::max(MIN_SILENCE_SECONDS, INTERVALS_BEFORE_SILENCE * slower / CYCLES_PER_SECOND);
 }
 
 ThresholdPeriods load_thresholds(const char* iniDosPath) {

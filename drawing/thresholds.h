@@ -1,4 +1,5 @@
-// The recorder's two frequency thresholds from TIRVA_.INI beside the programs.
+// The recorder's two frequency thresholds and its recording rates from TIRVA_.INI beside
+// the programs.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,14 @@
 struct ThresholdPeriods {
   uint16_t upper = RES_DEFAULT_PARAMS.upperThrPeriod;  // the smaller period; 0: no upper threshold
   uint16_t lower = RES_DEFAULT_PARAMS.lowerThrPeriod;  // 0: no lower threshold
+  uint16_t rateInCycles = RES_DEFAULT_PARAMS.rateInCycles, rateOutCycles = RES_DEFAULT_PARAMS.rateOutCycles;
 };
 
-// Words 1 and 2 of the settings file over the defaults: a missing file keeps both, a
+// How long readings may stop before the drawing says there were none: a few of the
+// slower recording interval, at least MIN_SILENCE_SECONDS.
+uint32_t silence_seconds(const ThresholdPeriods& t);
+
+// Words 1 to 4 of the settings file over the defaults: a missing file keeps both, a
 // short one what it does not reach.
 ThresholdPeriods thresholds_from_ini(const uint8_t* bytes, int n);
 ThresholdPeriods load_thresholds(const char* iniDosPath);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/freq_record.h"
+#include "drawing/selection.h"
 #include "drawing/thresholds.h"
 
 namespace {
@@ -43,6 +44,20 @@ TEST(DrawThresholds, TheSettingsFileGivesWhatItReaches) {
     EXPECT_EQ(t.upper, c.upper) << c.bytes.size();
     EXPECT_EQ(t.lower, c.lower) << c.bytes.size();
   }
+}
+
+TEST(DrawThresholds, ReadingsStopWhenThreeOfTheSlowerIntervalsPassWithoutOne) {
+  // Words 3 and 4: the rates outside and inside the thresholds, in cycles of 20 ms.
+  const struct {
+    std::vector<uint8_t> bytes;
+    uint32_t seconds;
+  } cases[] = {
+      {{}, MIN_SILENCE_SECONDS},                                          // every cycle
+      {{0, 0, 0, 0, 0, 0, 0xE8, 0x03, 0xF4, 0x01}, MIN_SILENCE_SECONDS},  // 20 s and 10 s
+      {{0, 0, 0, 0, 0, 0, 0xE8, 0x03, 0x1E, 0xC3}, 2997},                 // 999 s inside
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(silence_seconds(thresholds_from_ini(c.bytes.data(), int(c.bytes.size()))), c.seconds) << c.seconds;
 }
 
 }  // namespace

@@ -120,8 +120,88 @@ TEST(DrawSelection, TheTraceBreaksOnlyAtTheFirstColumnAfterLostVoltage) {
   auto s = select({{1050, 20000}, {1250, 20000}, {1300, NV}, {1450, 30000}, {1550, 20000}, {1750, 20000}});
   std::vector<int> breaks;
   for (int c = 0; c < int(s->columns.size()); ++c)
-    if (s->columns[size_t(c)].count && s->columns[size_t(c)].afterOutage) breaks.push_back(c);
+    if (s->columns[size_t(c)].count && s->columns[size_t(c)].afterBreak) breaks.push_back(c);
   EXPECT_EQ(breaks, std::vector<int>{axis_column(s->axis, 1550)});
+}
+
+// Readings every 500 ticks (27 s) over 0..20000, ten columns of 110 s, silence after 60 s.
+std::vector<Rec> every_500(uint32_t from, uint32_t to, std::vector<Rec> extra = {}) {
+  std::vector<Rec> v;
+  for (uint32_t t = from; t <= to; t += 500) v.push_back({t, 20000});
+  for (const Rec& x : extra) {
+    auto at = std::find_if(v.begin(), v.end(), [&](const Rec& y) { return y.ticks >= x.ticks; });
+    if (at != v.end() && at->ticks == x.ticks)
+      *at = x;
+    else
+      v.insert(at, x);
+  }
+  return v;
+}
+
+TEST(DrawSelection, TheTraceBreaksWhereTheReadingsLeaveTheBandOrStop) {
+  const DrawRequest r{1997, 10, 25, 0, 20000, 50000, 47000};
+  auto cut = [](std::vector<Rec> v, uint32_t from, uint32_t to) {
+    std::erase_if(v, [&](const Rec& x) { return x.ticks > from && x.ticks < to; });
+    return v;
+  };
+  const struct {
+    const char* name;
+    std::vector<Rec> recs;
+    std::vector<uint32_t> breaksAt;  // ticks of the first reading after each break
+    std::vector<SilentSpan> silences;
+  } cases[] = {
+      {"readings all along", every_500(0, 20000), {}, {}},
+      {"a reading above the band", every_500(0, 20000, {{6000, 19000}}), {6500}, {}},
+      {"a reading below the band", every_500(0, 20000, {{6000, 21500}}), {6500}, {}},
+      {"the recorder off", cut(every_500(0, 20000), 5500, 12500), {12500}, {{5500, 12500}}},
+      {"a long pause within one column", cut(every_500(0, 20000), 4000, 5500), {}, {}},
+      {"lost voltage up to the next reading", cut(every_500(0, 20000, {{6000, NV}}), 6000, 12500), {12500}, {}},
+      {"nothing after the last reading", every_500(0, 15000), {}, {{15000, 20000}}},
+      {"nothing before the first", every_500(3000, 20000), {3000}, {{0, 3000}}},
+      {"two stops around one reading",
+       cut(cut(every_500(0, 20000), 4000, 9000), 9000, 14000),
+       {9000, 14000},
+       {{4000, 9000}, {9000, 14000}}},
+  };
+  for (const auto& c : cases) {
+    auto s = select(c.recs, r, 10);
+    std::vector<int> breaks, want;
+    for (int k = 0; k < int(s->columns.size()); ++k)
+      if (s->columns[size_t(k)].count && s->columns[size_t(k)].afterBreak) breaks.push_back(k);
+    for (uint32_t t : c.breaksAt) want.push_back(axis_column(s->axis, t));
+    EXPECT_EQ(breaks, want) << c.name;
+    ASSERT_EQ(s->silences.size(), c.silences.size()) << c.name;
+    for (size_t i = 0; i < c.silences.size(); ++i) {
+      EXPECT_EQ(s->silences[i].fromTicks, c.silences[i].fromTicks) << c.name;
+      EXPECT_EQ(s->silences[i].toTicks, c.silences[i].toTicks) << c.name;
+    }
+  }
+  // The recording rates stretch what counts as a stop.
+  auto slow = std::make_unique<Selection>();
+  selection_begin(slow.get(), r, 10, 600);
+  std::vector<uint8_t> b = bytes_of(cut(every_500(0, 20000), 5500, 12500));
+  selection_add(slow.get(), b.data(), uint32_t(b.size() / 6));
+  selection_end(slow.get());
+  EXPECT_TRUE(slow->silences.empty());
+}
+
+TEST(DrawSelection, ReadingsOutsideTheBandAreCountedWithTheSpansExtremes) {
+  auto s = select({{999, 19000},     // before the span
+                   {1100, 20500},    // in the band
+                   {1200, 19990},    // 50.025 Hz, above it
+                   {1300, 21300},    // 46.948 Hz, below it
+                   {1400, 19990},    // the same later
+                   {1500, NV},       // no voltage
+                   {1600, 0},        // no reading
+                   {2001, 18000}});  // after the span
+  EXPECT_EQ(s->readings, 1u);
+  EXPECT_EQ(s->outOfBandReadings, 3u);
+  EXPECT_EQ(s->highest.period, 20500);
+  const Extreme hi = span_highest(*s), lo = span_lowest(*s);
+  EXPECT_EQ(hi.period, 19990);
+  EXPECT_EQ(hi.ticks, 1200u);
+  EXPECT_EQ(lo.period, 21300);
+  EXPECT_EQ(lo.ticks, 1300u);
 }
 
 TEST(DrawSelection, ReadingsInAnyOrderLandInTheColumnOfTheirTime) {
@@ -307,11 +387,17 @@ TEST(DrawSelection, LongRunsGiveWhatOneReadingAtATimeGives) {
         EXPECT_EQ(col.lastPeriod, m.columns[k].last) << "column " << k;
         EXPECT_EQ(col.minPeriod, m.columns[k].lo) << "column " << k;
         EXPECT_EQ(col.maxPeriod, m.columns[k].hi) << "column " << k;
-        EXPECT_EQ(col.afterOutage, oneByOne->columns[k].afterOutage) << "column " << k;
+        EXPECT_EQ(col.afterBreak, oneByOne->columns[k].afterBreak) << "column " << k;
       }
       for (const auto& [got, want] : {std::pair{&s->highest, &m.highest}, std::pair{&s->lowest, &m.lowest}}) {
         EXPECT_EQ(got->period, want->period);
         EXPECT_EQ(got->ticks, want->ticks);
+      }
+      EXPECT_EQ(s->outOfBandReadings, oneByOne->outOfBandReadings);
+      ASSERT_EQ(s->silences.size(), oneByOne->silences.size());
+      for (size_t k = 0; k < s->silences.size(); ++k) {
+        EXPECT_EQ(s->silences[k].fromTicks, oneByOne->silences[k].fromTicks);
+        EXPECT_EQ(s->silences[k].toTicks, oneByOne->silences[k].toTicks);
       }
       ASSERT_EQ(s->outages.size(), oneByOne->outages.size());
       for (size_t k = 0; k < s->outages.size(); ++k) {
@@ -322,13 +408,13 @@ TEST(DrawSelection, LongRunsGiveWhatOneReadingAtATimeGives) {
   }
 }
 
-TEST(DrawSelection, TheAxisRunsOverWholeSecondsFromTheEnteredStartToTheEnteredEnd) {
+TEST(DrawSelection, TheAxisRunsOverWholeSecondsOfTheLogTablesClock) {
   struct AxisCase {
     uint32_t startTicks, endTicks, firstSecond, lastSecond;
   } cases[] = {
-      {0, 1572998, 0, 86400},          // 00:00:00 .. 24:00:00 as the viewer passes it
-      {786499, 802884, 43198, 44100},  // 12:00:00 .. 12:15:00: tick 786499 is 11:59:58.8
-      {5000, 5000, 274, 275},          // a single tick still gets a second
+      {0, 1572998, 0, 86399},          // 00:00:00 .. 24:00:00 as the viewer passes it: 00:00:00.5 .. 23:59:58.1
+      {786499, 802884, 43199, 44100},  // 12:00:00 .. 12:15:00: tick 786499 shows as 11:59:59.8
+      {5000, 5000, 275, 276},          // a single tick still gets a second
   };
   for (const AxisCase& c : cases) {
     TimeAxis a = time_axis(c.startTicks, c.endTicks, 100);
@@ -337,6 +423,12 @@ TEST(DrawSelection, TheAxisRunsOverWholeSecondsFromTheEnteredStartToTheEnteredEn
     EXPECT_LE(double(a.firstSecond), ticks_seconds(c.startTicks));
     EXPECT_GE(double(a.lastSecond), ticks_seconds(c.endTicks));
     EXPECT_EQ(axis_column(a, c.startTicks), c.startTicks == c.endTicks ? axis_column(a, c.endTicks) : 0);
+  }
+  // A reading sits where the log table's moment of it falls.
+  TimeAxis minute = time_axis(0, 1083, 60);  // 00:00:00 .. 00:01:00, a column a second
+  for (uint32_t t : {0u, 9u, 10u, 500u, 1000u}) {
+    ClockTime shown = ticks_to_clock(t);
+    EXPECT_EQ(axis_column(minute, t), int(shown.minutes * 60 + shown.seconds)) << t;
   }
   TimeAxis day = time_axis(0, 1572998, 24);
   EXPECT_EQ(axis_column(day, clock_to_ticks(12, 30, 0)), 12);

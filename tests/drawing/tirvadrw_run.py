@@ -7,6 +7,7 @@ where the axes say they belong.
 
 Usage: tirvadrw_run.py BIN_DIR
 """
+import math
 import os
 import re
 import resource
@@ -66,8 +67,21 @@ readings.append((ticks_at(10, 25, 30.5), 19780))  # 50.556 Hz: above the band, l
 readings.sort()
 day_bytes = b"".join(struct.pack("<IH", t, p) for t, p in readings)
 
-HIGHEST_AT = shown_moment(ticks_at(10, 22))  # the first 50.100 after the voltage came back
-LOWEST_AT = shown_moment(ticks_at(10, 0))
+HIGHEST_AT = shown_moment(ticks_at(10, 25, 30.5))  # of the whole span: outside the band
+LOWEST_AT = shown_moment(ticks_at(10, 5, 30.5))
+
+# A second day for the breaks in the trace: 12:00-12:10 and 12:40-12:50 a swing between
+# 49.8 and 50.2 Hz (a reading a second), the recorder off in between, one lone reading at
+# 12:55; then 13:29:50-13:31:10 a step from 49.505 to 50.251 Hz where the log table's
+# clock turns 13:30:30.0 (a reading a tick).
+second_day = []
+for s in list(range(0, 600)) + list(range(2400, 3000)):
+    second_day.append((ticks_at(12, 0, s), round(1e6 / (50 + 0.2 * math.sin(2 * math.pi * s / 240)))))
+LONE = 20020  # 49.950 Hz
+second_day.append((ticks_at(12, 55), LONE))
+for t in range(ticks_at(13, 29, 50), ticks_at(13, 31, 10)):
+    second_day.append((t, 20200 if shown_moment(t) < "13:30:30.0" else 19900))
+second_bytes = b"".join(struct.pack("<IH", t, p) for t, p in second_day)
 
 
 def installation():
@@ -76,6 +90,8 @@ def installation():
     shutil.copy(os.path.join(BIN, "tirvadrw"), d)
     with open(os.path.join(d, "D", "19971025.frq"), "wb") as f:
         f.write(day_bytes)
+    with open(os.path.join(d, "D", "19971024.frq"), "wb") as f:
+        f.write(second_bytes)
     with open(os.path.join(d, "name.txt"), "wb") as f:
         f.write("Подстанция Северная\r\n".encode("cp866"))
     settings = bytearray(36)
@@ -101,6 +117,13 @@ def drawings(d):
     return sorted(n for n in os.listdir(os.path.join(d, "D")) if not n.endswith(".frq"))
 
 
+def in_span_and_band(recs, start, end, low_mhz, high_mhz):
+    """Readings with voltage in the span: (in the band, outside it)."""
+    inside = [p for t, p in recs if start <= t <= end and p not in (0, NO_VOLTAGE)]
+    within = sum(low_mhz <= 10 ** 9 // p <= high_mhz for p in inside)
+    return within, len(inside) - within
+
+
 # --- Command lines -------------------------------------------------------------------
 
 USAGE = "Вызов: tirvadrw дд.мм.гггг тики_конца тики_начала Fверх_мГц Fниж_мГц\n"
@@ -114,14 +137,16 @@ written = [
     ("half an hour", [DAY] + HOUR_SPAN + BAND, "19971025_1000-1030"),
     ("only lost voltage", [DAY, str(viewer_ticks(10, 21, 30)), str(viewer_ticks(10, 20, 30))] + BAND,
      "19971025_1020-1021"),
+    ("a band without readings", [DAY, str(viewer_ticks(10, 15)), str(viewer_ticks(10, 0)), "46000", "45000"],
+     "19971025_1000-1015"),
 ]
 refused = [
     ("an empty span", [DAY, str(viewer_ticks(3, 10)), str(viewer_ticks(3, 0))] + BAND, 1,
-     r"Нет отсчетов с 03:00:00 по 03:10:00 в полосе 46\.996-50\.500 Гц в файле .*\\D\\19971025\.frq\.\n"),
-    ("a band without readings", [DAY, str(viewer_ticks(10, 15)), str(viewer_ticks(10, 0)), "46000", "45000"], 1,
-     r"Нет отсчетов с 10:00:00 по 10:15:00 в полосе 45\.000-46\.000 Гц .*\n"),
+     r"Нет отсчетов с 03:00:00 по 03:10:00 в файле .*\\D\\19971025\.frq\.\n"),
+    ("an empty span in a narrow band", [DAY, str(viewer_ticks(3, 10)), str(viewer_ticks(3, 0)), "46000", "45000"], 1,
+     r"Нет отсчетов с 03:00:00 по 03:10:00 в файле .*\n"),
     ("a span that ends before it starts", [DAY, str(viewer_ticks(10, 0)), str(viewer_ticks(10, 30))] + BAND, 1,
-     r"Нет отсчетов с 10:30:00 по 10:00:00 в полосе .*\n"),
+     r"Нет отсчетов с 10:30:00 по 10:00:00 в файле .*\n"),
     ("a missing day file", ["26.10.1997", "1572998", "0"] + BAND, 1,
      r"Не могу открыть файл .*\\D\\19971026\.frq\.\n"),
     ("no words", [], 2, re.escape(USAGE)),
@@ -273,6 +298,11 @@ def is_outage(p):
     return 70 < r < 170 and g < 30 and b < 30
 
 
+def is_silence(p):
+    r, g, b = p
+    return b > 70 and b > r + 40 and b > g + 40
+
+
 def near(rows, x, y, test, reach=3):
     return any(test(rows[j][i]) for j in range(int(y) - reach, int(y) + reach + 1)
                for i in range(int(x) - reach, int(x) + reach + 1))
@@ -286,11 +316,11 @@ def axes_from_pdf(pdf):
     hz, clock = [], []
     for x0, y0, x1, y1, text in words:
         x0, y0, x1, y1 = map(float, (x0, y0, x1, y1))
-        if re.fullmatch(r"\d\d\.\d", text) and x1 < 100:
+        if re.fullmatch(r"\d\d\.\d+", text) and x1 < 100:
             hz.append((float(text), (y0 + y1) / 2))
-        elif re.fullmatch(r"\d\d:\d\d", text):
-            hh, mm = map(int, text.split(":"))
-            clock.append((hh * 3600 + mm * 60, (x0 + x1) / 2))
+        elif re.fullmatch(r"\d\d:\d\d(:\d\d)?", text) and y0 > 500:
+            hh, mm, ss = (list(map(int, text.split(":"))) + [0])[:3]
+            clock.append((hh * 3600 + mm * 60 + ss, (x0 + x1) / 2))
     return fit(hz), fit(clock)
 
 
@@ -303,6 +333,36 @@ def fit(pairs):
     mp = sum(p for _, p in pairs) / n
     slope = sum((v - mv) * (p - mp) for v, p in pairs) / sum((v - mv) ** 2 for v, _ in pairs)
     return lambda v: mp + slope * (v - mv)
+
+
+def word_boxes(pdf):
+    """Words of the page with their boxes (points)."""
+    xhtml = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, check=True).stdout.decode()
+    return [(t, tuple(map(float, b))) for *b, t in
+            re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', xhtml)]
+
+
+def pictures(what, svg, pdf):
+    """Both drawings rendered: (name, rows, X, Y, pixels a point) with X(h, m, s) and Y(hz) in pixels."""
+    y_of, x_of = axes_from_pdf(pdf)
+    if not y_of or not x_of:
+        fail("%s: no axis labels in the pdf" % what)
+        return []
+    work = tempfile.mkdtemp(prefix="tirvadrw-png.")
+    subprocess.run(["rsvg-convert", svg, "-o", os.path.join(work, "svg.png")], check=True)
+    subprocess.run(["pdftoppm", "-r", "96", "-png", "-singlefile", pdf, os.path.join(work, "pdf")], check=True)
+    out = []
+    for name, png in (("svg", "svg.png"), ("pdf", "pdf.png")):
+        w, h, rows = read_png(os.path.join(work, png))
+        scale = w / 841.89
+        out.append(("%s %s" % (what, name), rows, lambda hh, mm, ss=0, k=scale: x_of(hh * 3600 + mm * 60 + ss) * k,
+                    lambda f, k=scale: y_of(f) * k, scale))
+    shutil.rmtree(work)
+    return out
+
+
+def column_has(rows, x, test, top, bottom):
+    return any(test(rows[y][xx]) for y in range(int(top), int(bottom)) for xx in (int(x) - 1, int(x), int(x) + 1))
 
 
 def check_picture(what, png, y_of, x_of, scale):
@@ -352,9 +412,15 @@ info = subprocess.run(["pdfinfo", pdf], capture_output=True).stdout.decode()
 if not re.search(r"^Pages:\s+1$", info, re.M) or not re.search(r"^Page size:\s+841\.89 x 595\.28 pts", info, re.M):
     fail("pdf is not one A4 landscape page:\n" + info)
 text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True).stdout.decode()
-for want in ["Подстанция Северная", "График изменения частоты 25.10.1997 с 10:00:00 по 10:30:00",
+span = (viewer_ticks(10, 0), viewer_ticks(10, 30))
+within, outside = in_span_and_band(readings, *span, 46996, 50500)
+for want in ["Подстанция Северная",
+             # The span on the clock of the readings' moments, as the log table shows them.
+             "График изменения частоты 25.10.1997 с %s по %s" % tuple(map(shown_moment, span)),
              "Частоты от 46.996 до 50.500 Гц, пороги 49.300 и 50.000 Гц",
-             "Fmax=50.100Гц в %s, Fmin=49.101Гц в %s" % (HIGHEST_AT, LOWEST_AT), "Нет Uвх", "Время", "Гц"]:
+             "Fmax=50.556Гц в %s (вне полосы), Fmin=46.512Гц в %s (вне полосы)" % (HIGHEST_AT, LOWEST_AT),
+             "Отсчетов в полосе: %d, вне полосы: %d, без входного напряжения: 1" % (within, outside),
+             "между порогами", "за порогами", "пороги", "Нет Uвх", "Нет отсчетов", "Время", "Гц"]:
     if want not in text:
         fail("pdf text lacks %r" % want)
 
@@ -370,9 +436,74 @@ else:
     check_picture("pdf", os.path.join(work, "pdf.png"), y_of, x_of, 96 / 72)
     shutil.rmtree(work)
 
+# A band that holds none of the span's readings: the page says so, and its axis holds the band.
+no_band = os.path.join(d, "D", "19971025_1000-1015.pdf")
+if os.path.isfile(no_band):
+    text = subprocess.run(["pdftotext", no_band, "-"], capture_output=True).stdout.decode()
+    within, outside = in_span_and_band(readings, viewer_ticks(10, 0), viewer_ticks(10, 15), 45000, 46000)
+    if "Отсчетов в полосе: 0, вне полосы: %d," % outside not in text or "Fmin=46.512Гц в" not in text:
+        fail("a band without readings: %r" % text)
+    labels = [float(t) for t, b in word_boxes(no_band) if re.fullmatch(r"\d\d\.\d+", t) and b[2] < 100]
+    if not labels or min(labels) > 45.0 or max(labels) < 46.0:
+        fail("a band without readings: an axis of %s" % labels)
+
+# The trace breaks where the readings stop or leave the band; a span without them is
+# marked; a lone reading is a ring; the axis and the moments run on one clock.
+rc, out = run(d, ["24.10.1997", str(viewer_ticks(13, 0)), str(viewer_ticks(12, 0)), "50100", "49900"])
+gaps = os.path.join(d, "D", "19971024_1200-1300")
+if rc != 0:
+    fail("the second day: status %d, %r" % (rc, out))
+for what, rows, X, Y, k in pictures("breaks", gaps + ".svg", gaps + ".pdf"):
+    top, bottom = Y(50.15), Y(49.85)
+    if column_has(rows, X(12, 1), lambda p: is_green(p) or is_yellow(p), top, bottom):
+        fail("%s: a trace while the readings are above the band" % what)
+    if column_has(rows, X(12, 25), lambda p: is_green(p) or is_yellow(p), top, bottom):
+        fail("%s: a trace while the recorder was off" % what)
+    if not near(rows, X(12, 25), Y(50.0), is_silence):
+        fail("%s: the span without readings not marked" % what)
+    if near(rows, X(12, 5), Y(50.0), is_silence):
+        fail("%s: readings marked as none" % what)
+    # A ring about 2 points round the moment: above, below and on both sides of it.
+    r = 2.2 * k
+    x, y = X(12, 55), Y(49.95)
+    ring = [near(rows, x + dx, y + dy, is_green, reach=1) for dx, dy in ((0, -r), (0, r), (-r, 0), (r, 0))]
+    if not all(ring):
+        fail("%s: the lone reading is no ring: %s" % (what, ring))
+rc, out = run(d, ["24.10.1997", str(viewer_ticks(13, 31)), str(viewer_ticks(13, 30))] + BAND)
+step = os.path.join(d, "D", "19971024_1330-1331")
+text = subprocess.run(["pdftotext", step + ".pdf", "-"], capture_output=True).stdout.decode()
+start, end = shown_moment(viewer_ticks(13, 30)), shown_moment(viewer_ticks(13, 31))
+moments = re.findall(r"Гц в (\d\d:\d\d:\d\d\.\d)", text)
+if "с %s по %s" % (start, end) not in text or len(moments) != 2 or not all(start <= m <= end for m in moments):
+    fail("a minute's heading and moments on two clocks: %r" % text[:300])
+for what, rows, X, Y, k in pictures("step", step + ".svg", step + ".pdf"):
+    # The step sits where the log table's clock says 13:30:30.0.
+    if not near(rows, X(13, 30, 29.6), Y(49.505), is_green) or near(rows, X(13, 30, 29.6), Y(50.251), is_yellow):
+        fail("%s: the step comes early" % what)
+    if not near(rows, X(13, 30, 30.4), Y(50.251), is_yellow) or near(rows, X(13, 30, 30.4), Y(49.505), is_green):
+        fail("%s: the step comes late" % what)
+
 only_outage = os.path.join(d, "D", "19971025_1020-1021.pdf")
 if "Нет Uвх" not in subprocess.run(["pdftotext", only_outage, "-"], capture_output=True).stdout.decode():
     fail("a span of lost voltage alone does not say so")
+
+# Two thresholds close together: their labels stay apart. name.txt in UTF-8 reads right.
+settings = bytearray(36)
+struct.pack_into("<HH", settings, 2, 20000, 20004)  # 50.000 and 49.990 Hz
+with open(os.path.join(d, "TIRVA_.INI"), "wb") as f:
+    f.write(settings)
+with open(os.path.join(d, "name.txt"), "wb") as f:
+    f.write("\ufeffПодстанция Южная\n".encode("utf-8"))
+rc, out = run(d, [DAY] + HOUR_SPAN + BAND)
+boxes = {t: b for t, b in word_boxes(pdf) if t in ("50.000", "49.990") and b[0] > 700}
+if len(boxes) != 2:
+    fail("close thresholds: labels %s" % boxes)
+else:
+    a, b = boxes.values()
+    if a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]:
+        fail("close thresholds: labels overlap %s" % boxes)
+if "Подстанция Южная" not in subprocess.run(["pdftotext", pdf, "-"], capture_output=True).stdout.decode():
+    fail("a name.txt in UTF-8 does not read right")
 
 # Without TIRVA_.INI and name.txt: the default thresholds and no title.
 os.remove(os.path.join(d, "TIRVA_.INI"))
