@@ -2,7 +2,8 @@
 # What the metrics page costs: CPU of tirvatsr (default parameters, simulated mains)
 # over SECONDS without --metrics, then with a real Prometheus server on loopback scraping
 # /metrics every second. The target: the scraped recorder stays under 1 % of a core.
-# CPU from /proc/PID/schedstat (ns; /proc/PID/stat's utime + stime when there is none).
+# CPU of every thread, the HTTP server's too, from /proc/PID/task/*/schedstat (ns;
+# /proc/PID/stat's utime + stime when there is none).
 # Usage: bench/tsr_metrics_cpu.sh [BIN_DIR] [SECONDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,10 +19,16 @@ cleanup() {
 }
 trap cleanup EXIT
 hz=$(getconf CLK_TCK)
+# What lib/prometheus.sh takes from the end-to-end harness; cleanup ends the server.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+need() { command -v "$1" >/dev/null || { echo "$1 is needed (scripts/install-deps.sh)"; exit 2; }; }
+at_exit() { :; }
 . "$here/tests/e2e/lib/prometheus.sh"
 cpu_ns() {
   if [ -r "/proc/$1/schedstat" ]; then
-    awk '{print $1}' "/proc/$1/schedstat"
+    cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%.0f", ns}'
   else
     awk -v hz="$hz" '{printf "%.0f", ($14 + $15) * 1e9 / hz}' "/proc/$1/stat"
   fi
