@@ -27,6 +27,9 @@ inline double grid_time_gain_us(uint64_t cycles, uint64_t durationUs, double nom
 struct RocofWindow {
   uint64_t cycles[2 * ROCOF_WINDOW_SLICES] = {};
   uint64_t durationUs[2 * ROCOF_WINDOW_SLICES] = {};
+  // Sums of the older and the newer window, kept as the ring turns (unsigned arithmetic:
+  // what is taken off was added before).
+  uint64_t olderCycles = 0, olderUs = 0, newerCycles = 0, newerUs = 0;
   int validRun = 0;  // consecutive good slices up to the latest
   int next = 0;      // ring position of the next slice
 };

@@ -70,6 +70,8 @@ struct Quality : TimelineSink {
   bool eventOpen = false;
   int64_t lastTriggerEndUs = 0;
   bool awaitingBack = false;
+  // The ends of the second, the minute and the day the slices are in.
+  int64_t nextSecondUs = INT64_MIN, nextMinuteUs = INT64_MIN, nextDayUs = INT64_MIN;
   // Grid time.
   double gridUs = 0;
   bool minuteGap = false;
@@ -133,14 +135,24 @@ void Quality::slice(const Slice& s) {
   }
   if (s.startUs >= c.gridFromUs) gridUs += grid_time_gain_us(s.cycles, s.durationUs, c.nominalHz);
   if (s.flags) minuteGap = true;
-  second.startUs = floor_to(s.startUs, SECOND_US);
+  const int64_t end = s.startUs + SLICE_US;
+  if (end > nextSecondUs) {  // the first slice, or a jump: where the line stands now
+    nextSecondUs = floor_to(s.startUs, SECOND_US) + SECOND_US;
+    nextMinuteUs = floor_to(s.startUs, MINUTE_US) + MINUTE_US;
+    nextDayUs = floor_to(s.startUs, US_PER_DAY) + US_PER_DAY;
+  }
+  second.startUs = nextSecondUs - SECOND_US;
   second.add(s.cycles, s.durationUs, s.flags);
   minute.add(s.cycles, s.durationUs, s.flags);
-  minute.startUs = floor_to(s.startUs, MINUTE_US);
-  const int64_t end = s.startUs + SLICE_US;
-  if (end % SECOND_US == 0) close_second();
-  if (end % MINUTE_US == 0) close_minute();
-  if (end % US_PER_DAY == 0) {
+  minute.startUs = nextMinuteUs - MINUTE_US;
+  if (end < nextSecondUs) return;
+  nextSecondUs += SECOND_US;
+  close_second();
+  if (end < nextMinuteUs) return;
+  nextMinuteUs += MINUTE_US;
+  close_minute();
+  if (end == nextDayUs) {
+    nextDayUs += US_PER_DAY;
     if (DayQuality* d = day_of(end - 1)) {
       d->gridKnown = end > c.gridFromUs;
       d->gridTimeEndS = gridUs / double(US_PER_S);

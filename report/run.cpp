@@ -48,11 +48,7 @@ DayRead read_day(const std::string& path, Timeline* t, DayFileReader* reader) {
   const uint8_t* recs;
   int32_t n;
   while ((n = day_reader_next_block(reader, &recs)) > 0) {
-    for (int32_t i = 0; i < n; ++i) {
-      const FreqRecord r = freq_record_from_bytes(recs + 6 * i);
-      d.noVoltage += r.periodUs == PERIOD_NO_VOLTAGE;
-      timeline_reading(t, r.ticks, r.periodUs);
-    }
+    d.noVoltage += timeline_readings(t, recs, uint32_t(n));
     d.readings += uint64_t(n);
   }
   d.failed = n < 0;

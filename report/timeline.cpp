@@ -63,6 +63,15 @@ bool hold_until(Timeline* t, int64_t untilUs) {
   return true;
 }
 
+// The window of a tick count, kept while readings share it.
+inline void tick_window(Timeline* t, uint32_t ticks) {
+  if (ticks == t->windowTicks && t->dayStartUs == t->windowDayUs) return;
+  t->windowTicks = ticks;
+  t->windowDayUs = t->dayStartUs;
+  t->windowLoUs = t->dayStartUs + tick_start_us(ticks);
+  t->windowHiUs = t->dayStartUs + tick_end_us(ticks);
+}
+
 }  // namespace
 
 int64_t tick_start_us(uint32_t ticks) {
@@ -85,7 +94,8 @@ void timeline_day(Timeline* t, int64_t dayStartUs) { t->dayStartUs = dayStartUs;
 
 void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs) {
   if (periodUs == 0) return;  // no working recorder writes it: nothing known
-  const int64_t lo = t->dayStartUs + tick_start_us(ticks), hi = t->dayStartUs + tick_end_us(ticks);
+  tick_window(t, ticks);
+  const int64_t lo = t->windowLoUs, hi = t->windowHiUs;
   if (periodUs == PERIOD_NO_VOLTAGE) {
     if (t->inLoss) return;
     if (t->anchor) {
@@ -121,6 +131,57 @@ void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs) {
   t->endUs = end;
   t->heldUs = periodUs;
   t->anchor = true;
+}
+
+uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
+  uint64_t lost = 0;
+  uint32_t i = 0;
+  while (i < n) {
+    // The common case in line, on copies in registers: a real period that follows the
+    // last cycle directly, in its tick, within the slice being filled.
+    if (t->anchor) {
+      int64_t endUs = t->endUs, lo = t->windowLoUs, hi = t->windowHiUs;
+      const int64_t sliceEnd = t->current.startUs + SLICE_US;
+      uint32_t windowTicks = t->windowTicks;
+      uint64_t cycles = 0, duration = 0, inside = 0;
+      uint16_t held = t->heldUs;
+      const uint16_t low = t->lowPeriodUs, high = t->highPeriodUs;
+      const bool sameDay = t->dayStartUs == t->windowDayUs;
+      for (; i < n; ++i) {
+        const FreqRecord r = freq_record_from_bytes(recs + i * sizeof(FreqRecord));
+        if (r.periodUs == 0 || r.periodUs == PERIOD_NO_VOLTAGE || !sameDay) break;
+        if (r.ticks != windowTicks) {
+          windowTicks = r.ticks;
+          lo = t->dayStartUs + tick_start_us(r.ticks);
+          hi = t->dayStartUs + tick_end_us(r.ticks);
+        }
+        const int64_t direct = endUs + r.periodUs;
+        const int64_t end = direct < lo ? lo : direct;
+        if (direct < lo - held / 2 || direct >= hi || end >= sliceEnd) break;
+        endUs = end;
+        held = r.periodUs;
+        ++cycles;
+        duration += r.periodUs;
+        inside += r.periodUs >= low && r.periodUs <= high;
+      }
+      t->endUs = endUs;
+      t->heldUs = held;
+      t->windowTicks = windowTicks;
+      t->windowDayUs = t->dayStartUs;
+      t->windowLoUs = lo;
+      t->windowHiUs = hi;
+      t->current.cycles += cycles;
+      t->current.durationUs += duration;
+      t->cyclesInside += inside;
+      t->cyclesOutside += cycles - inside;
+      if (i == n) break;
+    }
+    const FreqRecord r = freq_record_from_bytes(recs + i * sizeof(FreqRecord));
+    lost += r.periodUs == PERIOD_NO_VOLTAGE;
+    timeline_reading(t, r.ticks, r.periodUs);
+    ++i;
+  }
+  return lost;
 }
 
 void timeline_end(Timeline* t, int64_t endUs) {

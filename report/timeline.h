@@ -56,6 +56,9 @@ struct Timeline {
   uint16_t heldUs = 0;
   int64_t lossFromUs = 0;
   Slice current;
+  // The tick window of the last reading's ticks, [lo, hi).
+  uint32_t windowTicks = UINT32_MAX;
+  int64_t windowDayUs = INT64_MIN, windowLoUs = 0, windowHiUs = 0;
   // Cycles laid out since the caller last cleared them, by the thresholds.
   uint64_t cyclesInside = 0, cyclesOutside = 0;
 };
@@ -69,6 +72,8 @@ void timeline_begin(Timeline* t, TimelineSink* sink, int64_t startUs, HoldRule r
 // The readings that follow are stamped on the day that starts at dayStartUs.
 void timeline_day(Timeline* t, int64_t dayStartUs);
 void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs);
+// The same for n records in their disk form; returns how many had lost voltage.
+uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n);
 // Lays out the time up to endUs and hands out every slice that starts before it.
 void timeline_end(Timeline* t, int64_t endUs);
 // Tick window [lo, hi) of a tick count, microseconds from the day's start.
