@@ -52,6 +52,18 @@ promtool check metrics <"$work/page" >"$work/promtool.out" 2>&1 || fail "promtoo
 [ "$(value tirva_frequency_hz)" = 50 ] || fail "the frequency's old name $(value tirva_frequency_hz)"
 [ "$(value tirva_voltage_present)" = 1 ] || fail "voltage"
 [ "$(value tirva_recording_on)" = 1 ] || fail "recording on"
+# A steady 50 Hz: no change of frequency, a grid clock that keeps time, and the same
+# lowest and highest reading since the last page (none between two pages in a row).
+rocof_known() { get "$url" >"$work/page" && [ "$(value tirva_rocof_hertz_per_second)" = 0 ]; }
+wait_until 10 rocof_known || fail "RoCoF $(value tirva_rocof_hertz_per_second)"
+[ "$(value tirva_grid_time_deviation_seconds)" = 0 ] || fail "grid time $(value tirva_grid_time_deviation_seconds)"
+sleep 0.3
+get "$url" >"$work/page"
+[ "$(value tirva_frequency_lowest_hertz) $(value tirva_frequency_highest_hertz)" = "50 50" ] ||
+  fail "extremes $(value tirva_frequency_lowest_hertz) $(value tirva_frequency_highest_hertz)"
+get "$url" >"$work/page"
+[ "$(value tirva_frequency_lowest_hertz)" = NaN ] || [ "$(value tirva_frequency_lowest_hertz)" = 50 ] ||
+  fail "extremes after a page: $(value tirva_frequency_lowest_hertz)"
 
 # After a flush the counters and the day file agree with what is on disk.
 "$tsr" --call 1A --dir "$inst" >/dev/null  # recording off: nothing more is recorded

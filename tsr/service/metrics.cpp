@@ -65,6 +65,17 @@ std::string metrics_render(const MetricsSnapshot& s, int64_t dayFileBytes) {
           "Readings dropped unwritten from a full buffer while the day file could not be written.", s.readingsDropped);
   gauge(out, "tirva_day_file_bytes", "Size of today's day file.", dayFileBytes < 0 ? 0.0 : double(dayFileBytes));
   gauge(out, "tirva_last_write_ok", "1 when the last write to the day file succeeded.", s.lastWriteOk);
+  const LiveGridFigures& g = s.grid;
+  gauge(out, "tirva_rocof_hertz_per_second",
+        "Rate of change of frequency: the last 500 ms against the 500 ms before; NaN without both.",
+        g.haveRocof ? g.rocofHzPerS : NAN);
+  gauge(out, "tirva_grid_time_deviation_seconds",
+        "How far a clock driven by the measured cycles runs ahead of real time since the recorder started.",
+        g.haveGridTime ? g.gridTimeS : NAN);
+  gauge(out, "tirva_frequency_lowest_hertz", "Lowest reading since this page was last read; NaN without one.",
+        g.haveExtremes ? g.lowestHz : NAN);
+  gauge(out, "tirva_frequency_highest_hertz", "Highest reading since this page was last read; NaN without one.",
+        g.haveExtremes ? g.highestHz : NAN);
   if (s.live) {
     if (s.signalLevelKnown)
       gauge(out, "tirva_signal_level_ratio", "Amplitude of the mains fundamental at the input, of full scale.",

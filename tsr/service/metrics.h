@@ -7,6 +7,7 @@
 
 #include "tsr/record/day_file.h"
 #include "tsr/record/recorder.h"
+#include "tsr/service/live_grid.h"
 
 namespace tsr {
 
@@ -33,6 +34,8 @@ struct MetricsSnapshot {
   uint64_t inputLosses = 0;
   uint64_t inputReopens = 0;
   uint64_t serialGarbageLines = 0;
+  // The grid's figures of the live cycles, and the extremes since the last page.
+  LiveGridFigures grid;
 };
 
 MetricsSnapshot metrics_snapshot(const Recorder& r);

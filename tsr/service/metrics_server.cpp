@@ -154,6 +154,7 @@ int metrics_parse_address(const std::string& text, MetricsAddress& out) {
 int metrics_start(MetricsServer& m, const MetricsAddress& a, const MetricsSite& site) {
   m.site = site;
   m.eastOfUtc = pc::clock_standard_offset();
+  live_grid_reset(m.grid, site.nominalHz);
   m.ring = std::make_unique<web::WebLiveRing>();
   m.liveNext = web::web_live_now(*m.ring);
   return web::web_server_start(
@@ -175,10 +176,17 @@ void metrics_cycle(MetricsServer& m, const Recorder& r, StandardMs moment) {
   reading.noInput = r.liveNoInput != 0;
   reading.periodUs = r.livePeriodUs;
   web::web_live_push(*m.ring, reading);
+  std::lock_guard<std::mutex> hold(m.lock);
+  live_grid_cycle(m.grid, reading.standardMs, !reading.noInput, r.livePeriodUs);
 }
 
 std::string metrics_page(MetricsServer& m) {
-  MetricsSnapshot s = snapshot_now(m);
+  MetricsSnapshot s;
+  {
+    std::lock_guard<std::mutex> hold(m.lock);
+    s = m.snapshot;
+    s.grid = live_grid_take(m.grid);
+  }
   return metrics_render(s, s.today ? file_bytes(day_file_path(m.site.dDir, s.today)) : -1);
 }
 

@@ -37,6 +37,7 @@ struct MetricsServer {
   std::chrono::seconds eastOfUtc{0};  // standard time's offset, for the live events
   std::mutex lock;
   MetricsSnapshot snapshot;
+  LiveGrid grid;  // fed each cycle, taken by each page
   std::unique_ptr<web::WebLiveRing> ring;
   // The server thread's own.
   uint64_t liveNext = 0;
@@ -47,9 +48,10 @@ struct MetricsServer {
 // 0 serving, or -1 with errno (the address is taken, not this machine's, ...).
 int metrics_start(MetricsServer& m, const MetricsAddress& a, const MetricsSite& site);
 void metrics_publish(MetricsServer& m, const MetricsSnapshot& s);
-// One measured cycle, for the live page: the recorder's live reading at that moment.
+// One measured cycle, for the live page and the grid's figures: the recorder's live
+// reading at that moment.
 void metrics_cycle(MetricsServer& m, const Recorder& r, StandardMs moment);
-// The page as it would be served now.
+// The page as it would be served now; the lowest and highest reading start afresh.
 std::string metrics_page(MetricsServer& m);
 void metrics_stop(MetricsServer& m);
 

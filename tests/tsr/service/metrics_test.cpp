@@ -60,6 +60,15 @@ TEST(Metrics, PageFollowsTheRecorder) {
   EXPECT_EQ(m.count("tirva_signal_level_ratio"), 0u);  // not a live source
   EXPECT_EQ(m.count("tirva_input_losses_total"), 0u);
   EXPECT_EQ(m["tirva_readings_dropped_total"], 0);
+  for (const char* name : {"tirva_rocof_hertz_per_second", "tirva_grid_time_deviation_seconds",
+                           "tirva_frequency_lowest_hertz", "tirva_frequency_highest_hertz"})
+    EXPECT_TRUE(std::isnan(m[name])) << name;  // no live cycles gathered
+  s.grid = {true, -0.125, true, 1.5, true, 49.75, 50.25};
+  m = samples(tsr::metrics_render(s, st.st_size));
+  EXPECT_DOUBLE_EQ(m["tirva_rocof_hertz_per_second"], -0.125);
+  EXPECT_DOUBLE_EQ(m["tirva_grid_time_deviation_seconds"], 1.5);
+  EXPECT_DOUBLE_EQ(m["tirva_frequency_lowest_hertz"], 49.75);
+  EXPECT_DOUBLE_EQ(m["tirva_frequency_highest_hertz"], 50.25);
 
   // Voltage lost and recording switched off.
   tsr::recorder_cycle(rec, {false, 0}, {day, 9});
