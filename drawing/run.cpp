@@ -41,11 +41,13 @@ std::string program_folder() {
 }
 
 // The whole day file through the selection; 0, or -1 when it cannot be opened or read.
-int read_day(const std::string& path, Selection* s, bool* opened) {
+// Once it is open, the fonts are prepared on *fonts meanwhile.
+int read_day(const std::string& path, Selection* s, bool* opened, std::thread* fonts) {
   auto reader = std::make_unique<DayFileReader>();
   // The recorder may be appending to today's file.
   *opened = day_reader_open(reader.get(), path.c_str(), dos::OPEN_READ | dos::SHARE_DENY_NONE) == 0;
   if (!*opened) return -1;
+  *fonts = std::thread(render_prepare_fonts);
   const uint8_t* recs;
   int32_t n;
   while ((n = day_reader_next_block(reader.get(), &recs)) > 0) selection_add(s, recs, uint32_t(n));
@@ -81,10 +83,10 @@ int tirvadrw_run(int argc, const char* const* argv) {
   auto selection = std::make_unique<Selection>();
   selection_begin(selection.get(), request, DRAW_COLUMNS, silence_seconds(thresholds));
   RenderCaches caches;
-  std::thread fonts(render_prepare_fonts);  // meanwhile
+  std::thread fonts;
   bool opened = false;
-  int read = read_day(dayPath, selection.get(), &opened);
-  fonts.join();
+  int read = read_day(dayPath, selection.get(), &opened, &fonts);
+  if (fonts.joinable()) fonts.join();
   if (read != 0) {
     say(opened ? "Ошибка чтения файла %s.\n"_cp : "Не могу открыть файл %s.\n"_cp, dayPath);
     return DRAW_EXIT_FAILED;
