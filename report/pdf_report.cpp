@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -234,6 +235,9 @@ int pdf_report_write(const std::string& path, const QualityResult& r, const Qual
   cairo_surface_finish(s);
   const bool finished = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s);
+  // What cairo and fontconfig keep for a next page: there is none.
+  cairo_debug_reset_static_data();
+  FcFini();
   if (!drawn || !finished) return -1;
   OutFile f;
   if (out_open(&f, path) != 0) return -1;

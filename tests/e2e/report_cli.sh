@@ -111,6 +111,20 @@ assert len(grid) == 2 * 1440 and grid[-1][2] == "" and grid[-1][3] == "1"
 assert abs(float(days[0][7]) + 0.36) < 0.01, days[0][7]
 PY
 
+# Grid time counted from the 15th, the 16th reported: the day's end value carries the
+# 15th's -0.36 s; and a dip of 600 mHz is no event beyond 700 mHz (the loss still is).
+mkdir "$work/from"
+expect_status 0 "grid time from an earlier day" ./tirvarep 16.01.2024 --grid-time-from 15.01.2024 --csv "$work/from" \
+  --events-beyond 700
+"$py" - "$work/out" "$work/from" <<'PY' || fail_later "grid time from an earlier day, events beyond"
+import csv, os, sys
+def rows(d, name): return list(csv.reader(open(os.path.join(d, name), newline="")))[1:]
+both, later = rows(sys.argv[1], "completeness.csv"), rows(sys.argv[2], "completeness.csv")
+assert len(later) == 1 and later[0][0] == "2024-01-16", later
+assert abs(float(later[0][7]) - float(both[1][7])) < 1e-6, (later, both)
+assert [e[5] for e in rows(sys.argv[2], "events.csv")] == ["voltage"]
+PY
+
 pdfinfo "$work/out/report.pdf" >"$work/info" || fail_later "pdfinfo"
 grep -q "A4" "$work/info" || fail_later "PDF not A4"
 [ "$(awk '/^Pages:/ {print $2}' "$work/info")" -ge 2 ] || fail_later "PDF: fewer than 2 pages"
