@@ -8,6 +8,7 @@ import './app.css';
 
 const RECENT_SEC = 300;
 const DAY_REFRESH_MS = 60000;
+const DAY_FIRST_RETRY_MS = 5000;
 const GREEN = '#2ecc40', YELLOW = '#ffdc00', NO_VOLTAGE = 'rgba(255, 65, 54, 0.28)';
 
 const $ = (id) => document.getElementById(id);
@@ -164,10 +165,20 @@ function frequencyRange(min, max) {
   return [min - margin, max + margin];
 }
 
-const axisStyle = { stroke: '#c8c8c8', grid: { stroke: 'rgba(255,255,255,0.08)' }, ticks: { stroke: 'rgba(255,255,255,0.15)' } };
+// Axis labels grow with the screen, from a phone's to a wall screen's.
+const fontPx = Math.round(Math.min(22, Math.max(11, window.innerWidth / 95)));
+const axisStyle = {
+  stroke: '#c8c8c8',
+  font: `${fontPx}px system-ui, sans-serif`,
+  grid: { stroke: 'rgba(255,255,255,0.08)' },
+  ticks: { stroke: 'rgba(255,255,255,0.15)' },
+};
+const valueAxis = { ...axisStyle, size: Math.round(fontPx * 5.5), space: fontPx * 3, values: (u, v) => v.map((x) => x.toFixed(3)) };
 // Times of day on the axis, 24-hour, with seconds when the ticks are closer than a minute.
 const timeAxis = {
   ...axisStyle,
+  size: Math.round(fontPx * 3),
+  space: fontPx * 7,  // room for "HH:MM:SS" between ticks
   values: (u, splits, axisIdx, space, incr) =>
     splits.map((t) => {
       const d = new Date(t * 1e3);
@@ -183,7 +194,7 @@ const recent = new uPlot(
     legend: { show: false },
     cursor: { drag: { x: false, y: false } },
     scales: { x: { time: true }, y: { range: (u, min, max) => frequencyRange(min, max) } },
-    axes: [timeAxis, { ...axisStyle, size: 70, values: (u, v) => v.map((x) => x.toFixed(3)) }],
+    axes: [timeAxis, valueAxis],
     series: [{}, { label: 'Частота', stroke: GREEN, width: 1.5, spanGaps: false, points: { show: false } }],
     hooks: { draw: [thresholdLines] },
   },
@@ -266,7 +277,7 @@ const day = new uPlot(
         range: (u) => frequencyRange(state.day ? state.day.minHz : null, state.day ? state.day.maxHz : null),
       },
     },
-    axes: [timeAxis, { ...axisStyle, size: 70, values: (u, v) => v.map((x) => x.toFixed(3)) }],
+    axes: [timeAxis, valueAxis],
     series: [
       {},
       { label: 'Fmax', stroke: 'transparent', points: { show: false } },
@@ -308,9 +319,14 @@ $('date').addEventListener('change', () => {
   state.dayShown = null;
   loadDay();
 });
+// Today's chart grows: read again every minute, and soon after a start before the first
+// readings reached the file.
 setInterval(() => {
   if (state.status && $('date').value === state.status.today) loadDay();
 }, DAY_REFRESH_MS);
+setTimeout(() => {
+  if (state.status && $('date').value === state.status.today && state.day && !state.day.file) loadDay();
+}, DAY_FIRST_RETRY_MS);
 
 window.addEventListener('resize', () => {
   recent.setSize(size($('recent'), chartHeight()));
