@@ -141,7 +141,7 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
     // last cycle directly, in its tick, within the slice being filled.
     if (t->anchor) {
       int64_t endUs = t->endUs, lo = t->windowLoUs, hi = t->windowHiUs;
-      const int64_t sliceEnd = t->current.startUs + SLICE_US;
+      int64_t sliceEnd = t->current.startUs + SLICE_US;
       uint32_t windowTicks = t->windowTicks;
       uint64_t cycles = 0, duration = 0, inside = 0;
       uint16_t held = t->heldUs;
@@ -157,7 +157,16 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
         }
         const int64_t direct = endUs + r.periodUs;
         const int64_t end = direct < lo ? lo : direct;
-        if (direct < lo - held / 2 || direct >= hi || end >= sliceEnd) break;
+        if (direct < lo - held / 2 || direct >= hi) break;
+        if (end >= sliceEnd) {  // the slice is whole: out with it
+          t->current.cycles += cycles;
+          t->current.durationUs += duration;
+          t->cyclesInside += inside;
+          t->cyclesOutside += cycles - inside;
+          cycles = duration = inside = 0;
+          advance_to(t, end);
+          sliceEnd = t->current.startUs + SLICE_US;
+        }
         endUs = end;
         held = r.periodUs;
         ++cycles;
