@@ -1,36 +1,28 @@
-// The collector's page and its API, served from a thread of libmicrohttpd's with a
+// The collector's page and its API, on the server face the recorder's page uses, with a
 // PostgreSQL connection of its own: everything shown is read from the database.
 #pragma once
 
 #include <libpq-fe.h>
 
-#include <mutex>
+#include <memory>
 #include <string>
 
-#include "hub/hub_options.h"
-
-struct MHD_Daemon;
+#include "web/web_server.h"
 
 namespace hub {
 
 struct HttpServer {
-  MHD_Daemon* daemon = nullptr;
+  web::WebServer server;
   std::string conninfo;
-  std::mutex lock;  // over conn
-  PGconn* conn = nullptr;
+  PGconn* conn = nullptr;  // the server thread's
+  ~HttpServer();
 };
 
-int http_start(HttpServer& h, const HubOptions& o, std::string& err);
+// 0 serving, or -1 with err.
+int http_start(HttpServer& h, const web::WebAddress& at, const std::string& conninfo, std::string& err);
 void http_stop(HttpServer& h);
 
-// One API answer: status and body.
-struct ApiAnswer {
-  int status = 200;
-  std::string type = "application/json";
-  std::string body;
-};
-// GET path with its query arguments already split; reads what it needs through conn.
-ApiAnswer api_answer(PGconn* conn, const std::string& path, const std::string& site, const std::string& from,
-                     const std::string& to, const std::string& limit);
+// One API answer for a checked request; reads what it needs through conn.
+void api_answer(PGconn* conn, const web::WebTarget& target, web::WebReply& out);
 
 }  // namespace hub

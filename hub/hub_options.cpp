@@ -3,19 +3,18 @@
 #include <getopt.h>
 #include <libpq-fe.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace hub {
 
 const char* const HUB_USAGE =
-    "Usage: tirvahub --mqtt mqtt://HOST[:PORT]/PREFIX --db CONNINFO [--http ADDR:PORT]\n"
+    "Usage: tirvahub --mqtt mqtt://HOST[:PORT]/PREFIX --db CONNINFO [--http [ADDR:]PORT]\n"
     "Collects the readings of every recorder site under PREFIX into PostgreSQL.\n"
     "  --mqtt URL               the broker and the topic prefix (mqtts:// for TLS)\n"
     "  --db CONNINFO            PostgreSQL connection, e.g. \"host=/run/postgresql dbname=tirva\";\n"
     "                           a password goes in ~/.pgpass or PGPASSFILE, not here\n"
-    "  --http ADDR:PORT         serve the sites' page and API there\n"
+    "  --http [ADDR:]PORT       serve the sites' page and API there (ADDR 127.0.0.1 unless given)\n"
     "  --mqtt-credentials FILE  the broker's user name and password, one a line\n"
     "  --ca-file FILE           the certificate authority of an mqtts:// broker\n"
     "  --group NAME             collectors of one group share the load (default tirvahub)\n"
@@ -23,6 +22,8 @@ const char* const HUB_USAGE =
     "  --help, --version\n";
 
 namespace {
+
+constexpr const char* HTTP_DEFAULT_HOST = "127.0.0.1";
 
 enum { OPT_MQTT = 256, OPT_DB, OPT_HTTP, OPT_CREDENTIALS, OPT_CA, OPT_GROUP, OPT_ID, OPT_HELP, OPT_VERSION };
 
@@ -33,19 +34,6 @@ const option LONG_OPTIONS[] = {
     {"id", required_argument, nullptr, OPT_ID},      {"help", no_argument, nullptr, OPT_HELP},
     {"version", no_argument, nullptr, OPT_VERSION},  {nullptr, 0, nullptr, 0},
 };
-
-bool parse_address(const std::string& t, std::string& addr, int& port) {
-  size_t colon = t.rfind(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  char* end = nullptr;
-  errno = 0;
-  long p = std::strtol(t.c_str() + colon + 1, &end, 10);
-  if (errno || *end || p < 1 || p > 65535) return false;
-  addr = t.substr(0, colon);
-  if (addr.size() > 2 && addr.front() == '[' && addr.back() == ']') addr = addr.substr(1, addr.size() - 2);
-  port = int(p);
-  return true;
-}
 
 // A password on the command line is seen by every user of the machine.
 bool conninfo_has_password(const std::string& conninfo, std::string& err) {
@@ -81,12 +69,15 @@ int hub_options_parse(int argc, char* const* argv, HubOptions& o, std::string& e
         haveMqtt = true;
         break;
       case OPT_DB: o.db = optarg; break;
-      case OPT_HTTP:
-        if (!parse_address(optarg, o.httpAddress, o.httpPort)) {
-          err = "--http takes ADDR:PORT, e.g. 127.0.0.1:8080";
+      case OPT_HTTP: {
+        web::WebAddress a;
+        if (web::web_parse_address(optarg, HTTP_DEFAULT_HOST, a) != 0) {
+          err = "--http takes [ADDR:]PORT, e.g. 8088 or 0.0.0.0:8088";
           return -1;
         }
+        o.http = a;
         break;
+      }
       case OPT_CREDENTIALS: o.credentialsFile = optarg; break;
       case OPT_CA: o.caFile = optarg; break;
       case OPT_GROUP:

@@ -1,19 +1,20 @@
 // tirvahub's command line.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/fleet_message.h"
+#include "web/web_server.h"
 
 namespace hub {
 
 struct HubOptions {
   enum Mode { RUN, HELP, VERSION } mode = RUN;
   fleet::FleetUrl mqtt;
-  std::string db;           // libpq connection string, its password in ~/.pgpass or PGPASSFILE
-  std::string httpAddress;  // empty: no page
-  int httpPort = 0;
-  std::string credentialsFile;  // the broker's user and password, one a line
+  std::string db;                       // libpq connection string, its password in ~/.pgpass or PGPASSFILE
+  std::optional<web::WebAddress> http;  // none: no page
+  std::string credentialsFile;          // the broker's user and password, one a line
   std::string caFile;
   std::string group = "tirvahub";  // collectors of one group share the sites' readings
   std::string clientId;            // given: the broker keeps the session across restarts

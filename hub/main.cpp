@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   mosquitto_lib_init();
   hub::CollectorStats stats;
   hub::HttpServer http;
-  if (!o.httpAddress.empty() && hub::http_start(http, o, err) != 0) {
+  if (o.http && hub::http_start(http, *o.http, o.db, err) != 0) {
     std::fprintf(stderr, "tirvahub: %s\n", err.c_str());
     mosquitto_lib_cleanup();
     return 1;

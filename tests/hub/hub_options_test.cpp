@@ -31,7 +31,7 @@ TEST(HubOptions, CommandLinesAndWhatIsWrongWithThem) {
       {{"--mqtt", "mqtt://h/p", "--db", "postgresql://u:s@h/x"}, "pgpass"},
       {{"--mqtt", "mqtt://h/p", "--db", "dbname='x"}, "--db:"},
       {{"--mqtt", "mqtts://h/p", "--db", "dbname=x"}, "--ca-file"},
-      {{"--mqtt", "mqtt://h/p", "--db", "dbname=x", "--http", "8080"}, "--http takes"},
+      {{"--mqtt", "mqtt://h/p", "--db", "dbname=x", "--http", "localhost:8080"}, "--http takes"},
       {{"--mqtt", "mqtt://h/p", "--db", "dbname=x", "--http", "h:0"}, "--http takes"},
       {{"--mqtt", "mqtt://h/p", "--db", "dbname=x", "--group", "a/b"}, "--group takes"},
       {{"--mqtt", "mqtt://h/p", "--db", "dbname=x", "extra"}, "unexpected argument extra"},
@@ -54,9 +54,11 @@ TEST(HubOptions, CommandLinesAndWhatIsWrongWithThem) {
             0);
   EXPECT_EQ(o.mqtt.port, 1884);
   EXPECT_EQ(o.mqtt.prefix, "a/b");
-  EXPECT_EQ(o.httpAddress, "::1");
-  EXPECT_EQ(o.httpPort, 8080);
+  ASSERT_TRUE(o.http);
+  EXPECT_EQ(o.http->text, "[::1]:8080");
   EXPECT_EQ(o.clientId, "c1");
+  ASSERT_EQ(parse({"--mqtt", "mqtt://h/p", "--db", "dbname=x", "--http", "8088"}, o, err), 0);
+  EXPECT_EQ(o.http->text, "127.0.0.1:8088");
 }
 
 }  // namespace
