@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tirvahub against a real mosquitto and a real PostgreSQL, fed by simulated sites that
 # speak the recorders' messages: every reading stored once although the collector is
-# killed and the broker is away for a while; a resent batch changes nothing; messages
+# killed, a second collector shares the load and the broker is away for a while; a
+# resent batch changes nothing; messages
 # that are no batch are refused and the collector goes on; the API answers from the
 # database.
 # Usage: hub_collect.sh BIN_DIR SOURCE_DIR
@@ -11,8 +12,10 @@ work=$(mktemp -d /tmp/hcXXXXXX)
 chmod 755 "$work"
 . "$(dirname "$0")/lib/fleet.sh"
 hub=""
+other=""
 cleanup() {
   [ -z "$hub" ] || kill "$hub" 2>/dev/null || true
+  [ -z "$other" ] || kill "$other" 2>/dev/null || true
   broker_stop
   db_stop
   rm -rf "$work"
@@ -51,6 +54,8 @@ kill -KILL "$hub"
 wait "$hub" 2>/dev/null || true
 sleep 2
 hub_start hub2
+"$bin/tirvahub" --mqtt "$url" --db "$db" --id hub-other >"$work/other.log" 2>&1 &
+other=$!
 sleep 4
 broker_stop
 sleep 8
@@ -97,7 +102,8 @@ code=$(curl -s -o /dev/null -w '%{http_code}' -X POST "http://127.0.0.1:$hport/a
 [ "$code" = 405 ] || fail "POST answered $code"
 
 # A clean stop on SIGTERM.
-kill -TERM "$hub"
+kill -TERM "$hub" "$other"
 wait "$hub" || fail "the collector's stop: $?"
-hub=""
+wait "$other" || fail "the second collector's stop: $?"
+hub="" other=""
 echo "hub_collect: ok"
