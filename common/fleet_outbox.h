@@ -18,7 +18,10 @@ constexpr size_t SEND_WINDOW = 100;  // batches out without an ack, at most
 struct OutboxEntry {
   uint64_t seq = 0;
   size_t readings = 0;
-  std::string text;     // the encoded batch
+  std::string text;         // the encoded batch; empty while only the caller's disk has it
+  uint64_t diskFile = 0;    // where the caller keeps it then: its own file number,
+  uint64_t diskOffset = 0;  // the text's first byte there and its length
+  uint32_t diskLength = 0;
   int64_t sentMs = -1;  // when it last went out, -1 never
 };
 

@@ -4,6 +4,7 @@
 #include <mqtt_protocol.h>
 #include <sys/timex.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "common/fleet_credentials.h"
@@ -38,6 +39,7 @@ struct Link {
   Spool spool;
   bool connected = false;
   bool spoolFailed = false;
+  std::vector<uint64_t> diskOnly;  // batches on disk whose text can go once sent
 };
 
 std::string status_text(const PublishConfig& c, bool online) {
@@ -97,20 +99,43 @@ void make_batch(Link& l) {
     l.p->counts.spoolDropped = l.outbox.droppedReadings;
     spool_forget(l.spool, l.outbox);
   }
-  if (spool_append(l.spool, l.outbox.entries.back()) != 0) {
+  fleet::OutboxEntry& e = l.outbox.entries.back();
+  if (spool_append(l.spool, e) != 0) {
     if (!l.spoolFailed) log_warning("cannot write the spool (" + l.spool.error + "); batches are kept in memory");
     l.spoolFailed = true;
-  } else if (l.spoolFailed) {
-    log_notice("the spool is written again");
-    l.spoolFailed = false;
+    return;
   }
+  if (l.spoolFailed) log_notice("the spool is written again");
+  l.spoolFailed = false;
+  // A batch out for the first time still has its text; the ones sent again come from disk.
+  l.diskOnly.push_back(e.seq);
+}
+
+// Batches that went out once keep only their place in the spool.
+void drop_texts(Link& l) {
+  for (uint64_t seq : l.diskOnly) {
+    auto at = std::lower_bound(l.outbox.entries.begin(), l.outbox.entries.end(), seq,
+                               [](const fleet::OutboxEntry& x, uint64_t s) { return x.seq < s; });
+    if (at == l.outbox.entries.end() || at->seq != seq) continue;
+    at->text.clear();
+    at->text.shrink_to_fit();
+  }
+  l.diskOnly.clear();
 }
 
 void send_due(Link& l) {
   if (!l.connected) return;
   std::string topic = fleet::fleet_topic(l.p->config.url.prefix, l.p->config.site, KIND_READINGS);
-  for (const fleet::OutboxEntry* e : fleet::outbox_due(l.outbox, now_ms()))
-    mosquitto_publish_v5(l.m, nullptr, topic.c_str(), int(e->text.size()), e->text.data(), QOS, false, nullptr);
+  std::string fromDisk;
+  for (const fleet::OutboxEntry* e : fleet::outbox_due(l.outbox, now_ms())) {
+    const std::string* text = &e->text;
+    if (text->empty()) {
+      if (spool_read(l.spool, *e, fromDisk) != 0) continue;  // gone with its segment
+      text = &fromDisk;
+    }
+    mosquitto_publish_v5(l.m, nullptr, topic.c_str(), int(text->size()), text->data(), QOS, false, nullptr);
+  }
+  drop_texts(l);
 }
 
 void run(Link& l) {

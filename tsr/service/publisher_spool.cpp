@@ -23,6 +23,13 @@ std::string segment_name(uint64_t firstSeq) {
   return std::string(b) + SPOOL_SUFFIX;
 }
 
+// The number a segment's name gives ("00000000000000000061.spool" is 61).
+uint64_t segment_number(const std::string& name) {
+  uint64_t n = 0;
+  std::from_chars(name.data(), name.data() + name.size(), n);
+  return n;
+}
+
 bool read_file(const std::string& path, std::string& out) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -59,6 +66,7 @@ std::string spool_record(std::string_view batchText) {
 
 int spool_decode(std::string_view bytes, const std::string& site, std::vector<fleet::OutboxEntry>& out) {
   if (bytes.substr(0, MAGIC.size()) != MAGIC) return -1;
+  const char* start = bytes.data();
   bytes.remove_prefix(MAGIC.size());
   while (!bytes.empty()) {
     size_t nl = bytes.find('\n');
@@ -75,6 +83,8 @@ int spool_decode(std::string_view bytes, const std::string& site, std::vector<fl
     e.seq = b.seq;
     e.readings = b.readings.size();
     e.text.assign(text);
+    e.diskOffset = uint64_t(text.data() - start);
+    e.diskLength = uint32_t(text.size());
     out.push_back(std::move(e));
   }
   return 0;
@@ -111,9 +121,14 @@ int spool_open(Spool& s, const std::string& dir, fleet::FleetOutbox& into) {
       continue;
     }
     SpoolSegment seg{entries.front().seq, entries.back().seq, path};
+    uint64_t file = segment_number(n);
     for (auto& e : entries) {
       seg.firstSeq = std::min(seg.firstSeq, e.seq);
       seg.lastSeq = std::max(seg.lastSeq, e.seq);
+      // In memory only the place on disk: a week's backlog stays small.
+      e.text.clear();
+      e.text.shrink_to_fit();
+      e.diskFile = file;
       fleet::outbox_restore(into, std::move(e));
     }
     s.segments.push_back(seg);
@@ -121,7 +136,7 @@ int spool_open(Spool& s, const std::string& dir, fleet::FleetOutbox& into) {
   return 0;
 }
 
-int spool_append(Spool& s, const fleet::OutboxEntry& e) {
+int spool_append(Spool& s, fleet::OutboxEntry& e) {
   bool fresh = s.fd < 0 || s.segments.empty() || e.seq >= s.segments.back().firstSeq + SPOOL_SEGMENT_BATCHES;
   if (fresh) {
     if (s.fd >= 0) close(s.fd);
@@ -133,12 +148,27 @@ int spool_append(Spool& s, const fleet::OutboxEntry& e) {
     }
     s.segments.push_back({e.seq, e.seq, path});
   }
-  if (!write_all(s.fd, spool_record(e.text)) || fdatasync(s.fd) != 0) {
+  off_t end = lseek(s.fd, 0, SEEK_END);
+  std::string record = spool_record(e.text);
+  if (end < 0 || !write_all(s.fd, record) || fdatasync(s.fd) != 0) {
     s.error = s.segments.back().path + ": " + std::strerror(errno);
     return -1;
   }
   s.segments.back().lastSeq = e.seq;
+  e.diskFile = s.segments.back().firstSeq;
+  e.diskOffset = uint64_t(end) + (record.size() - e.text.size());
+  e.diskLength = uint32_t(e.text.size());
   return 0;
+}
+
+int spool_read(const Spool& s, const fleet::OutboxEntry& e, std::string& text) {
+  std::string path = s.dir + "/" + segment_name(e.diskFile);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  text.resize(e.diskLength);
+  ssize_t n = pread(fd, text.data(), e.diskLength, off_t(e.diskOffset));
+  close(fd);
+  return n == ssize_t(e.diskLength) ? 0 : -1;
 }
 
 void spool_forget(Spool& s, const fleet::FleetOutbox& o) {

@@ -21,7 +21,8 @@ constexpr const char* SPOOL_SUFFIX = ".spool";
 std::string spool_header();
 std::string spool_record(std::string_view batchText);
 // The whole batches of a segment's bytes (a torn last one, from a crash while writing,
-// is left out) for site; -1 when the bytes are no segment.
+// is left out) for site, each with its text's place in the bytes; -1 when the bytes are
+// no segment.
 int spool_decode(std::string_view bytes, const std::string& site, std::vector<fleet::OutboxEntry>& out);
 
 struct SpoolSegment {
@@ -38,8 +39,11 @@ struct Spool {
 
 // Opens dir (made when missing) and hands back what an earlier run left unacknowledged.
 int spool_open(Spool& s, const std::string& dir, fleet::FleetOutbox& into);
-// Appends the batch and syncs it; -1 when the disk refuses (it is still sent).
-int spool_append(Spool& s, const fleet::OutboxEntry& e);
+// Appends the batch and syncs it, and notes in e where it lies; -1 when the disk refuses
+// (it is still sent, from memory).
+int spool_append(Spool& s, fleet::OutboxEntry& e);
+// The text of a batch that lies only in the spool; -1 when it cannot be read.
+int spool_read(const Spool& s, const fleet::OutboxEntry& e, std::string& text);
 // Deletes the segments none of whose batches still wait in the outbox.
 void spool_forget(Spool& s, const fleet::FleetOutbox& o);
 void spool_close(Spool& s);

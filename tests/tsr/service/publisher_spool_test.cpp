@@ -43,6 +43,9 @@ TEST(PublisherSpool, WhatWasNotAcknowledgedComesBackAfterARestart) {
     fleet::outbox_add(o, {{int64_t(i) + 1, 20000}});
     ASSERT_EQ(spool_append(sp, o.entries.back()), 0) << sp.error;
   }
+  std::string last;
+  ASSERT_EQ(spool_read(sp, o.entries.back(), last), 0);
+  EXPECT_EQ(last, o.entries.back().text);
   // The whole first segment is stored: its file goes; one of the second is not.
   std::vector<uint64_t> first;
   for (uint64_t s = 1; s <= SPOOL_SEGMENT_BATCHES + 2; ++s) first.push_back(s);
@@ -59,6 +62,16 @@ TEST(PublisherSpool, WhatWasNotAcknowledgedComesBackAfterARestart) {
   // which a collector takes as nothing new.
   ASSERT_EQ(again.entries.size(), 5u);
   EXPECT_EQ(again.entries.front().seq, SPOOL_SEGMENT_BATCHES + 1);
+  // Only their places are in memory; the texts come from the disk as they were sent.
+  std::string text;
+  for (const fleet::OutboxEntry& e : again.entries) {
+    EXPECT_TRUE(e.text.empty());
+    ASSERT_EQ(spool_read(sp2, e, text), 0);
+    fleet::FleetBatch b;
+    ASSERT_EQ(fleet::fleet_decode_batch(text, b), fleet::FLEET_OK);
+    EXPECT_EQ(b.seq, e.seq);
+    EXPECT_EQ(b.readings.front().utcUs, int64_t(e.seq));
+  }
   EXPECT_EQ(fleet::outbox_add(again, {{999999, 20000}}), SPOOL_SEGMENT_BATCHES + 6);
   spool_close(sp2);
   std::filesystem::remove_all(dir);
