@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "hub/collector.h"
+#include "hub/hub_log.h"
 #include "hub/hub_options.h"
 #include "hub/http_server.h"
 
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
   }
   sd_notify(0, "READY=1");
   int rc = hub::collector_run(o, g_stopRequested, stats);
+  if (rc == 0)
+    hub::hub_log(LOG_NOTICE, "stopped; %llu readings of %llu batches stored in %llu commits, %llu messages refused",
+                 (unsigned long long)stats.readings.load(), (unsigned long long)stats.batches.load(),
+                 (unsigned long long)stats.commits.load(), (unsigned long long)stats.refused.load());
   sd_notify(0, "STOPPING=1");
   hub::http_stop(http);
   mosquitto_lib_cleanup();
