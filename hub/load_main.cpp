@@ -28,6 +28,7 @@ using namespace fleet;
 
 constexpr int TICK_MS = 10;
 constexpr int32_t PERIOD_US = 20000;
+constexpr int32_t PERIOD_NOISE_US = 9;  // ±4 µs, ±10 mHz: no drop of 50 mHz
 constexpr size_t DELAY_MS_MAX = 600000;
 
 int64_t wall_us() {
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
           int64_t until = std::min(now, endUs);
           for (; s->nextUs < until; s->nextUs += stepUs) {
             noise = noise * 1103515245u + 12345u;
-            rs.push_back({s->nextUs, PERIOD_US + int32_t((noise >> 16) % 21) - 10});
+            rs.push_back({s->nextUs, PERIOD_US + int32_t((noise >> 16) % PERIOD_NOISE_US) - PERIOD_NOISE_US / 2});
           }
           s->publishUs += 1000000;
           if (!rs.empty()) {

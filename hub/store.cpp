@@ -178,9 +178,11 @@ WITH span AS (
          timestamptz 'epoch' + max(utc_us) * interval '1 microsecond' AS hi
   FROM hub_stage GROUP BY site),
 near AS (
-  SELECT r.site, r.utc, s.lo, 1e9::float8 / r.period_us AS mhz
-  FROM readings r JOIN span s ON r.site = s.site AND r.utc >= s.lo - interval '1 s' AND r.utc <= s.hi
-  WHERE r.period_us IS NOT NULL),
+  SELECT s.site, r.utc, s.lo, 1e9::float8 / r.period_us AS mhz
+  FROM span s CROSS JOIN LATERAL (  -- OFFSET 0: each site's range through the index, not a scan of the day
+    SELECT utc, period_us FROM readings
+    WHERE site = s.site AND utc >= s.lo - interval '1 s' AND utc <= s.hi AND period_us IS NOT NULL
+    OFFSET 0) r),
 topped AS (
   SELECT site, utc, lo, mhz,
     max(mhz) OVER (PARTITION BY site ORDER BY utc RANGE BETWEEN interval '1 s' PRECEDING AND CURRENT ROW) AS top
