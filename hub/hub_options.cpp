@@ -9,7 +9,7 @@
 namespace hub {
 
 const char* const HUB_USAGE =
-    "Usage: tirvahub --mqtt mqtt://HOST[:PORT]/PREFIX --db CONNINFO [--http [ADDR:]PORT]\n"
+    "usage: tirvahub --mqtt mqtt://HOST[:PORT]/PREFIX --db CONNINFO [--http [ADDR:]PORT]\n"
     "Collects the readings of every recorder site under PREFIX into PostgreSQL.\n"
     "  --mqtt URL               the broker and the topic prefix (mqtts:// for TLS)\n"
     "  --db CONNINFO            PostgreSQL connection, e.g. \"host=/run/postgresql dbname=tirva\";\n"

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "common/program_info.h"
 #include "hub/collector.h"
 #include "hub/hub_log.h"
 #include "hub/hub_options.h"
@@ -17,8 +18,6 @@ std::atomic<bool> g_stopRequested{false};
 
 void on_signal(int) { g_stopRequested = true; }
 
-constexpr const char* HUB_VERSION = "tirvahub 1.0";
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,7 +28,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (o.mode == hub::HubOptions::HELP) return std::fputs(hub::HUB_USAGE, stdout), 0;
-  if (o.mode == hub::HubOptions::VERSION) return std::puts(HUB_VERSION), 0;
+  if (o.mode == hub::HubOptions::VERSION) return program_print_version("tirvahub"), 0;
   struct sigaction sa = {};
   sa.sa_handler = on_signal;
   sigaction(SIGTERM, &sa, nullptr);

@@ -31,6 +31,8 @@ tirvarep|Вызов: tirvarep|2|--bogus
 tirvaplt|Вызов: tirvaplt|255|--bogus
 TIRVAEXP|Программа преобразования .FRQ файлов|2|a b c
 escp2png|usage: escp2png|2|--bogus
+tirvahub|usage: tirvahub|2|--bogus
+tirvahub|usage: tirvahub|2|--mqtt mqtt://h/p
 CASES
 # TIRVAEXP takes one word as its pattern: a pattern that matches nothing writes nothing.
 "$work/TIRVAEXP" 'D\*' >"$work/out" 2>&1
@@ -38,7 +40,7 @@ check "TIRVAEXP, no match" "0|" "$?|$(cat "$work/out")"
 
 cmake --install "$build" --prefix "$work/inst" >"$work/install.log" || fail "install: $(cat "$work/install.log")"
 [ -x "$work/inst/escp2png" ] || fail_later "escp2png is not installed"
-for page in tirvamgr.1 tirvaplt.1 TIRVAEXP.1 tirvadrw.1 tirvarep.1 tirvatsr.1 escp2png.1 tirva-dayfile.5 tirva-ini.5; do
+for page in tirvamgr.1 tirvaplt.1 TIRVAEXP.1 tirvadrw.1 tirvarep.1 tirvatsr.1 tirvahub.1 escp2png.1 tirva-dayfile.5 tirva-ini.5; do
   f=$work/inst/man/man${page##*.}/$page
   [ -f "$f" ] || { fail_later "no manual page $page"; continue; }
   mandoc -T lint -W warning "$f" >"$work/lint" 2>&1 || fail_later "$page: $(cat "$work/lint")"

@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "common/title_file.h"
+#include "common/program_info.h"
 #include "pc/clock.h"
 #include "pc/cp866.h"
 #include "pc/mux.h"
@@ -301,8 +302,6 @@ struct FleetPublisher {
   }
 };
 
-constexpr const char* TSR_VERSION = "tirvatsr 1.0";
-
 // 0 publishing (or not asked to), else the exit status.
 int start_publisher(const Options& o, FleetPublisher& f, const std::string& dir, const Source& src) {
   if (!o.publish) return 0;
@@ -315,7 +314,7 @@ int start_publisher(const Options& o, FleetPublisher& f, const std::string& dir,
   c.spoolDir = o.spoolDir.empty() ? dir + "/spool" : o.spoolDir;
   c.spoolDays = o.spoolDays;
   c.source = src.describe();
-  c.version = TSR_VERSION;
+  c.version = std::string("tirvatsr (Tirva) ") + program_version();
   c.nominalHz = o.nominalHz;
   std::string err;
   if (publisher_start(f.publisher, c, &err) != 0) {
