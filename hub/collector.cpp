@@ -38,6 +38,20 @@ struct Run {
   bool stopping = false;
 };
 
+// A site whose clock is far off would make a partition for every day it names: its
+// readings are refused (and logged) until its clock is right.
+constexpr int64_t AHEAD_MAX_US = 86400LL * 1000000;
+constexpr int64_t EARLIEST_US = 631152000LL * 1000000;  // 1990-01-01
+constexpr int MOMENTS_IMPLAUSIBLE = -100;
+
+bool moments_plausible(const fleet::FleetBatch& b) {
+  if (b.readings.empty()) return true;
+  int64_t now =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  return b.readings.front().utcUs >= EARLIEST_US && b.readings.back().utcUs <= now + AHEAD_MAX_US;
+}
+
 void on_connect(mosquitto* m, void* obj, int rc, int, const mosquitto_property*) {
   Run& r = *static_cast<Run*>(obj);
   if (rc != 0) {
@@ -68,6 +82,7 @@ void on_message(mosquitto*, void* obj, const mosquitto_message* msg, const mosqu
   if (kind == KIND_READINGS) {
     fleet::FleetBatch b;
     int rc = fleet::fleet_decode_batch(payload, b);
+    if (rc == fleet::FLEET_OK && !moments_plausible(b)) rc = MOMENTS_IMPLAUSIBLE;
     if (rc != fleet::FLEET_OK || b.site != site) {
       uint64_t n = r.stats->refused++;
       if (n < 10 || n % 1000 == 0) hub_log(LOG_WARNING, "refused a batch on %s (%d)", msg->topic, rc);

@@ -77,6 +77,8 @@ printf 'tirva 1 readings load-1 1 1\n%s 30000\n' "$t" | mosquitto_pub -p "$bport
 # Garbage on the topics is refused; the collector keeps on.
 printf 'tirva 1 readings load-2 1 2\n1 2\n' | mosquitto_pub -p "$bport" -q 1 -t fleet/test/load-2/readings -s
 printf 'tirva 1 readings load-9 1 0\n' | mosquitto_pub -p "$bport" -q 1 -t fleet/test/load-2/readings -s
+# A site whose clock is years ahead makes no partition for its days.
+printf 'tirva 1 readings load-2 99 1\n4102444800000000 20000\n' | mosquitto_pub -p "$bport" -q 1 -t fleet/test/load-2/readings -s
 printf 'tirva 1 status load-3\nstate online\nstation Third site\nclock synced\nclock_error_us 2500\n' |
   mosquitto_pub -p "$bport" -q 1 -r -t fleet/test/load-3/status -s
 for _ in $(seq 50); do
@@ -86,6 +88,7 @@ done
 [ "$(sql "SELECT station FROM sites WHERE site = 'load-3'")" = "Third site" ] || fail "status not stored"
 [ "$(sql "SELECT count(*) || ' ' || sum(period_us) FROM readings")" = "$before" ] || fail "a resent batch changed rows"
 kill -0 "$hub" || fail "the collector died on garbage"
+[ "$(sql "SELECT count(*) FROM pg_class WHERE relname = 'readings_p21000101'")" = 0 ] || fail "a partition for 2100"
 grep -q "refused a batch" "$work/hub2.log" || fail "garbage not reported"
 
 api=$(curl -sf "http://127.0.0.1:$hport/api/sites") || fail "no /api/sites"
