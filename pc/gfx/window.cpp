@@ -10,6 +10,7 @@
 #include "pc/gfx/sdl_api.h"
 #include "pc/gfx/sdl_keys.h"
 #include "pc/gfx/x_errors.h"
+#include "pc/gfx/x_probe.h"
 
 namespace gfx {
 
@@ -52,13 +53,22 @@ bool wayland_reachable() {
   return env_set("WAYLAND_SOCKET") || env_set("XDG_RUNTIME_DIR") || (display && display[0] == '/');
 }
 
+// An X server that takes the connection and never answers holds Xlib for ever: one that
+// has not answered by the deadline counts as no X server.
+bool x_silent() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display && x_display_answers(display) == XAnswer::Silent;
+}
+
 // The drivers SDL may try when the user named none: only those that show a window.
 std::string visible_drivers() {
   std::string list;
+  const bool xSilent = x_silent();
   for (int i = 0; i < sdl().GetNumVideoDrivers(); ++i) {
     const char* name = sdl().GetVideoDriver(i);
     if (!name || unseen_driver(name)) continue;
     if (strcasecmp(name, "wayland") == 0 && !wayland_reachable()) continue;
+    if (strcasecmp(name, "x11") == 0 && xSilent) continue;
     if (!list.empty()) list += ',';
     list += name;
   }
@@ -71,6 +81,9 @@ bool init_video() {
   // The window surface drawn by the CPU: the accelerated one makes SDL replace the window
   // it has just shown with a new one, which the desktop shows as a second window opening.
   sdl().SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  // SDL would take SIGINT and SIGTERM for a close request, which nothing sees while it
+  // waits for a display: they end the program as they end any other.
+  sdl().SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_DEFAULT);
   if (!env_set("SDL_VIDEODRIVER")) {
     std::string drivers = visible_drivers();
     if (drivers.empty()) return false;
