@@ -44,6 +44,10 @@ uint16_t kbd_read();           // AH=00h: waits for a key
 bool kbd_buffer_empty();      // head == tail
 uint16_t kbd_buffer_first();  // word at head (valid when not empty)
 void kbd_buffer_flush();      // head = tail
+// The next poll of an empty keyboard may wait for input until this moment of the host
+// clock (pc::clock_host_ms): a program that knows its screen changes no sooner says so.
+// Once; a moment past, or far off, leaves the usual wait.
+void kbd_idle_until(uint64_t hostMs);
 
 // ---- Ticks (0040:006C) ------------------------------------------------------
 // Ticks since local midnight, 1193180/65536 per second, 0 again at midnight.

@@ -34,6 +34,11 @@ struct Regs {
 // INT 2Fh with AH = D8h.
 void int2f_d8(Regs& r);
 
+// While the recorder's page of answers is fresh: true, with the moment (pc::clock_host_ms)
+// of the recorder's next turn, before which its published answers stay as they are
+// unless a call changes them.
+bool answers_due(uint64_t* hostMs);
+
 // Where the recorder's socket lies: the program folder (host path) unless set here.
 void set_socket_dir(const char* hostDir);
 // Name of the socket file inside that folder.

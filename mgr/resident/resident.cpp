@@ -28,6 +28,8 @@ void res_call(mux::Regs& r) {
     mux::int2f_d8(r);
 }
 
+bool res_answers_due(uint64_t* hostMs) { return !g_mgr.muxHook && mux::answers_due(hostMs); }
+
 uint16_t res_check() {
   uint16_t result = 0;
   if (call(RES_INSTALLED).al == RES_ANSWERED) {

@@ -8,6 +8,9 @@
 
 // One INT 2Fh call, AH = D8h (or the test hook of g_mgr when set).
 void res_call(mux::Regs& r);
+// True, with the moment (pc::clock_host_ms) before which the recorder's reading and
+// status stay as they are, when its link knows it.
+bool res_answers_due(uint64_t* hostMs);
 
 uint16_t res_check();
 void res_flush();

@@ -24,6 +24,8 @@ constexpr uint8_t NO_INPUT_FIRST_BYTE = 0x8D;  // "Н" of "Нет Uвх "
 // A recorder silent for this long (about 2 s) has no current reading: a stall of a few
 // of the link's reply times is not yet one.
 constexpr uint32_t SILENT_TICKS = 36;
+// After the recorder's turn its new answers are there this soon.
+constexpr uint64_t TURN_MARGIN_MS = 2;
 
 // This computer's recorder and clock. False: no reading to show.
 bool read_resident() {
@@ -54,6 +56,9 @@ bool read_resident() {
   res_call(q);
   g_mgr.net.period = q.bx;
   g_mgr.net.noInput = q.cx;
+  // Nothing to show changes before the recorder's next turn: the next pass follows it.
+  uint64_t turnMs = 0;
+  if (res_answers_due(&turnMs)) bios::kbd_idle_until(turnMs + TURN_MARGIN_MS);
   return true;
 }
 

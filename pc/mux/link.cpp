@@ -188,6 +188,10 @@ void int2f_d8(Regs& r) {
   g_link.nextAttemptMs = pc::clock_host_ms() + RECONNECT_MS;
 }
 
+bool answers_due(uint64_t* hostMs) {
+  return !g_link.handler && g_link.page && page_next_turn(*g_link.page, pc::clock_host_ms(), hostMs);
+}
+
 void set_socket_dir(const char* hostDir) {
   drop_connection();
   g_link.dir = hostDir ? hostDir : "";

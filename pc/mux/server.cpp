@@ -30,7 +30,7 @@ void drop_client(ServerClient& c) {
 }
 
 void write_page(Server& s, ServerHandler fn, void* ctx) {
-  if (s.page) page_write(*s.page, s.published, s.publishedCount, fn, ctx, pc::clock_host_ms());
+  if (s.page) page_write(*s.page, s.published, s.publishedCount, fn, ctx, pc::clock_host_ms(), s.nextTurnMs);
 }
 
 // The reply to a page request: the page's descriptor with it, AL = FFh, when there is one.
@@ -206,6 +206,7 @@ int server_publish(Server& s, const uint8_t* functions, int count) {
 }
 
 int server_wait(Server& s, int timeoutMs, ServerHandler fn, void* ctx) {
+  s.nextTurnMs = pc::clock_host_ms() + uint64_t(timeoutMs < 0 ? 0 : timeoutMs);  // the caller's next turn
   write_page(s, fn, ctx);
   pollfd pfd[1 + MAX_CLIENTS];
   int slot[1 + MAX_CLIENTS];

@@ -45,6 +45,7 @@ struct Server {
   int pageFd = -1;
   uint8_t published[PAGE_MAX_ANSWERS] = {};
   int publishedCount = 0;
+  uint64_t nextTurnMs = 0;  // when the current wait ends
 };
 
 // The recorder's answer to one call: regs in as the caller set them, out as it leaves them.
@@ -58,7 +59,9 @@ int server_open(Server& s, const std::string& dir);
 // caller passes) in a page every caller of this server may map. -1 (errno set) when no
 // page can be made: callers then ask as before.
 int server_publish(Server& s, const uint8_t* functions, int count);
-// Waits up to timeoutMs for requests and answers them. Returns the number answered,
+// Waits up to timeoutMs for requests and answers them. A caller that changes the
+// published answers only between waits tells its callers so: the page says when this
+// wait ends. Returns the number answered,
 // or -1 when a signal interrupted the wait.
 int server_wait(Server& s, int timeoutMs, ServerHandler fn, void* ctx);
 // Ends every connection and removes the socket file.

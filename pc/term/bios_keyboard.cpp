@@ -41,6 +41,8 @@ bool kbd_buffer_empty() {
 
 uint16_t kbd_buffer_first() { return pc::term::kbd_front(kbd()); }
 
+void kbd_idle_until(uint64_t hostMs) { backend().idle_until(hostMs); }
+
 void kbd_buffer_flush() {
   auto& b = kbd();
   b.head = b.tail;

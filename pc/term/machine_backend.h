@@ -14,6 +14,8 @@ class MachineBackend {
   virtual void poll_input(bool wait) = 0;
   // Blocks until a key is in the buffer; false when none will ever come (script run dry).
   virtual bool wait_for_key() = 0;
+  // The next poll_input with wait may wait until this host moment (bios::kbd_idle_until).
+  virtual void idle_until(uint64_t hostMs) { (void)hostMs; }
   virtual void sleep(uint32_t ms) = 0;
   virtual void bell() = 0;
 };

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/busy_point.h"
@@ -34,7 +35,8 @@ namespace {
 
 constexpr int MIN_ROWS = 25, MAX_ROWS = 50, COLUMNS = 80;
 constexpr int IDLE_POLL_MS = 15;  // an empty keyboard poll waits this long for input (input ends the wait at once)
-constexpr int ESC_WAIT_MS = 25;   // a lone Esc waits this long for the rest of a sequence
+constexpr uint64_t MAX_IDLE_UNTIL_MS = 50;  // a program's own moment to look again, when no farther
+constexpr int ESC_WAIT_MS = 25;             // a lone Esc waits this long for the rest of a sequence
 // Events may wait for the BIOS buffer up to this many; beyond, the terminal's own input
 // queue holds the rest (it is not read until the program has taken some).
 constexpr size_t MAX_WAITING_EVENTS = 1 << 16;
@@ -57,6 +59,7 @@ struct TerminalState {
   InputQueue waiting;  // decoded, not yet in the BIOS buffer
   uint64_t lastFrameMs = 0;
   std::chrono::nanoseconds lastReadNs{0};  // when the terminal was last read (pump)
+  uint64_t idleUntilMs = 0;                // bios::kbd_idle_until, for the next waiting poll
 };
 
 TerminalState& state() {
@@ -166,6 +169,16 @@ void pump(int timeoutMs) {
   s.lastReadNs = pc::clock_host_ns();
 }
 
+// How long an empty keyboard poll waits: the usual while, or until the moment the program
+// named (once).
+int idle_wait_ms() {
+  TerminalState& s = state();
+  const uint64_t until = std::exchange(s.idleUntilMs, 0);
+  const uint64_t now = pc::clock_host_ms();
+  if (until <= now || until > now + MAX_IDLE_UNTIL_MS) return IDLE_POLL_MS;
+  return int(until - now);
+}
+
 class TerminalBackend final : public MachineBackend {
  public:
   void poll_input(bool wait) override {
@@ -173,8 +186,10 @@ class TerminalBackend final : public MachineBackend {
     if (state().handedOver) return;
     state().waiting.deliver(kbd(), dispatch);
     if (!wait && pc::clock_host_ns() - state().lastReadNs < REPOLL_GAP) return;
-    pump(wait && kbd_empty(kbd()) ? IDLE_POLL_MS : 0);
+    pump(wait && kbd_empty(kbd()) ? idle_wait_ms() : 0);
   }
+
+  void idle_until(uint64_t hostMs) override { state().idleUntilMs = hostMs; }
 
   bool wait_for_key() override {
     while (kbd_empty(kbd())) {

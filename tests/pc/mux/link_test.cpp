@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "pc/clock.h"
 #include "pc/mux.h"
 #include "pc/mux/frame.h"
 #include "pc/mux/socket_addr.h"
@@ -269,6 +270,12 @@ TEST_F(MuxLink, PublishedQueriesAreAnsweredFromThePageAsACallWould) {
   for (int i = 0; i < 200 && call(0x12).bx != 11; ++i) usleep(1000);
   EXPECT_EQ(call(0x12).bx, 11);
   EXPECT_EQ(server.stats().served, 2u);
+  // The page says when the recorder's current wait (10 ms here) ends.
+  uint64_t turn = 0;
+  const uint64_t before = pc::clock_host_ms();
+  ASSERT_TRUE(mux::answers_due(&turn));
+  EXPECT_LE(turn, pc::clock_host_ms() + 10);
+  EXPECT_GE(turn + 100, before);
 
   // A stalled recorder's page goes stale: the call finds no answer, as without a page.
   server.stall(true);
@@ -276,6 +283,7 @@ TEST_F(MuxLink, PublishedQueriesAreAnsweredFromThePageAsACallWould) {
   r = call(0x12);
   EXPECT_EQ(r.al, 0x12);
   EXPECT_EQ(r.bx, 0);
+  EXPECT_FALSE(mux::answers_due(&turn));
   server.stall(false);
   usleep((mux::RECONNECT_MS + 50) * 1000);
   EXPECT_EQ(call(0x12).bx, 11);
