@@ -29,6 +29,7 @@ struct LinkState {
   LocalHandler handler = nullptr;
   void* handlerCtx = nullptr;
   const AnswerPage* page = nullptr;  // the recorder's published answers, mapped read-only
+  bool pageAsked = false;            // on this connection
 };
 LinkState g_link;
 
@@ -37,9 +38,8 @@ void drop_connection() {
   g_link.fd = -1;
   if (g_link.page) munmap(const_cast<AnswerPage*>(g_link.page), sizeof(AnswerPage));
   g_link.page = nullptr;
+  g_link.pageAsked = false;
 }
-
-void fetch_page();
 
 bool try_connect() {
   uint64_t now = pc::clock_host_ms();
@@ -58,8 +58,7 @@ bool try_connect() {
   }
   g_link.fd = fd;
   g_link.nextAttemptMs = 0;
-  fetch_page();
-  return g_link.fd >= 0;
+  return true;
 }
 
 enum class Exchange { Done, PeerGone, TimedOut };
@@ -87,14 +86,16 @@ const AnswerPage* map_page(int fd) {
   return p == MAP_FAILED ? nullptr : static_cast<const AnswerPage*>(p);
 }
 
-// Asks a new connection's recorder for its answer page; none when it keeps none.
+// Asks the connection's recorder for its answer page once; none when it keeps none.
 void fetch_page() {
+  g_link.pageAsked = true;
   Frame req{FRAME_PAGE_REQUEST, ++g_link.seq, Regs{}};
   uint8_t out[FRAME_SIZE], in[FRAME_SIZE];
   frame_encode(req, out);
   const uint64_t deadline = pc::clock_host_ms() + REPLY_TIMEOUT_MS;
   if (send(g_link.fd, out, FRAME_SIZE, MSG_NOSIGNAL) != FRAME_SIZE) return;
   int got = 0, pageFd = -1;
+  bool gone = false;
   while (got < FRAME_SIZE) {
     iovec iov{in + got, size_t(FRAME_SIZE - got)};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
@@ -105,13 +106,22 @@ void fetch_page() {
     m.msg_controllen = sizeof control;
     const ssize_t n = recvmsg(g_link.fd, &m, MSG_CMSG_CLOEXEC);
     if (n > 0) {
-      for (cmsghdr* h = CMSG_FIRSTHDR(&m); h; h = CMSG_NXTHDR(&m, h))
-        if (h->cmsg_level == SOL_SOCKET && h->cmsg_type == SCM_RIGHTS && pageFd < 0)
-          std::memcpy(&pageFd, CMSG_DATA(h), sizeof(int));
+      for (cmsghdr* h = CMSG_FIRSTHDR(&m); h; h = CMSG_NXTHDR(&m, h)) {
+        if (h->cmsg_level != SOL_SOCKET || h->cmsg_type != SCM_RIGHTS) continue;
+        for (size_t k = 0; k < (h->cmsg_len - CMSG_LEN(0)) / sizeof(int); ++k) {
+          int fd = -1;
+          std::memcpy(&fd, CMSG_DATA(h) + k * sizeof(int), sizeof(int));
+          if (pageFd < 0)
+            pageFd = fd;
+          else
+            close(fd);  // one page is all a recorder hands over
+        }
+      }
       got += int(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
       if (!wait_ready(g_link.fd, POLLIN, deadline)) break;
     } else {
+      gone = true;
       break;
     }
   }
@@ -119,9 +129,10 @@ void fetch_page() {
   if (got == FRAME_SIZE && frame_decode(in, FRAME_REPLY, rep) == 0 && rep.seq == req.seq && pageFd >= 0)
     g_link.page = map_page(pageFd);
   if (pageFd >= 0) close(pageFd);
-  if (got != FRAME_SIZE) {  // a late reply would be taken for the next call's
+  if (got != FRAME_SIZE) {
     drop_connection();
-    g_link.nextAttemptMs = pc::clock_host_ms() + RECONNECT_MS;
+    // A late reply would be taken for the next call's: that one waits for a new connection.
+    if (!gone) g_link.nextAttemptMs = pc::clock_host_ms() + RECONNECT_MS;
   }
 }
 
@@ -180,6 +191,7 @@ void int2f_d8(Regs& r) {
   }
   if (e == Exchange::Done) {
     r = work;
+    if (!g_link.pageAsked) fetch_page();  // after the call, which it must not cost an answer
     return;
   }
   // A recorder that does not answer in time gets a fresh connection later; a late

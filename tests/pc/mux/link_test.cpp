@@ -257,19 +257,19 @@ TEST_F(MuxLink, PublishedQueriesAreAnsweredFromThePageAsACallWould) {
   EXPECT_EQ(r.al, 0xFF);
   EXPECT_EQ(r.bx, 7);
   for (int i = 0; i < 100; ++i) call(0x12);
-  EXPECT_EQ(server.stats().served, 0u);  // no exchange for them
+  EXPECT_EQ(server.stats().served, 1u);  // the first call, which brought the page; no exchange since
   // A call with effects goes to the recorder; what is read next shows it at once.
   EXPECT_EQ(call(0x13, 9).al, 0xFF);
   EXPECT_EQ(call(0x12).bx, 9);
-  EXPECT_EQ(server.stats().served, 1u);
+  EXPECT_EQ(server.stats().served, 2u);
   // A query with something in BX or CX is asked: the page holds the answer to zeros.
   EXPECT_EQ(call(0x12, 0, 3).cx, 3);
-  EXPECT_EQ(server.stats().served, 2u);
+  EXPECT_EQ(server.stats().served, 3u);
   // A change of the recorder's own shows by its next turn.
   word.value = 11;
   for (int i = 0; i < 200 && call(0x12).bx != 11; ++i) usleep(1000);
   EXPECT_EQ(call(0x12).bx, 11);
-  EXPECT_EQ(server.stats().served, 2u);
+  EXPECT_EQ(server.stats().served, 3u);
   // The page says when the recorder's current wait (10 ms here) ends.
   uint64_t turn = 0;
   const uint64_t before = pc::clock_host_ms();
