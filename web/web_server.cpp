@@ -17,6 +17,8 @@
 #include <thread>
 #include <unordered_set>
 
+#include "pc/clock.h"
+
 namespace web {
 namespace {
 
@@ -25,11 +27,7 @@ constexpr size_t STREAM_BLOCK = 64 * 1024;
 constexpr const char* SSE_START = "retry: 2000\n\n";
 constexpr const char* SSE_KEEP_ALIVE = ": \n\n";
 
-uint64_t now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
-}
+uint64_t now_ms() { return pc::clock_host_ms(); }
 
 // A connection from its start to its close (MHD's socket context).
 struct Conn {

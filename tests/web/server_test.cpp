@@ -1,6 +1,7 @@
 // The server face on loopback, met with raw sockets as a client, a slow client and an
 // attacker would: keep-alive and pipelining, refusals, the request deadline, limits per
 // address, and live clients that are bounded and dropped when they do not keep up.
+#include "pc/clock.h"
 #include "web/web_server.h"
 
 #include <arpa/inet.h>
@@ -20,11 +21,7 @@ namespace {
 
 using namespace web;
 
-uint64_t now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
-}
+uint64_t now_ms() { return pc::clock_host_ms(); }
 
 int dial(int port, const char* from = nullptr) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
