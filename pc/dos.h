@@ -175,6 +175,11 @@ void dos_print_title(const std::string& utf8);
 // argv is NULL-terminated and starts with the program's name (as execv takes it); the
 // child runs in the current directory of the current drive.
 int dos_exec(const char* programDosPath, const char* const* argv);
+// The same with the program's standard output and error in *output, in code page 866
+// (the first DOS_EXEC_OUTPUT_MAX bytes), instead of on the screen, and nothing on its
+// standard input: a full-screen program keeps its screen while the other one runs.
+constexpr size_t DOS_EXEC_OUTPUT_MAX = 16384;
+int dos_exec_capture(const char* programDosPath, const char* const* argv, std::string* output);
 
 // Fixed point of the design: the critical-error hook (INT 24h).
 // The layer calls the installed handler when a host I/O error is of the kind DOS

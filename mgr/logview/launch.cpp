@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/freq_record.h"
 #include "mgr/logview/logview_state.h"
@@ -10,6 +11,8 @@
 #include "pc/checked_format.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/cp866.h"
+#include "textui/msg_box.h"
 #include "textui/screen.h"
 
 namespace {
@@ -30,17 +33,54 @@ bool program_beside(const char* dir, const char* base, char* path) {
   return false;
 }
 
+struct Argv {
+  const char* words[8] = {};
+};
+
+Argv argv_of(const char* program, const LaunchCommand& c) {
+  Argv a;
+  a.words[0] = program;
+  for (int i = 0; i < c.argc; ++i) a.words[i + 1] = c.args[i];
+  return a;
+}
+
 // Runs the program with the command's arguments, the terminal handed back meanwhile.
 // Whatever the program answers is ignored, as the command interpreter's was.
 void run_beside(const char* base, const LaunchCommand& c) {
   char program[PROGRAM_PATH_SIZE];
   if (!program_beside(g_mgr.programDir, base, program)) return;
-  const char* argv[8] = {program};
-  for (int i = 0; i < c.argc; ++i) argv[i + 1] = c.args[i];
-  argv[c.argc + 1] = nullptr;
+  Argv a = argv_of(program, c);
   pc::machine_suspend_terminal();
-  dos::dos_exec(program, argv);
+  dos::dos_exec(program, a.words);
   pc::machine_resume_terminal();
+}
+
+// The lines a program wrote, without the last line end.
+std::string lines_of(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// Runs the drawing export with the viewer's screen kept, and says on it how it went:
+// the drawings it wrote, what went wrong in its own words, or that it is not there.
+void run_export(const LaunchCommand& c) {
+  char program[PROGRAM_PATH_SIZE];
+  if (!program_beside(g_mgr.programDir, "tirvadrw", program)) {
+    msg_box(MSG_CONTINUE_CANCEL, "Нет программы tirvadrw в каталоге\n%s"_cp, g_mgr.programDir);
+    return;
+  }
+  Argv a = argv_of(program, c);
+  std::string output;
+  const int status = dos::dos_exec_capture(program, a.words, &output);
+  const std::string said = lines_of(output);
+  if (status < 0)
+    msg_box(MSG_CONTINUE_CANCEL, "Не могу запустить программу\n%s"_cp, program);
+  else if (status == 0)
+    msg_box(MSG_WARNING | MSG_CONTINUE_CANCEL, "Рисунок записан:\n%s"_cp, said.c_str());
+  else if (!said.empty())
+    msg_box(MSG_CONTINUE_CANCEL, "%s", said.c_str());
+  else
+    msg_box(MSG_CONTINUE_CANCEL, "Программа tirvadrw закончилась с кодом %d"_cp, status);
 }
 
 void hide_screens() {
@@ -104,7 +144,7 @@ int compose_export_command() {
   export_command(g_mgr.viewer.endDate, g_lv.filter.startTicks, g_lv.filter.endTicks, g_mgr.settings, &c);
   std::snprintf(g_lv.exportLine, sizeof g_lv.exportLine, "%s", c.text);
   hide_screens();
-  run_beside("tirvadrw", c);
   show_screens();
+  run_export(c);
   return 1;
 }

@@ -22,6 +22,7 @@ uint32_t filter_mhz(uint16_t period);
 
 // F3: starts tirvaplt from the program folder; the next focus (1).
 int launch_graph();
-// F4: composes the drawing-export command line (g_lv.exportLine) and runs
-// tirvadrw when it stands beside the program; the next focus (1).
+// F4: composes the drawing-export command line (g_lv.exportLine), runs tirvadrw from
+// the program folder with the viewer kept on the screen, and shows in a message box the
+// drawings it wrote or what went wrong; the next focus (1).
 int compose_export_command();

@@ -105,6 +105,22 @@ int32_t console_write(int fd, const void* buf, uint32_t n) {
   return int32_t(n);
 }
 
+std::string console_text_to_cp866(std::string_view text) {
+  DosState& s = dos_state();
+  if (s.charset == ConsoleCharset::Unknown) choose_charset(s);
+  switch (s.charset) {
+    case ConsoleCharset::Utf8: return cp866::from_utf8(text);
+    case ConsoleCharset::Iconv: {
+      iconv_t cd = iconv_open("CP866//TRANSLIT", user_codeset().c_str());
+      if (cd == iconv_t(-1)) return std::string(text);
+      std::string out = through_iconv(cd, text.data(), text.size());
+      iconv_close(cd);
+      return out;
+    }
+    default: return std::string(text);
+  }
+}
+
 void dos_putc(char c) { console_write(1, &c, 1); }
 
 }  // namespace dos

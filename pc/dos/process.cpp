@@ -1,7 +1,9 @@
 // Date and time, the program's own path, running programs and ending.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include "pc/clock.h"
 #include "pc/cp866.h"
 #include "pc/dos.h"
+#include "pc/dos/console.h"
 #include "pc/dos/dos_state.h"
 #include "pc/dos/resolve.h"
 #include "pc/dos/spawn.h"
@@ -72,28 +75,70 @@ std::string dos_program_path() {
   return dos_path_from_host(std::string(buf, size_t(n)));
 }
 
-int dos_exec(const char* programDosPath, const char* const* argv) {
+namespace {
+
+// The host program and its words; false when the program's path leads nowhere.
+bool exec_setup(const char* programDosPath, const char* const* argv, std::vector<std::string>* args,
+                SpawnOptions* opt) {
   std::string host;
-  if (!dos_host_path(programDosPath, &host)) return -1;
-  std::vector<std::string> args;
+  if (!dos_host_path(programDosPath, &host)) return false;
   if (argv && argv[0]) {
-    for (const char* const* a = argv; *a; ++a) args.push_back(cp866::to_utf8(*a));
+    for (const char* const* a = argv; *a; ++a) args->push_back(cp866::to_utf8(*a));
   } else {
-    args.push_back(host);
+    args->push_back(host);
   }
   // The child runs in the current directory of the current drive, as under DOS.
   DosState& s = dos_state();
   std::string cwdHost;
   std::string cwd = format_dos_path(s.current, s.drives[s.current].cwd);
-  SpawnOptions opt;
-  opt.searchPath = false;
-  opt.program = host;  // argv[0] stays as given
-  if (dos_host_path(cwd.c_str(), &cwdHost)) opt.cwd = cwdHost;
-  pid_t pid = spawn_program(args, opt, nullptr);
-  if (pid < 0) return -1;
+  opt->searchPath = false;
+  opt->program = host;  // argv[0] stays as given
+  if (dos_host_path(cwd.c_str(), &cwdHost)) opt->cwd = cwdHost;
+  return true;
+}
+
+int wait_for(pid_t pid) {
   int status = -1;
-  if (!wait_child(pid, -1, &status)) return -1;
-  return status;
+  return wait_child(pid, -1, &status) ? status : -1;
+}
+
+}  // namespace
+
+int dos_exec(const char* programDosPath, const char* const* argv) {
+  std::vector<std::string> args;
+  SpawnOptions opt;
+  if (!exec_setup(programDosPath, argv, &args, &opt)) return -1;
+  pid_t pid = spawn_program(args, opt, nullptr);
+  return pid < 0 ? -1 : wait_for(pid);
+}
+
+int dos_exec_capture(const char* programDosPath, const char* const* argv, std::string* output) {
+  output->clear();
+  std::vector<std::string> args;
+  SpawnOptions opt;
+  if (!exec_setup(programDosPath, argv, &args, &opt)) return -1;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  opt.outputFd = fds[1];
+  pid_t pid = spawn_program(args, opt, nullptr);
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return -1;
+  }
+  // Read to the end, so a talkative program never waits on a full pipe; beyond the
+  // first bytes nothing is kept.
+  std::string raw;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    raw.append(buf, std::min(size_t(n), DOS_EXEC_OUTPUT_MAX - std::min(raw.size(), DOS_EXEC_OUTPUT_MAX)));
+  }
+  close(fds[0]);
+  *output = console_text_to_cp866(raw);
+  return wait_for(pid);
 }
 
 [[noreturn]] void dos_exit(int status) {

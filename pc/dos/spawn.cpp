@@ -64,6 +64,11 @@ pid_t spawn_program(const std::vector<std::string>& argv, const SpawnOptions& op
     else
       posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   }
+  if (opt.outputFd >= 0) {
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, opt.outputFd, 1);
+    posix_spawn_file_actions_adddup2(&fa, opt.outputFd, 2);
+  }
   if (!opt.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, opt.cwd.c_str());
   pid_t pid = -1;
   const char* prog = opt.program.empty() ? av[0] : opt.program.c_str();

@@ -13,6 +13,7 @@ struct SpawnOptions {
   bool pipeStdin = false;  // *stdinFd gets the (nonblocking) writing end of a pipe
   bool quiet = false;      // stdout and stderr to /dev/null (keeps a full-screen display clean)
   int stderrFd = -1;       // with quiet: stderr to this descriptor instead
+  int outputFd = -1;       // stdout and stderr to this descriptor, stdin from /dev/null
   std::string cwd;         // folder to run in; empty: this process's
   std::string program;     // file to run when it is not argv[0]
 };

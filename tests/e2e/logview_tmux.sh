@@ -116,15 +116,31 @@ wait_for "Просмотр журнала регистрации частоты"
 sleep 0.5
 check "viewer redrawn after the graph" "0" "$(screen | grep -c 'graph stand-in running')"
 
-# F4: the real tirvadrw draws the day while the terminal is handed over; its lines stay
-# on the screen from before tirvamgr.
+# F4: the real tirvadrw draws the day while the viewer stays on the screen, and a box
+# there says where the drawings went; then tirvadrw's own words when it fails, and a
+# word when it is missing.
 T send-keys F4
-wait_until 10 test -s "$work/D/${day}_0000-2400.pdf"
+wait_for "Рисунок записан" || fail_later
 check "drawings written" "${day}_0000-2400.pdf ${day}_0000-2400.svg" "$(cd "$work/D" && ls "$day"_* | tr '\n' ' ' | sed 's/ $//')"
+check "drawing paths in the box" "2" "$(screen | grep -cE "\\\\D\\\\${day}_0000-2400\.(svg|pdf)")"
+check "the viewer behind the box" "1" "$(screen | grep -c 'Просмотр журнала регистрации частоты')"
+T send-keys Enter
+wait_until 10 screen_lacks "Рисунок записан" || fail_later "the box stays"
+rm "$work/D/${day}_0000-2400.svg"
+mkdir "$work/D/${day}_0000-2400.svg"  # a drawing that cannot take its name
+T send-keys F4
+wait_for "Не могу создать файл .*${day}_0000-2400\.svg" || fail_later
+check "an error box" "1" "$(screen | grep -c 'ОШИБКА')"
+T send-keys Enter
+wait_until 10 screen_lacks "Не могу создать" || fail_later "the error box stays"
+rm "$work/tirvadrw"
+T send-keys F4
+wait_for "Нет программы tirvadrw" || fail_later
+T send-keys Enter
 wait_for "Просмотр журнала регистрации частоты" || fail_later
 
 T send-keys Escape  # close the viewer
 wait_for "Корректировка" || fail_later
 mgr_quit || fail_later
-check "drawing paths on the screen from before" "2" "$(screen | grep -cE "\\\\D\\\\${day}_0000-2400\.(svg|pdf)$")"
+check "nothing of tirvadrw on the screen from before" "0" "$(screen | grep -cE "${day}_0000-2400|tirvadrw")"
 e2e_end

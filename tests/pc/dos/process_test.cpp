@@ -27,6 +27,26 @@ TEST_F(Process, ExecRunsInTheCurrentDirectoryWithTheArguments) {
   EXPECT_EQ(dos::dos_exec("C:\\NOTEXEC.SH", argv), -1);
 }
 
+TEST_F(Process, ExecCaptureTakesWhatTheProgramSaysInCodePage866) {
+  dos::dos_state().charset = dos::ConsoleCharset::Utf8;  // the user's terminal, as the child sees it
+  make_file("c/SAY.SH",
+            "#!/bin/sh\necho \"Рисунок $1\"\necho \"Ошибка\" >&2\n"
+            "cat\necho \"end\"\nexit 3\n");  // cat: its input is empty, not the terminal
+  chmod(host("c/SAY.SH").c_str(), 0755);
+  const char* argv[] = {"SAY.SH", "Гц"_cp, nullptr};
+  std::string out;
+  EXPECT_EQ(dos::dos_exec_capture("C:\\SAY.SH", argv, &out), 3);
+  EXPECT_EQ(out, std::string("Рисунок Гц\nОшибка\nend\n"_cp));
+  // A program that says a lot is read to its end; the first bytes are kept.
+  make_file("c/LOUD.SH", "#!/bin/sh\nyes tirva | head -c 1000000\n");
+  chmod(host("c/LOUD.SH").c_str(), 0755);
+  const char* loud[] = {"LOUD.SH", nullptr};
+  EXPECT_EQ(dos::dos_exec_capture("C:\\LOUD.SH", loud, &out), 0);
+  EXPECT_EQ(out.size(), dos::DOS_EXEC_OUTPUT_MAX);
+  EXPECT_EQ(dos::dos_exec_capture("C:\\MISSING.EXE", argv, &out), -1);
+  EXPECT_EQ(out, "");
+}
+
 TEST_F(Process, ProgramPathIsTheDosPathOfTheExecutable) {
   pc::PlatformConfig cfg = cfg_;
   cfg.drives = {{'C', "/", false, false}};
