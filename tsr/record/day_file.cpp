@@ -99,27 +99,103 @@ long day_file_append(const std::string& dDir, DateKey date, const FreqRecord* re
   return long(done / REC);
 }
 
-int day_file_replace(const std::string& dDir, DateKey date, const FreqRecord* recs, size_t n) {
-  std::string path = day_file_path(dDir, date);
+namespace {
+
+// The whole records of a day file; false when it is there but cannot be read.
+bool read_day(const std::string& path, std::vector<FreqRecord>& out) {
+  out.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  std::vector<uint8_t> bytes(size_t(st.st_size) - size_t(st.st_size) % REC);
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t r = read(fd, bytes.data() + got, bytes.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += size_t(r);
+  }
+  close(fd);
+  for (size_t i = 0; i + REC <= got; i += REC) {
+    const uint8_t* b = bytes.data() + i;
+    out.push_back({uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24,
+                   uint16_t(b[4] | b[5] << 8)});
+  }
+  return true;
+}
+
+// Writes bytes as the whole file at path, through a temporary name, keeping the mode of
+// the file it replaces.
+int write_whole(const std::string& dDir, const std::string& path, const std::vector<uint8_t>& bytes) {
   std::string tmp = path + ".tmp";
   int fd = open_in(dDir, tmp, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return -1;
-  std::vector<uint8_t> bytes(n * REC);
-  encode_records(recs, n, bytes.data());
+  struct stat old {};
+  if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
   size_t done = 0;
+  int failure = 0;
   while (done < bytes.size()) {
     ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
+    if (w <= 0) {
+      failure = w < 0 ? errno : ENOSPC;  // nothing taken without failing: a full disk
+      break;
+    }
     done += size_t(w);
   }
-  bool ok = done == bytes.size();
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+  if (close(fd) != 0 && !failure) failure = errno;
+  if (!failure && rename(tmp.c_str(), path.c_str()) != 0) failure = errno;
+  if (failure) {
     unlink(tmp.c_str());
+    errno = failure;
     return -1;
   }
   return 0;
+}
+
+}  // namespace
+
+int day_file_replace(const std::string& dDir, DateKey date, const FreqRecord* recs, size_t n) {
+  std::vector<uint8_t> bytes(n * REC);
+  encode_records(recs, n, bytes.data());
+  return write_whole(dDir, day_file_path(dDir, date), bytes);
+}
+
+int day_file_count_span(const std::string& dDir, DateKey date, uint32_t fromTicks, uint32_t toTicks,
+                        DaySpanCount* out) {
+  *out = DaySpanCount{};
+  std::vector<FreqRecord> old;
+  if (!read_day(day_file_path(dDir, date), old)) return -1;
+  for (const FreqRecord& r : old) {
+    if (r.ticks > toTicks) {
+      ++out->after;
+    } else if (r.ticks >= fromTicks) {
+      if (out->within++ == 0) out->firstTicks = r.ticks;
+      out->lastTicks = r.ticks;
+    }
+  }
+  return 0;
+}
+
+int day_file_splice(const std::string& dDir, DateKey date, uint32_t fromTicks, uint32_t toTicks, const FreqRecord* recs,
+                    size_t n) {
+  const std::string path = day_file_path(dDir, date);
+  std::vector<FreqRecord> old, merged;
+  if (!read_day(path, old)) return -1;
+  merged.reserve(old.size() + n);
+  for (const FreqRecord& r : old)
+    if (r.ticks < fromTicks) merged.push_back(r);
+  merged.insert(merged.end(), recs, recs + n);
+  for (const FreqRecord& r : old)
+    if (r.ticks > toTicks) merged.push_back(r);
+  std::vector<uint8_t> bytes(merged.size() * REC);
+  encode_records(merged.data(), merged.size(), bytes.data());
+  return write_whole(dDir, path, bytes);
 }
 
 }  // namespace tsr

@@ -32,4 +32,16 @@ long day_file_append(const std::string& dDir, DateKey date, const FreqRecord* re
 // Writes a whole day file anew (history), replacing any old one only once complete.
 int day_file_replace(const std::string& dDir, DateKey date, const FreqRecord* recs, size_t n);
 
+// The readings a day file holds from fromTicks to toTicks (both included), and those after.
+struct DaySpanCount {
+  size_t within = 0, after = 0;
+  uint32_t firstTicks = 0, lastTicks = 0;  // of those within
+};
+// -1 when the file is there but cannot be read (errno says why); a missing file holds none.
+int day_file_count_span(const std::string& dDir, DateKey date, uint32_t fromTicks, uint32_t toTicks, DaySpanCount* out);
+// Writes the day file anew, as one step, with recs in place of its readings from fromTicks
+// to toTicks: those before stay before them, those after stay after.
+int day_file_splice(const std::string& dDir, DateKey date, uint32_t fromTicks, uint32_t toTicks, const FreqRecord* recs,
+                    size_t n);
+
 }  // namespace tsr

@@ -28,7 +28,7 @@ bool recorder_cycle(Recorder& r, const Sample& in, Stamp stamp) {
   // Within a file ticks never decrease, also when the clock is set back a little.
   uint32_t ticks = stamp.ticks < r.lastRecordTicks ? r.lastRecordTicks : stamp.ticks;
   r.lastRecordTicks = ticks;
-  if (r.buffer.size() >= MAX_BUFFERED_RECORDS) {
+  if (r.buffer.size() >= MAX_BUFFERED_RECORDS && !r.replace.on) {
     size_t drop = MAX_BUFFERED_RECORDS / 8;
     r.buffer.erase(r.buffer.begin(), r.buffer.begin() + long(drop));
     r.recordsDropped += drop;
@@ -39,15 +39,32 @@ bool recorder_cycle(Recorder& r, const Sample& in, Stamp stamp) {
   return true;
 }
 
+namespace {
+
+constexpr uint32_t LAST_TICKS = UINT32_MAX;
+
+// One day's readings in place of the span's part of that day, up to the last cycle
+// measured: a recording stopped early replaces no more than it recorded.
+long splice_day(const Recorder& r, DateKey date, const std::vector<FreqRecord>& run) {
+  const SpanReplace& s = r.replace;
+  uint32_t from = date == s.from.date ? s.from.ticks : 0;
+  uint32_t to = date == s.to.date ? s.to.ticks : LAST_TICKS;
+  if (date == r.last.date && r.last.ticks < to) to = r.last.ticks;
+  return day_file_splice(r.dDir, date, from, to, run.data(), run.size()) == 0 ? long(run.size()) : 0;
+}
+
+}  // namespace
+
 int recorder_flush(Recorder& r) {
   size_t done = 0;
   bool failed = false;
   std::vector<FreqRecord> run;
   while (done < r.buffer.size()) {
     DateKey date = r.buffer[done].date;
+    if (r.replace.on && date == r.last.date && !r.ended) break;  // the day is not whole yet
     run.clear();
     for (size_t i = done; i < r.buffer.size() && r.buffer[i].date == date; ++i) run.push_back(r.buffer[i].rec);
-    long n = day_file_append(r.dDir, date, run.data(), run.size());
+    long n = r.replace.on ? splice_day(r, date, run) : day_file_append(r.dDir, date, run.data(), run.size());
     if (n > 0) {
       done += size_t(n);
       r.recordsWritten += uint64_t(n);
@@ -63,7 +80,7 @@ int recorder_flush(Recorder& r) {
   return failed ? -1 : 0;
 }
 
-bool recorder_wants_flush(const Recorder& r) { return r.buffer.size() >= FLUSH_AT_RECORDS; }
+bool recorder_wants_flush(const Recorder& r) { return r.buffer.size() >= FLUSH_AT_RECORDS && !r.replace.on; }
 
 void recorder_set_recording(Recorder& r, bool on) {
   if (on == !r.recordingOff) return;

@@ -29,6 +29,14 @@ struct Pending {
 constexpr size_t FLUSH_AT_RECORDS = 4096;          // a full buffer goes out without waiting
 constexpr size_t MAX_BUFFERED_RECORDS = 1u << 20;  // while the disk refuses them
 
+// A recording that takes the place of the readings its span covers: each day's readings
+// are held until the day is whole, then written into the day file in that span's place,
+// so the file keeps its order and a stop halfway leaves the rest as it was.
+struct SpanReplace {
+  bool on = false;
+  Stamp from, to;  // the span, both included
+};
+
 struct Recorder {
   ResidentParams params = RES_DEFAULT_PARAMS;
   RuleState rules;
@@ -47,6 +55,8 @@ struct Recorder {
   int writeErrno = 0;  // why the last flush failed
   uint64_t recordsWritten = 0;
   uint64_t recordsDropped = 0;
+  SpanReplace replace;
+  bool ended = false;  // no more cycles come: every day held goes out
 };
 
 void recorder_init(Recorder& r, const std::string& dDir, const ResidentParams& p);

@@ -97,7 +97,7 @@ bool take_history_days(Options& o, const char* v, std::string* err) {
 }
 
 bool take_replace(Options& o, const char*, std::string*) {
-  o.historyReplace = true;
+  o.replace = true;
   return true;
 }
 
@@ -265,7 +265,8 @@ bool combination_ok(const Options& o, int modes, std::string* err) {
       {o.nominalHz != 50 && simulated, "--nominal goes with measured sources; sim and replay: are 50 Hz mains"},
       {o.ratePpmGiven && o.sourceKnown && !recording, "--rate-ppm goes with --source audio:FILE"},
       {o.detach && o.mode != Options::RUN, "--detach goes with running the recorder only"},
-      {o.historyReplace && o.mode != Options::MAKE_HISTORY, "--replace goes with --make-history"},
+      {o.replace && o.mode != Options::MAKE_HISTORY && !(o.mode == Options::RUN && recording),
+       "--replace goes with --make-history or --source audio:FILE"},
       {o.publish && o.mode != Options::RUN, "--publish goes with running the recorder only"},
       {o.publish && o.site.empty(), "--publish needs --site NAME"},
       {!o.publish && (!o.site.empty() || !o.station.empty() || !o.mqttCaFile.empty() || !o.mqttCredentials.empty() ||
@@ -334,7 +335,7 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
 const char* options_usage() {
   return "usage: tirvatsr [--dir DIR] [--source SOURCE] [--nominal 50|60] [--rate-ppm X]\n"
          "                [--detach] [--pidfile FILE] [--flush-ms MS] [--metrics [ADDR:]PORT]\n"
-         "                [--publish mqtt://HOST[:PORT]/PREFIX --site NAME]\n"
+         "                [--publish mqtt://HOST[:PORT]/PREFIX --site NAME] [--replace]\n"
          "       tirvatsr --stop [--dir DIR] [--pidfile FILE]\n"
          "       tirvatsr --make-history DAYS [--dir DIR] [--source sim[:stress|:gb][:SEED]]\n"
          "                [--replace]\n"
@@ -378,7 +379,9 @@ const char* options_usage() {
          "  --make-history DAYS  writes DAYS simulated day files ending yesterday (from the\n"
          "                       --source profile, default sim), then exits; a day that\n"
          "                       has a day file already is refused (status 1)\n"
-         "  --replace            --make-history writes over day files already there\n"
+         "  --replace            --make-history writes over day files already there; audio:\n"
+         "                       records in place of the readings its span already has\n"
+         "                       (without it such a recording is refused, status 1)\n"
          "  --call FN[:BX]       one multiplex call (hexadecimal), prints AL BX CX\n"
          "  --write-ini FILE     writes a settings file (TIRVA_.INI, 36 bytes) holding the\n"
          "                       defaults of tirvamgr and the --param words, then exits\n"

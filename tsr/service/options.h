@@ -29,7 +29,8 @@ struct Options {
   std::optional<MetricsAddress> metrics;  // where the metrics page listens; none without --metrics
   int flushMs = 2000;
   int historyDays = 0;
-  bool historyReplace = false;  // --replace: history over day files already there
+  // --replace: history over day files already there, a recording over the readings of its span
+  bool replace = false;
   uint8_t callFunction = 0;
   uint16_t callBx = 0;
   std::string iniFile;               // --write-ini

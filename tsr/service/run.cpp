@@ -15,6 +15,7 @@
 #include <string>
 #include <variant>
 
+#include "common/time/ticks.h"
 #include "common/title_file.h"
 #include "common/program_info.h"
 #include "pc/clock.h"
@@ -277,7 +278,10 @@ struct FlushAtEnd {
   explicit FlushAtEnd(Recorder& r) : rec(r) {}
   FlushAtEnd(const FlushAtEnd&) = delete;
   FlushAtEnd& operator=(const FlushAtEnd&) = delete;
-  ~FlushAtEnd() { flush_and_report(rec, false); }
+  ~FlushAtEnd() {
+    rec.ended = true;
+    flush_and_report(rec, false);
+  }
 };
 
 struct MetricsService {
@@ -383,6 +387,51 @@ int lock_day_folder(DayFolderLock& lock, const std::string& dDir) {
   return 1;
 }
 
+std::string clock_of_ticks(uint32_t ticks) {
+  const long sec = long(ticks_to_seconds(ticks));
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", sec / 3600 % 100, sec / 60 % 60, sec % 60);
+  return buf;
+}
+
+constexpr StandardMs::duration DAY_MS = std::chrono::hours(24);
+
+// A recording's span against the readings its day files hold: recorded over them, it would
+// put readings twice and ticks that go back. 0 to go on (in place of them with replace, or
+// in order before later readings of its last day), 1 refused, 2 a day file unreadable.
+int check_recording_span(Recorder& rec, const Source& src, bool replace) {
+  StandardMs fromMs, toMs;
+  if (!src.span(&fromMs, &toMs)) return 0;
+  const Stamp from = stamp_at(fromMs), to = stamp_at(toMs);
+  size_t within = 0, after = 0;
+  std::string first;  // the first day file with readings in the span, for the message
+  for (StandardMs t = fromMs;; t += DAY_MS) {
+    const DateKey date = stamp_at(t).date;
+    if (date > to.date) break;
+    DaySpanCount n;
+    if (day_file_count_span(rec.dDir, date, date == from.date ? from.ticks : 0, date == to.date ? to.ticks : UINT32_MAX,
+                            &n) != 0) {
+      log_error("cannot read " + day_file_path(rec.dDir, date) + ": " + std::strerror(errno));
+      return 2;
+    }
+    if (n.within && first.empty())
+      first = day_file_path(rec.dDir, date) + " holds " + std::to_string(n.within) + " readings from " +
+              clock_of_ticks(n.firstTicks) + " to " + clock_of_ticks(n.lastTicks);
+    within += n.within;
+    after += n.after;
+    if (t >= toMs) break;
+  }
+  if (within && !replace) {
+    log_error(first + " within the recording's span (" + clock_of_ticks(from.ticks) + " to " +
+              clock_of_ticks(to.ticks) +
+              "): recorded again they would be there twice; --replace records in their place");
+    return 1;
+  }
+  if (within) log_notice(std::to_string(within) + " readings within the recording's span are replaced");
+  rec.replace = {within > 0 || after > 0, from, to};
+  return 0;
+}
+
 // 0, or 2 when the pid file cannot be written.
 int write_pid_file(PidFile& file, const std::string& path, int pid) {
   if (path.empty()) return 0;
@@ -406,6 +455,7 @@ int serve(const Options& o, const std::string& dir, const ResidentParams& params
   DayFolderLock dayFolder;
   if (int status = lock_day_folder(dayFolder, dir + "/D"); status != 0) return status;
   recorder_init(rec, dir + "/D", params);
+  if (int status = check_recording_span(rec, src, o.replace); status != 0) return status;
   RecorderClock clock;
   FlushAtEnd flush(rec);
   MetricsService metrics;
@@ -525,7 +575,7 @@ int run_make_history(const Options& o) {
   pc::LocalTime now = pc::clock_now();
   std::string err;
   int r = history_make(dir + "/D", o.historyDays, {now.year, now.month, now.day}, choice.profile, choice.seed, params,
-                       o.historyReplace, &err);
+                       o.replace, &err);
   if (r != 0) {
     log_error(err);
     return r == HISTORY_DAY_EXISTS ? 1 : 2;

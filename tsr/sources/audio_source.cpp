@@ -98,6 +98,11 @@ class AudioSource : public Source {
   void disown() override { file_ = nullptr; }
   bool done() const override { return ended_; }
   bool busy() const override { return !ended_; }
+  bool span(StandardMs* from, StandardMs* to) const override {
+    *from = standard_time_of_epoch(startEpoch_);
+    *to = standard_time_of_epoch(startEpoch_ + frames_ / trueRate_);
+    return true;
+  }
 
   std::string describe() const override {
     char buf[DESCRIPTION_LEN];

@@ -156,6 +156,52 @@ TEST(AudioSource, ARecordingThatCannotBeWrittenFailsWithTheCause) {
   EXPECT_EQ(measured::read_day(dir.path() + "/D/20250610.frq").size(), 600u);
 }
 
+// A recording over readings the day file holds already is refused, recorded in their
+// place with --replace, and put in order before later readings without overlapping them.
+TEST(AudioSource, ARecordingOverReadingsAlreadyRecordedIsRefusedOrReplacesThem) {
+  measured::TempDir dir;
+  const std::string day = dir.path() + "/D/20250610.frq";
+  struct Step {
+    double hz, seconds;
+    int atSec;  // after 08:00:00
+    bool replace;
+    int status;
+  };
+  const Step steps[] = {
+      {50.0, 10, 0, false, 0},   // the first run
+      {50.0, 10, 0, false, 1},   // again, as after a kill: twice the readings
+      {50.2, 3, 3, true, 0},     // a stretch of it again, in place of what it covers
+      {49.8, 5, -10, false, 0},  // before the day's readings: no overlap
+  };
+  for (const Step& s : steps) {
+    std::string file = dir.path() + "/rec.wav";
+    ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1,
+                                      measured::make_wave({{s.seconds, s.hz}}, 8000)));
+    std::vector<std::string> args = {
+        "--dir", dir.path(), "--source",
+        "audio:" + file + ":" + tsr::format_local_moment(standard_moment(2025, 6, 10, 8, 0, 0) + s.atSec)};
+    if (s.replace) args.push_back("--replace");
+    const std::string before = measured::read_text(day);
+    measured::Running recorder;
+    recorder.pid = measured::spawn_tsr(args, {}, dir.path() + "/err");
+    ASSERT_EQ(recorder.wait(30), s.status) << s.hz << " Hz: " << measured::read_text(dir.path() + "/err");
+    if (s.status) {
+      EXPECT_NE(measured::read_text(dir.path() + "/err").find(day + " holds"), std::string::npos);
+      EXPECT_EQ(measured::read_text(day), before);
+    }
+  }
+  const std::vector<FreqRecord> recs = measured::read_day(day);
+  for (size_t i = 1; i < recs.size(); ++i) ASSERT_GE(recs[i].ticks, recs[i - 1].ticks) << i;
+  const std::vector<measured::ValueRun> runs = measured::runs_of(recs, 3);
+  const std::vector<double> hz = {49.8, 50.0, 50.2, 50.0};
+  ASSERT_EQ(runs.size(), hz.size());
+  const double sec[] = {5, 3, 3, 4};  // how long each lasts
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_NEAR(runs[i].us, 1e6 / hz[i], 2) << i;
+    EXPECT_NEAR(double(runs[i].count), sec[i] * hz[i], 6) << i;
+  }
+}
+
 TEST(AudioSource, SixtyHertzGridWithNominalSixty) {
   measured::TempDir dir;
   const std::vector<Stretch> parts = {{2, 59.95}, {1, 60.2}};
