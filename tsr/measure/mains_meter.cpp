@@ -154,8 +154,9 @@ void confirm(MainsMeter& m, const MeterPoint& p, std::vector<MeterCycle>& out) {
 
 void track_voltage(MainsMeter& m, double a1) {
   double dt = m.pointStep / m.sampleRate;
+  const bool mains = presence_update(m.presence, a1);
   if (m.voltage) {
-    if (a1 < LOSS_FRACTION * m.level || a1 < MIN_LEVEL) {
+    if (a1 < LOSS_FRACTION * m.level || a1 < MIN_LEVEL || !mains) {
       m.voltage = false;
       // The last cycle's samples may already be part of the loss.
       uint64_t from = m.n > uint64_t(m.boxLen) ? m.n - uint64_t(m.boxLen) : 0;
@@ -170,7 +171,7 @@ void track_voltage(MainsMeter& m, double a1) {
   }
   m.level = std::max(a1, m.level * std::exp(-dt / LOSS_DECAY_SEC));
   m.lastBad = m.n;
-  if (a1 >= RECOVER_FRACTION * m.level && a1 >= MIN_LEVEL) {
+  if (a1 >= RECOVER_FRACTION * m.level && a1 >= MIN_LEVEL && mains) {
     m.voltage = true;
     m.everVoltage = true;
   }
@@ -238,6 +239,7 @@ void meter_init(MainsMeter& m, double sampleRate, double nominalHz) {
   m.ring2Re = m.ring1Re;
   m.ring2Im = m.ring1Re;
   m.untilPoint = m.pointStep;
+  presence_init(m.presence, sampleRate, nominalHz);
   sync_oscillator(m);
 }
 
@@ -247,6 +249,7 @@ void meter_feed(MainsMeter& m, const float* x, size_t count, std::vector<MeterCy
   const int len = m.boxLen;
   for (size_t i = 0; i < count; ++i) {
     double v = x[i];
+    presence_feed(m.presence, v);
     double zr = v * m.oscRe, zi = v * m.oscIm;
     double nr = m.oscRe * m.stepRe - m.oscIm * m.stepIm;
     m.oscIm = m.oscRe * m.stepIm + m.oscIm * m.stepRe;

@@ -10,7 +10,8 @@
 // on the cycle, which follows ramps without lag and averages the noise.
 //
 // Voltage loss: the fundamental's amplitude over the last cycle falls below
-// LOSS_FRACTION of its recent level, or below MIN_LEVEL of full scale. It is seen within
+// LOSS_FRACTION of its recent level, or below MIN_LEVEL of full scale, or the input holds
+// no mains at all (noise: see MainsPresence). It is seen within
 // a cycle; the cycles from then on are no-input cycles of the nominal length. The
 // voltage is back when the amplitude rises above RECOVER_FRACTION of the recent level
 // (which decays during a loss, so a supply that returns lower is accepted too); the
@@ -24,6 +25,8 @@
 #include <cstdint>
 #include <deque>
 #include <vector>
+
+#include "tsr/measure/mains_presence.h"
 
 namespace tsr {
 
@@ -73,6 +76,7 @@ struct MainsMeter {
   double amplitude = 0;  // over the last cycle
   bool voltage = false;
   bool everVoltage = false;
+  MainsPresence presence;
   uint64_t lastBad = 0;  // last sample known lost or restarted
   bool anyBad = false;
   // Points waiting for a cycle to confirm them, and the current valid run.

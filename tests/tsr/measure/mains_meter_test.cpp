@@ -143,4 +143,33 @@ TEST(MainsMeter, SilenceGivesNoInputAndAGapHoldsTheLastPeriod) {
   EXPECT_NEAR(double(out.size()), 2 * 49.9, 4);
 }
 
+// Noise at a line-input level is no mains: no-input cycles, never readings of whatever
+// frequency its phase wanders at. Mains buried in as much noise, or clipped to a square,
+// is still mains.
+TEST(MainsMeter, NoiseWithoutMainsIsNoInputNoisyOrSquareMainsIsMeasured) {
+  struct Case {
+    const char* what;
+    double amplitude, noiseSd, clip;
+    bool mains;
+  };
+  const Case cases[] = {
+      {"white noise", 0, 0.2, 1, false},
+      {"loud white noise", 0, 0.5, 1, false},
+      {"mains at 0 dB SNR", 0.4, 0.28, 1, true},
+      {"mains clipped to a square", 0.4, 0.002, 0.05, true},
+  };
+  for (const Case& c : cases) {
+    Wave w;
+    w.amplitude = c.amplitude, w.noiseSd = c.noiseSd, w.clip = c.clip;
+    const std::vector<tsr::MeterCycle> cycles = measure(w, make(w, 4));
+    ASSERT_GT(cycles.size(), 180u) << c.what;
+    size_t readings = 0;
+    for (const tsr::MeterCycle& cy : cycles) readings += cy.voltage;
+    if (c.mains)
+      EXPECT_GE(double(readings), 0.97 * double(cycles.size())) << c.what;
+    else
+      EXPECT_EQ(readings, 0u) << c.what;
+  }
+}
+
 }  // namespace
