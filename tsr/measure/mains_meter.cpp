@@ -273,7 +273,7 @@ void meter_feed(MainsMeter& m, const float* x, size_t count, std::vector<MeterCy
   }
 }
 
-void meter_gap(MainsMeter& m, uint64_t lost, std::vector<MeterCycle>& out) {
+void meter_gap(MainsMeter& m, uint64_t lost, std::vector<MeterCycle>& out, bool noInput) {
   // What was measured before the gap is final now.
   while (!m.unconfirmed.empty()) {
     MeterPoint p = m.unconfirmed.front();
@@ -281,6 +281,7 @@ void meter_gap(MainsMeter& m, uint64_t lost, std::vector<MeterCycle>& out) {
     confirm(m, p, out);
   }
   run_end(m, out);
+  if (noInput) m.gapIsLoss = true;
   m.n += lost;
   restart_filters(m);
   sync_oscillator(m);

@@ -98,8 +98,10 @@ void meter_init(MainsMeter& m, double sampleRate, double nominalHz);
 void meter_set_true_rate(MainsMeter& m, double rate);
 // Samples as fractions of full scale; the cycles that became known go to out.
 void meter_feed(MainsMeter& m, const float* x, size_t count, std::vector<MeterCycle>& out);
-// lost samples are missing here (overrun): the phase track restarts after them.
-void meter_gap(MainsMeter& m, uint64_t lost, std::vector<MeterCycle>& out);
+// lost samples are missing here (overrun): the phase track restarts after them. noInput:
+// nothing is known of them (a damaged stretch of a file), so their cycles are no-input
+// cycles instead of holding the last period.
+void meter_gap(MainsMeter& m, uint64_t lost, std::vector<MeterCycle>& out, bool noInput = false);
 // The end of the stream: the cycles still waiting for their window are given out.
 void meter_finish(MainsMeter& m, std::vector<MeterCycle>& out);
 // Span of samples one reading rests on (the fit window and the filter).

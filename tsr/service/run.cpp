@@ -174,7 +174,8 @@ void record_first(Recorder& rec, Source& src, RecorderClock& clock, MetricsServe
     got += record_measured(rec, src, clock, metrics, cycles);
     if (!src.busy()) usleep(POLL_MS * 1000);
   }
-  if (rec.liveNoInput == RES_NO_READING) {
+  // A recording has no moment of now: one without a cycle gives nothing.
+  if (rec.liveNoInput == RES_NO_READING && src.delivery() != RECORDING) {
     SourceCycle none;
     none.sample = Sample{false, 0};
     const ClockPair now = clock_pair_now();
@@ -487,6 +488,7 @@ std::string run_summary(const Recorder& rec, const Source& src) {
   const SourceStats& st = src.stats;
   const uint64_t unwritten = rec.buffer.size() + rec.recordsDropped;
   const char* how = src.delivery() == RECORDING && rec.writeFailed ? "the recording could not be written to its end"
+                    : src.incomplete()                             ? "the recording could not be read to its end"
                     : src.done()                                   ? "the recording ended"
                                                                    : "stopped";
   return std::string(how) + "; " + std::to_string(rec.recordsWritten) + " readings written" +
@@ -538,8 +540,14 @@ int run_recorder(const Options& o) {
   Recorder rec;
   start.status = serve(o, dir, params, origin, *src, rec, start);
   if (start.status != 0) return start.status;
+  // A recording too short for one cycle gives no reading, not one of today's.
+  if (src->delivery() == RECORDING && src->done() && src->stats.cycles == 0) {
+    log_error(src->describe() + ": too short to measure one mains cycle, nothing recorded");
+    return 1;
+  }
   // Readings that could not be written are lost with the process: never a success then.
-  const bool lost = !rec.buffer.empty() || rec.recordsDropped > 0 || (src->delivery() == RECORDING && rec.writeFailed);
+  const bool lost = !rec.buffer.empty() || rec.recordsDropped > 0 ||
+                    (src->delivery() == RECORDING && (rec.writeFailed || src->incomplete()));
   log_write(lost ? LOG_PRIORITY_ERROR : LOG_PRIORITY_NOTICE, run_summary(rec, *src));
   return lost ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ constexpr size_t MOMENT_LEN = 19;    // YYYY-MM-DDTHH:MM:SS
 constexpr int MIN_RATE = 1000, MAX_RATE = 768000;
 constexpr int FIRST_START_YEAR = 1980, LAST_START_YEAR = 2099;  // what day files can be named for
 constexpr size_t DESCRIPTION_LEN = 160;
+// Past a stretch the decoder cannot read, reading is tried again this much further on,
+// and counts as working again once a probe this long reads.
+constexpr double DAMAGE_STEP_SEC = 1.0;
+constexpr double DAMAGE_PROBE_SEC = 0.1;
 
 class AudioSource : public Source {
  public:
@@ -76,10 +81,13 @@ class AudioSource : public Source {
     frameBuf_.resize(want * size_t(channels_));
     mono_.resize(want);
     sf_count_t got = sf_readf_float(file_, frameBuf_.data(), sf_count_t(want));
+    if (got < 0) got = 0;
     for (sf_count_t i = 0; i < got; ++i) mono_[size_t(i)] = frameBuf_[size_t(i) * size_t(channels_)];
     cycles_.clear();
     if (got > 0) meter_feed(meter_, mono_.data(), size_t(got), cycles_);
-    if (got < sf_count_t(want)) {
+    position_ += got;
+    const bool damaged = got < sf_count_t(want) && sf_error(file_) != SF_ERR_NO_ERROR;
+    if (got < sf_count_t(want) && !(damaged && skip_damage())) {
       meter_finish(meter_, cycles_);
       ended_ = true;
       stats.inputOpen = false;
@@ -97,6 +105,7 @@ class AudioSource : public Source {
 
   void disown() override { file_ = nullptr; }
   bool done() const override { return ended_; }
+  bool incomplete() const override { return unreadableTail_; }
   bool busy() const override { return !ended_; }
   bool span(StandardMs* from, StandardMs* to) const override {
     *from = standard_time_of_epoch(startEpoch_);
@@ -112,6 +121,49 @@ class AudioSource : public Source {
   }
 
  private:
+  double seconds_at(sf_count_t frame) const { return double(frame) / trueRate_; }
+
+  void warn(const std::string& text) const {
+    if (say) say(SOURCE_WARNING, text);
+  }
+
+  // A stretch the decoder cannot read (a damaged file): the file is opened again and read
+  // on after it, the stretch's cycles no-input cycles. False when nothing after it reads.
+  bool skip_damage() {
+    char what[96];
+    const sf_count_t from = position_;
+    const std::string cause = sf_strerror(file_);
+    sf_close(file_);
+    file_ = nullptr;
+    const sf_count_t step = std::max<sf_count_t>(1, sf_count_t(rate_ * DAMAGE_STEP_SEC));
+    for (sf_count_t at = from + step; at < sf_count_t(frames_); at += step) {
+      SF_INFO info{};
+      SNDFILE* f = sf_open(path_.c_str(), SFM_READ, &info);
+      if (!f) break;
+      if (sf_seek(f, at, SEEK_SET) == at && probe(f, at) && sf_seek(f, at, SEEK_SET) == at) {
+        file_ = f;
+        meter_gap(meter_, uint64_t(at - from), cycles_, true);
+        position_ = at;
+        std::snprintf(what, sizeof what, ": damaged from %.1f s to %.1f s", seconds_at(from), seconds_at(at));
+        warn(path_ + what + " (" + cause + "), recorded as no input");
+        return true;
+      }
+      sf_close(f);
+    }
+    std::snprintf(what, sizeof what, ": damaged from %.1f s of %.1f s on", seconds_at(from), frames_ / trueRate_);
+    warn(path_ + what + " (" + cause + "), nothing after it can be read");
+    unreadableTail_ = true;
+    return false;
+  }
+
+  // A short read at frame at works.
+  bool probe(SNDFILE* f, sf_count_t at) {
+    const sf_count_t n = std::max<sf_count_t>(1, sf_count_t(rate_ * DAMAGE_PROBE_SEC));
+    std::vector<float> buf(size_t(n) * size_t(channels_));
+    const sf_count_t got = sf_readf_float(f, buf.data(), n);
+    return sf_error(f) == SF_ERR_NO_ERROR && (got == n || at + got >= sf_count_t(frames_));
+  }
+
   std::string path_;
   double nominalHz_ = 50, ratePpm_ = 0;
   SNDFILE* file_ = nullptr;
@@ -124,6 +176,8 @@ class AudioSource : public Source {
   std::vector<float> frameBuf_, mono_;
   std::vector<MeterCycle> cycles_;
   bool ended_ = false;
+  sf_count_t position_ = 0;      // frames read or passed over
+  bool unreadableTail_ = false;  // damaged up to its end
 };
 
 // Where a START begins: after the first ':' that four digits and '-' follow.

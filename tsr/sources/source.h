@@ -70,6 +70,8 @@ class Source {
   virtual void take(HostTime now, std::vector<SourceCycle>& out);
   // RECORDING: measured to its end.
   virtual bool done() const { return false; }
+  // RECORDING: ended at a damage that nothing after could be read past.
+  virtual bool incomplete() const { return false; }
   // RECORDING: the moments of its first and last sample; false when not known.
   virtual bool span(StandardMs*, StandardMs*) const { return false; }
   // More at once (a recording not at its end yet): the loop does not wait.

@@ -5,6 +5,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <random>
 
 #include "tests/tsr/measured_fixture.h"
 #include "tsr/sources/moment.h"
@@ -199,6 +200,69 @@ TEST(AudioSource, ARecordingOverReadingsAlreadyRecordedIsRefusedOrReplacesThem) 
   for (size_t i = 0; i < runs.size(); ++i) {
     EXPECT_NEAR(runs[i].us, 1e6 / hz[i], 2) << i;
     EXPECT_NEAR(double(runs[i].count), sec[i] * hz[i], 6) << i;
+  }
+}
+
+// Bytes of a file overwritten with garbage from a fraction of its length on.
+void damage(const std::string& path, double fromFraction, size_t bytes) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekg(0, std::ios::end);
+  const auto length = size_t(f.tellg());
+  f.seekp(std::streamoff(double(length) * fromFraction));
+  for (size_t i = 0; i < bytes && size_t(f.tellp()) < length; ++i) f.put(char(i * 37 + 11));
+}
+
+// Recordings that hold less than a mains recording: too short for a cycle, damaged in the
+// middle or up to the end, or noise without mains. None is taken for a good recording.
+TEST(AudioSource, ShortDamagedAndNoiseRecordingsSayWhatTheyHold) {
+  struct Case {
+    const char* what;
+    double seconds;
+    bool noise;
+    double damageFrom;  // of the file's length; < 0 none
+    size_t damageBytes;
+    int status;
+    const char* says;
+    size_t minReadings, minNoInput;  // of 50 a second; a loss is one reading
+  };
+  const Case cases[] = {
+      {"a 10 ms recording", 0.01, false, -1, 0, 1, "too short to measure one mains cycle", 0, 0},
+      {"damaged in the middle", 40, false, 0.5, 3000, 0, "recorded as no input", 40 * 50 - 150, 1},
+      {"damaged to its end", 40, false, 0.5, size_t(1) << 20, 1, "the recording could not be read to its end",
+       20 * 50 - 100, 0},
+      {"white noise", 5, true, -1, 0, 0, "the recording ended", 1, 1},
+  };
+  for (const Case& c : cases) {
+    measured::TempDir dir;
+    const std::string file = dir.path() + "/rec.flac";
+    std::vector<float> x = measured::make_wave({{c.seconds, 50.0}}, 8000);
+    if (c.noise) {
+      std::mt19937 rng(5);
+      std::normal_distribution<double> hiss(0, 0.2);
+      for (float& v : x) v = float(hiss(rng));
+    }
+    ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 8000, 1, x)) << c.what;
+    if (c.damageFrom >= 0) damage(file, c.damageFrom, c.damageBytes);
+    measured::Running recorder;
+    recorder.pid = measured::spawn_tsr({"--dir", dir.path(), "--source", "audio:" + file + ":2025-06-10T08:00:00"}, {},
+                                       dir.path() + "/err");
+    EXPECT_EQ(recorder.wait(30), c.status) << c.what;
+    const std::string err = measured::read_text(dir.path() + "/err");
+    EXPECT_NE(err.find(c.says), std::string::npos) << c.what << ": " << err;
+    // Nothing lands in a day file of another day than the recording's.
+    const std::vector<FreqRecord> recs = measured::read_days(dir.path() + "/D");
+    EXPECT_EQ(recs.size(), measured::read_day(dir.path() + "/D/20250610.frq").size()) << c.what;
+    size_t noInput = 0;
+    for (const FreqRecord& r : recs) noInput += r.periodUs == PERIOD_NO_VOLTAGE;
+    EXPECT_GE(recs.size(), c.minReadings) << c.what;
+    EXPECT_GE(noInput, c.minNoInput) << c.what;
+    if (c.minReadings == 0) {
+      EXPECT_TRUE(recs.empty()) << c.what;
+    } else if (c.noise) {
+      EXPECT_EQ(noInput, recs.size()) << c.what << ": noise taken for mains";
+    } else {
+      EXPECT_GT(measured::seconds_of(recs.back().ticks), 8 * 3600 + c.seconds * 0.45) << c.what;
+    }
   }
 }
 
