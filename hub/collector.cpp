@@ -162,6 +162,7 @@ void take_in(Run& r, Inbox& into) {
 // broker's thread reading on meanwhile.
 void writer(Run& r, Store& store) {
   Inbox writing;
+  uint64_t failuresSaid = 0;
   auto next = Clock::now();
   bool last = false;
   while (!last) {
@@ -175,12 +176,15 @@ void writer(Run& r, Store& store) {
     next = start + std::chrono::milliseconds(FLUSH_INTERVAL_MS);
     if (writing.empty()) continue;
     if (!store_connect(store, r.o->db) || store_write(store, writing) != STORE_OK) {
-      ++r.stats->failures;
-      hub_log(LOG_ERR, "PostgreSQL: %s", store.error.c_str());
+      // Said once: a database away for an hour is one line, and its return another.
+      if (r.stats->failures++ == failuresSaid)
+        hub_log(LOG_ERR, "PostgreSQL: %s; readings wait unacknowledged", store.error.c_str());
       if (!store_ok(store)) store_close(store);
       next = start + std::chrono::milliseconds(RETRY_MS);
       continue;
     }
+    if (r.stats->failures != failuresSaid) hub_log(LOG_NOTICE, "PostgreSQL stores again");
+    failuresSaid = r.stats->failures;
     ++r.stats->commits;
     r.stats->batches += writing.batches.size();
     r.stats->readings += writing.readings;

@@ -28,6 +28,9 @@ void hub_log(int priority, const char* format, ...) {
   va_start(ap, format);
   std::vsnprintf(text, sizeof text, format, ap);
   va_end(ap);
+  // One line a message: libpq's come in several.
+  for (char* c = text; *c; ++c)
+    if (*c == '\n' || *c == '\t') *c = ' ';
   if (to_journal())
     std::fprintf(stderr, "<%d>%s\n", priority, text);
   else

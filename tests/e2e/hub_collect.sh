@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tirvahub against a real mosquitto and a real PostgreSQL, fed by simulated sites that
 # speak the recorders' messages: every reading stored once although the collector is
-# killed, a second collector shares the load and the broker is away for a while; a
+# killed, a second collector shares the load, and the broker and then PostgreSQL are
+# away for a while; a
 # resent batch changes nothing; messages
 # that are no batch are refused and the collector goes on; the API answers from the
 # database.
@@ -28,8 +29,9 @@ fail() {
 }
 
 bport=$(free_port)
+dport=$(free_port)
 broker_start "$bport"
-db_start "$(free_port)"
+db_start "$dport"
 url=mqtt://127.0.0.1:$bport/fleet/test
 hport=$(free_port)
 hub_start() {  # log name
@@ -60,6 +62,10 @@ sleep 4
 broker_stop
 sleep 8
 broker_start "$bport"
+sleep 3
+db_stop
+sleep 5
+db_restart "$dport"
 wait "$load" || fail "not every reading was acknowledged: $(cat "$work/load.out")"
 
 want=$((rate * seconds))

@@ -28,6 +28,9 @@ db_start() {  # port: a cluster in $work/pg, user tirva, its conninfo in $db
   [ "$(id -u)" -ne 0 ] || chown nobody:nogroup "$work/pg"
   as_db_user "$pg_bin/initdb" -D "$work/pg/data" -U tirva --auth=trust -E UTF8 >"$work/initdb.log" 2>&1 ||
     { echo "FAIL: initdb: $(cat "$work/initdb.log")" >&2; return 1; }
+  db_restart "$1"
+}
+db_restart() {  # port: the cluster of db_start again
   as_db_user "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w -t 60 \
     -o "-c listen_addresses=127.0.0.1 -c port=$1 -c unix_socket_directories=$work/pg -c fsync=on" start \
     >"$work/pg_ctl.log" 2>&1 || { echo "FAIL: pg_ctl: $(cat "$work/pg_ctl.log" "$work/pg/log")" >&2; return 1; }
