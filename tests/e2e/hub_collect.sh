@@ -2,10 +2,8 @@
 # tirvahub against a real mosquitto and a real PostgreSQL, fed by simulated sites that
 # speak the recorders' messages: every reading stored once although the collector is
 # killed, a second collector shares the load, and the broker and then PostgreSQL are
-# away for a while; a
-# resent batch changes nothing; messages
-# that are no batch are refused and the collector goes on; the API answers from the
-# database.
+# away for a while; a resent batch changes nothing; messages that are no batch are
+# refused and the collector goes on; the API answers from the database.
 # Usage: hub_collect.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
