@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libtermkey-dev libsdl2-dev libx11-dev libpng-dev zlib1g-dev
-  libasound2-dev libsndfile1-dev alsa-utils
+  libasound2-dev libsndfile1-dev alsa-utils pulseaudio pulseaudio-utils libasound2-plugins
   console-data
   cups-client cups-daemon
   tmux xvfb xdotool x11-apps imagemagick

@@ -20,6 +20,22 @@ inline Sample sample_of_period(bool voltage, double periodUs) {
   return {true, uint16_t(us < 1 ? 1 : us > 0xFFFE ? 0xFFFE : us)};
 }
 
+// Rounding each period on its own biases the means of many; carrying what a reading
+// rounded away into the next keeps the periods of a second summing to its length.
+struct PeriodRounding {
+  double carry = 0;  // µs
+};
+inline Sample sample_of_period(PeriodRounding& r, bool voltage, double periodUs) {
+  if (!voltage) {
+    r.carry = 0;
+    return {false, 0};
+  }
+  Sample s = sample_of_period(true, periodUs + r.carry);
+  r.carry = periodUs + r.carry - double(s.periodUs);
+  if (std::fabs(r.carry) > 1) r.carry = 0;  // clipped at the ends of the range
+  return s;
+}
+
 struct SourceCycle {
   Sample sample;
   // When the cycle ended: a live source's on the host's clock, never after the source

@@ -2,11 +2,12 @@
 // measured by the mains meter.
 //
 // The first channel is used, S16 or S32 at the device's rate (48 kHz when it offers a
-// choice). Overruns are recovered: the lost stretch holds the last reading, so the
-// moments run on without a gap. A device that fails or stops delivering is closed and
-// gives no-input cycles, one per nominal cycle, until it opens again (tried every
-// second). The capture clock is measured against the system clock all the time and the
-// periods are corrected by it. A PCM that delivers faster than real time is read at its
+// choice). Overruns are recovered: once frames come again, the lost stretch holds the last
+// reading, so the moments run on without a gap. A device that fails, or delivers no frames
+// for a second whatever its calls say, is closed and gives no-input cycles from its last
+// cycle on, one per nominal cycle, until it opens again (tried every second). The capture
+// clock is measured against the system clock all the time and the periods are corrected
+// by it, the correction eased in. A PCM that delivers faster than real time is read at its
 // nominal rate instead (alsa_budget.h) and left uncorrected.
 #include <alsa/asoundlib.h>
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "tsr/measure/mains_meter.h"
 #include "tsr/sources/alsa_budget.h"
@@ -27,8 +29,6 @@ constexpr unsigned WANTED_RATE = 48000;
 constexpr unsigned BUFFER_US = 1000000;  // a second of slack for a busy machine
 constexpr unsigned PERIOD_US = 10000;
 constexpr snd_pcm_uframes_t CHUNK_FRAMES = 4096;
-constexpr HostSeconds STALL{2.0};            // a paced device that delivers nothing is gone
-constexpr HostSeconds SETTLE{3.0};           // the clock is measured this long before recording
 constexpr HostSeconds STAMP_TRUSTED{1.0};    // a pointer stamp older than this is not the poll's
 constexpr double MAX_CORRECTION_PPM = 1000;  // beyond this it is no clock error
 constexpr int POLLS_BEFORE_MOMENTS = 2;      // whether the device is paced shows at its second poll
@@ -69,13 +69,14 @@ class AlsaSource : public Source {
     stats.measuresLevel = true;
     stats.levelFs = pcm_ ? meter_.amplitude : 0;
     stats.clockMeasured = correcting();
-    stats.clockPpm = stats.clockMeasured ? clock_ppm(pace_.clock) : 0;
+    stats.clockPpm = applied_;
   }
 
   void disown() override { pcm_ = nullptr; }
 
+  // A sound server's stream may deliver nothing for its first second or two.
   bool settling(HostTime now) const override {
-    return pcm_ && !pace_.unpaced && !clock_measured(pace_.clock) && now - pace_.streamStart < SETTLE;
+    return pcm_ && !live_.lastDelivery && now - live_.openedAt < LIVE_FIRST_FRAMES;
   }
 
   std::string describe() const override {
@@ -87,25 +88,42 @@ class AlsaSource : public Source {
     if (pace_.unpaced)
       return what + "not paced by a clock (it delivers faster than real time): read at its nominal rate, " +
              "periods not corrected";
-    if (!clock_measured(pace_.clock)) return what + "capture clock not measured yet";
+    if (!pace_.clock.everMeasured) return what + "measuring the card's clock";
+    return what + clock_text();
+  }
+
+ private:
+  // "capture clock +1.2 ppm against the system clock (over 8.5 s, measured on while recording)"
+  std::string clock_text() const {
+    char b[DESCRIPTION_LEN];
     double ppm = clock_ppm(pace_.clock);
     std::snprintf(b, sizeof b,
                   "capture clock %+.1f ppm against the system clock (over %.1f s, measured on while "
                   "recording)%s",
                   ppm, clock_span(pace_.clock).count(),
                   std::fabs(ppm) > MAX_CORRECTION_PPM ? ", too far off to be corrected" : "");
-    return what + b;
+    return b;
   }
 
- private:
+  // Measured once, the correction stays (a new stream measures it again).
   bool correcting() const {
-    return !pace_.unpaced && clock_measured(pace_.clock) && std::fabs(clock_ppm(pace_.clock)) <= MAX_CORRECTION_PPM;
+    return !pace_.unpaced && pace_.clock.everMeasured && std::fabs(clock_ppm(pace_.clock)) <= MAX_CORRECTION_PPM;
+  }
+
+  // The correction eased towards the measured one; the figure said once it is known.
+  void follow_clock(HostTime now) {
+    if (pace_.clock.everMeasured && !toldClock_ && !pace_.unpaced) {
+      if (say) say(SOURCE_NOTICE, live_.name + ": " + clock_text());
+      toldClock_ = true;
+    }
+    applied_ = clock_slew(slew_, correcting() ? clock_ppm(pace_.clock) : 0, now);
+    meter_set_true_rate(meter_, pace_.rate * (1 + applied_ * 1e-6));
   }
 
   void hand_on(HostTime now, std::vector<SourceCycle>& out) {
     for (const MeterCycle& c : cycles_)
-      live_cycle(live_, sample_of_period(c.voltage, c.periodUs), alsa_time_of(pace_, c.endSample - meterBase_), now,
-                 out, stats);
+      live_cycle(live_, sample_of_period(rounding_, c.voltage, c.periodUs),
+                 alsa_time_of(pace_, c.endSample - meterBase_), now, out, stats);
     cycles_.clear();
   }
 
@@ -155,7 +173,6 @@ class AlsaSource : public Source {
   // A new stream from the device: frames count from 0, the clock is measured again.
   void start_stream(HostTime now) {
     alsa_pace_restart(pace_, now);
-    lastData_ = now;
     polls_ = 0;
   }
 
@@ -175,6 +192,9 @@ class AlsaSource : public Source {
     if (pace_.clock.nominalRate != double(pace_.rate)) clock_init(pace_.clock, pace_.rate);
     meter_init(meter_, pace_.rate, live_.nominalHz);
     meterBase_ = 0;
+    lastFrameAt_.reset();
+    gapFrom_.reset();
+    rounding_ = {};
     start_stream(now);
     live_opened(live_, now, stats, tell);
     return true;
@@ -187,28 +207,36 @@ class AlsaSource : public Source {
     live_lost(live_, now, why, stats, say);
   }
 
-  // After an overrun the device starts anew; the frames in between are lost.
-  void recover_overrun(HostTime now, std::vector<SourceCycle>& out) {
-    HostTime lastFrameAt = alsa_time_of(pace_, double(pace_.framesRead));
-    double lostSec = now > lastFrameAt ? (now - lastFrameAt).count() : 0;
-    meter_gap(meter_, uint64_t(std::llround(lostSec * pace_.rate)), cycles_);
-    hand_on(now, out);
-    meterBase_ = double(meter_.n);
+  // After an overrun the device starts anew; the frames in between are lost, and how
+  // many shows when the new stream delivers (a device that never does again is lost).
+  void recover_overrun(HostTime now) {
+    if (lastFrameAt_ && !gapFrom_) gapFrom_ = lastFrameAt_;
     snd_pcm_prepare(pcm_);
     snd_pcm_start(pcm_);
     start_stream(now);
     ++stats.overruns;
   }
 
+  // The first frames after an overrun: the stretch since the last frame before it.
+  void close_gap(std::vector<SourceCycle>& out, HostTime now) {
+    HostTime resumed = alsa_time_of(pace_, 0);
+    double lostSec = resumed > *gapFrom_ ? (resumed - *gapFrom_).count() : 0;
+    meter_gap(meter_, uint64_t(std::llround(lostSec * pace_.rate)), cycles_);
+    hand_on(now, out);
+    meterBase_ = double(meter_.n);
+    gapFrom_.reset();
+  }
+
   // Handles a failed call; false when the device is gone.
   bool handle_error(long e, HostTime now, std::vector<SourceCycle>& out) {
     if (e == -EAGAIN) return true;
+    trouble_ = snd_strerror(int(e));
     if (e == -ESTRPIPE) {
       if (snd_pcm_resume(pcm_) == 0) return true;
       e = -EPIPE;
     }
     if (e == -EPIPE) {
-      recover_overrun(now, out);
+      recover_overrun(now);
       return true;
     }
     lose_device(now, snd_strerror(int(e)), out);
@@ -228,6 +256,14 @@ class AlsaSource : public Source {
   }
 
   void read_device(HostTime now, std::vector<SourceCycle>& out) {
+    read_frames(now, out);
+    if (pcm_ && live_stalled(live_, now)) {
+      std::string why = "no frames for " + std::to_string(int(LIVE_LOST_AFTER.count())) + " s";
+      lose_device(now, trouble_.empty() ? why : why + ", last: " + trouble_, out);
+    }
+  }
+
+  void read_frames(HostTime now, std::vector<SourceCycle>& out) {
     snd_pcm_status_t* st;
     snd_pcm_status_alloca(&st);
     int e = snd_pcm_status(pcm_, st);
@@ -256,17 +292,16 @@ class AlsaSource : public Source {
         return;
       }
       if (got == 0) break;
+      if (gapFrom_) close_gap(out, now);
       convert(size_t(got));
       meter_feed(meter_, mono_.data(), size_t(got), cycles_);
       pace_.framesRead += uint64_t(got);
-      lastData_ = now;
+      lastFrameAt_ = alsa_time_of(pace_, double(pace_.framesRead));
+      live_delivered(live_, now);
+      trouble_.clear();
       left -= got;
     }
-    if (!pace_.unpaced && now - lastData_ > STALL) {
-      lose_device(now, "no more sound from it", out);
-      return;
-    }
-    meter_set_true_rate(meter_, correcting() ? pace_.rate * (1 + clock_ppm(pace_.clock) * 1e-6) : double(pace_.rate));
+    follow_clock(now);
     if (++polls_ >= POLLS_BEFORE_MOMENTS) hand_on(now, out);
   }
 
@@ -279,9 +314,15 @@ class AlsaSource : public Source {
   std::vector<float> mono_;
   MainsMeter meter_;
   AlsaPace pace_;
-  double meterBase_ = 0;  // the meter's sample number of the stream's first frame
-  HostTime lastData_{};   // when frames last came
-  int polls_ = 0;         // of this stream
+  double meterBase_ = 0;                 // the meter's sample number of the stream's first frame
+  std::optional<HostTime> lastFrameAt_;  // the moment of the last frame read
+  std::optional<HostTime> gapFrom_;      // an overrun's lost stretch, from here on
+  std::string trouble_;                  // what the device's calls said since the last frames
+  PeriodRounding rounding_;
+  ClockSlew slew_;
+  double applied_ = 0;  // the correction applied, ppm
+  bool toldClock_ = false;
+  int polls_ = 0;  // of this stream
   std::vector<MeterCycle> cycles_;
 };
 

@@ -96,7 +96,7 @@ class AudioSource : public Source {
     stats.levelFs = meter_.amplitude;
     for (const MeterCycle& c : cycles_) {
       SourceCycle sc;
-      sc.sample = sample_of_period(c.voltage, c.periodUs);
+      sc.sample = sample_of_period(rounding_, c.voltage, c.periodUs);
       sc.end = standard_time_of_epoch(startEpoch_ + c.endSample / trueRate_);
       out.push_back(sc);
     }
@@ -173,6 +173,7 @@ class AudioSource : public Source {
   double frames_ = 0;
   double startEpoch_ = 0;  // moment of the first sample
   MainsMeter meter_;
+  PeriodRounding rounding_;  // the periods of a second sum to its length
   std::vector<float> frameBuf_, mono_;
   std::vector<MeterCycle> cycles_;
   bool ended_ = false;

@@ -22,6 +22,15 @@ void live_opened(LiveDevice& d, HostTime now, SourceStats& stats, SourceSay say)
   d.lastError.clear();
   d.everOpened = true;
   d.open = true;
+  d.openedAt = now;
+  d.lastDelivery.reset();
+}
+
+void live_delivered(LiveDevice& d, HostTime now) { d.lastDelivery = now; }
+
+bool live_stalled(const LiveDevice& d, HostTime now) {
+  if (!d.open) return false;
+  return d.lastDelivery ? now - *d.lastDelivery > LIVE_LOST_AFTER : now - d.openedAt > LIVE_FIRST_FRAMES;
 }
 
 void live_lost(LiveDevice& d, HostTime now, const std::string& why, SourceStats& stats, SourceSay say) {

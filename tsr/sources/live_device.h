@@ -12,6 +12,12 @@
 namespace tsr {
 
 constexpr HostSeconds LIVE_RETRY{1.0};
+// An open device that delivers nothing this long is gone, whatever its calls say
+// meanwhile (a sound server that died leaves a PCM reporting overruns for ever) ...
+constexpr HostSeconds LIVE_LOST_AFTER{1.0};
+// ... but a stream just opened may take longer for its first frames (a sound server's
+// up to two seconds).
+constexpr HostSeconds LIVE_FIRST_FRAMES{3.0};
 
 struct LiveDevice {
   std::string name;  // "alsa:hw:1,0", as messages name it
@@ -21,6 +27,8 @@ struct LiveDevice {
   std::string lastError;  // why it is closed
   bool everOpened = false;
   std::optional<HostTime> lastCycleEnd;  // of the last cycle handed on
+  HostTime openedAt{};
+  std::optional<HostTime> lastDelivery;  // since it opened
 };
 
 void live_init(LiveDevice& d, const std::string& name, double nominalHz);
@@ -33,6 +41,11 @@ void live_failed(LiveDevice& d, HostTime now, const std::string& why);
 void live_opened(LiveDevice& d, HostTime now, SourceStats& stats, SourceSay say);
 // It went away at now for why: counted as lost.
 void live_lost(LiveDevice& d, HostTime now, const std::string& why, SourceStats& stats, SourceSay say);
+// It delivered (frames, a line) at now.
+void live_delivered(LiveDevice& d, HostTime now);
+// True when the open device has delivered nothing for too long (LIVE_LOST_AFTER, or
+// LIVE_FIRST_FRAMES after opening).
+bool live_stalled(const LiveDevice& d, HostTime now);
 // Hands on a cycle that ended at end: never before the last one, never after now.
 void live_cycle(LiveDevice& d, Sample sample, HostTime end, HostTime now, std::vector<SourceCycle>& out,
                 SourceStats& stats);

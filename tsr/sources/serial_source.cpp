@@ -3,7 +3,9 @@
 //
 // A line stands for the mains cycles since the line before (at least one), so a sensor
 // may send every cycle or a mean once a second; the cycles of a line share its reading
-// and are spread over the time it covers. Lines that are no reading are skipped and
+// and are spread over the time it covers. Lines that arrive together (held back by the
+// device or the machine) share the time since the line before them, so a burst gives a
+// reading per line and its stall's time is counted once. Lines that are no reading are skipped and
 // counted. Without a line for SILENT, and while the device is gone (it is tried again
 // every second), there are no-input cycles of the nominal length.
 #include <errno.h>
@@ -130,20 +132,35 @@ class SerialSource : public Source {
     return true;
   }
 
-  // The cycles one line stands for, spread over the time since the line before.
-  void take_line(const SerialLine& l, HostTime now, std::vector<SourceCycle>& out) {
-    HostSeconds period{l.kind == SerialLine::READING ? l.periodUs * 1e-6 : 1.0 / live_.nominalHz};
-    HostTime from = !lastLine_ || now - *lastLine_ > SILENT ? now - period : *lastLine_;
-    owed_ += (now - from) / period;
-    if (owed_ < -1) owed_ = -1;  // lines faster than cycles (a burst) do not pile up a debt
-    double n = std::max(1.0, std::min(std::round(owed_), MAX_CYCLES_PER_LINE));
-    owed_ -= n;
-    Sample sample = sample_of_period(l.kind == SerialLine::READING, l.periodUs);
-    for (double i = 1; i <= n; ++i) live_cycle(live_, sample, from + (now - from) * i / n, now, out, stats);
+  HostSeconds period_of(const SerialLine& l) const {
+    return HostSeconds{l.kind == SerialLine::READING ? l.periodUs * 1e-6 : 1.0 / live_.nominalHz};
+  }
+
+  // The cycles the lines of one read stand for, spread over the time since the line
+  // before them: at least one a line, more when they are fewer than the cycles of the time.
+  void take_lines(HostTime now, std::vector<SourceCycle>& out) {
+    if (lines_.empty()) return;
+    HostSeconds mean{0};
+    for (const SerialLine& l : lines_) mean += period_of(l);
+    mean /= double(lines_.size());
+    const double k = double(lines_.size());
+    HostTime from = !lastLine_ || now - *lastLine_ > SILENT ? now - mean * k : *lastLine_;
+    owed_ += (now - from) / mean;
+    if (owed_ < -1) owed_ = -1;  // lines faster than cycles do not pile up a debt
+    double total = std::max(k, std::min(std::round(owed_), MAX_CYCLES_PER_LINE * k));
+    owed_ -= total;
+    double done = 0;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      const SerialLine& l = lines_[i];
+      double upTo = std::floor(total * double(i + 1) / k);
+      Sample sample = sample_of_period(rounding_, l.kind == SerialLine::READING, l.periodUs);
+      for (; done < upTo; ++done) live_cycle(live_, sample, from + (now - from) * (done + 1) / total, now, out, stats);
+    }
+    lines_.clear();
     lastLine_ = now;
   }
 
-  void end_of_line(HostTime now, std::vector<SourceCycle>& out) {
+  void end_of_line() {
     SerialLine l = overlong_ ? SerialLine{} : parse_serial_line(line_.data(), line_.size());
     if (l.kind == SerialLine::GARBAGE) {
       ++stats.garbageLines;
@@ -152,7 +169,7 @@ class SerialSource : public Source {
             live_.name + ": skipping lines that are no reading, such as \"" + printable(line_) + "\" (counted)");
       toldGarbage_ = true;
     } else {
-      take_line(l, now, out);
+      lines_.push_back(l);
     }
     line_.clear();
     overlong_ = false;
@@ -163,16 +180,17 @@ class SerialSource : public Source {
     for (;;) {
       ssize_t got = read(fd_, buf, sizeof buf);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
       if (got <= 0) {
         std::string why = got == 0 ? "closed at the other end" : std::strerror(errno);
+        take_lines(now, out);
         close_fd();
         live_lost(live_, now, why, stats, say);
         return;
       }
       for (ssize_t i = 0; i < got; ++i) {
         if (buf[i] == '\n') {
-          end_of_line(now, out);
+          end_of_line();
         } else if (line_.size() < MAX_LINE) {
           line_ += buf[i];
         } else {
@@ -180,6 +198,7 @@ class SerialSource : public Source {
         }
       }
     }
+    take_lines(now, out);
   }
 
   std::string device_;
@@ -190,7 +209,9 @@ class SerialSource : public Source {
   bool overlong_ = false;  // the line being read is too long to be a reading
   HostTime openedAt_{};
   std::optional<HostTime> lastLine_;
-  double owed_ = 0;  // cycles the time since the last line stands for
+  double owed_ = 0;                // cycles the time since the last line stands for
+  std::vector<SerialLine> lines_;  // read at this poll
+  PeriodRounding rounding_;
   bool toldGarbage_ = false;
 };
 

@@ -87,7 +87,8 @@ TEST(AudioSource, FlacAcrossMidnightBecomesTheDayFilesOfItsOwnMoments) {
 
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/D/20240229.frq"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/D/20240301.frq"));
-  DayCheck c = check_days(dir.path() + "/D", parts, start, 1.0);
+  // Within a µs and a half: a reading carries what the one before it rounded away.
+  DayCheck c = check_days(dir.path() + "/D", parts, start, 1.5);
   EXPECT_LT(c.firstSec, 0.2);
   EXPECT_GT(c.lastSec, 9.7);
   // Every cycle is recorded (no TIRVA_.INI), the voltage loss once; the first few cycles

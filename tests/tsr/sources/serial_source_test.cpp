@@ -146,7 +146,7 @@ TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
   EXPECT_NE(msgs.find("ttySENSOR is back"), std::string::npos) << msgs;  // "gone" ends "until it is back"
   EXPECT_NE(msgs.find("4 lines that were no reading skipped, the input reopened once"), std::string::npos) << msgs;
 
-  std::vector<measured::ValueRun> runs = measured::runs_of(measured::read_days(dir.path() + "/D"), 0.0);
+  std::vector<measured::ValueRun> runs = measured::runs_of(measured::read_days(dir.path() + "/D"), 1.0);
   std::vector<double> values;
   for (const measured::ValueRun& r : runs) values.push_back(r.us);
   const std::vector<double> expected = {20002, 20040, PERIOD_NO_VOLTAGE, 19980, PERIOD_NO_VOLTAGE, 20020};
