@@ -2,7 +2,7 @@
 //
 // Every poll gives a pair: a moment and the number of frames the card had captured by
 // then. A late wake-up or a card that moves its pointer a period at a time only ever
-// makes a pair look late, so each half second keeps its earliest-looking pair (the
+// makes a pair look late, so each two seconds keep their earliest-looking pair (the
 // least offset of moment minus frames at the nominal rate). The measurement starts with
 // the first frames a stream delivers (a sound server may deliver none for its first
 // second or two, and those pairs say nothing about the clock). A line through those
@@ -20,9 +20,9 @@
 
 namespace tsr {
 
-constexpr double CLOCK_WINDOW_SEC = 0.5;
-constexpr size_t CLOCK_MAX_WINDOWS = 1200;  // ten minutes
-constexpr size_t CLOCK_MIN_WINDOWS = 8;     // four seconds of delivered frames at least
+constexpr double CLOCK_WINDOW_SEC = 2.0;
+constexpr size_t CLOCK_MAX_WINDOWS = 300;  // ten minutes
+constexpr size_t CLOCK_MIN_WINDOWS = 5;    // ten seconds of delivered frames at least
 // The rate counts as measured once its standard error is this small: an error of 20 ppm
 // would move 50 Hz readings by 1 mHz.
 constexpr double CLOCK_TRUSTED_PPM = 3.0;
