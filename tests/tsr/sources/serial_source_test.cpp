@@ -104,6 +104,12 @@ class Sensor {
       usleep(20000);
     }
   }
+  // Lines held back and then written at once, as a USB adapter or a busy sensor does.
+  void send_burst(const std::string& line, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += line + "\n";
+    ASSERT_EQ(write(master_, all.data(), all.size()), ssize_t(all.size()));
+  }
 
  private:
   std::string link_;
@@ -161,6 +167,36 @@ TEST(SerialSource, ASensorOverAPtyWithGarbageAndAVanishingDevice) {
   // apart, longer on a busy machine): the first line's moment is that of the line before.
   double span = measured::seconds_of(runs[1].lastTicks) - measured::seconds_of(runs[1].firstTicks);
   EXPECT_NEAR(span, sentSeconds, 0.25) << "the lines took " << sentSeconds << " s";
+}
+
+// 75 cycles' lines held back for their 1.5 s and then sent together: a reading each, and
+// the stall's time not filled with copies of the line before it.
+TEST(SerialSource, AHeldBackBurstGivesOneReadingPerLine) {
+  if (access(measured::PROGRAM.c_str(), X_OK) != 0) GTEST_SKIP() << "tirvatsr not built";
+  measured::TempDir dir;
+  std::string link = dir.path() + "/ttySENSOR";
+  Sensor sensor(link);
+  ASSERT_TRUE(sensor.plug());
+  measured::Running recorder;
+  recorder.pid = measured::spawn_tsr({"--dir", dir.path(), "--source", "serial:" + link, "--flush-ms", "100"}, {},
+                                     dir.path() + "/err");
+  ASSERT_GT(recorder.pid, 0);
+  ASSERT_TRUE(sensor.wait_opened()) << measured::read_text(dir.path() + "/err");
+  sensor.send("20010", 25);
+  usleep(1500000);
+  sensor.send_burst("19990", 75);
+  sensor.send("20030", 25);
+  usleep(300000);
+  ASSERT_EQ(recorder.stop(), 0) << measured::read_text(dir.path() + "/err");
+
+  std::vector<measured::ValueRun> runs = measured::runs_of(measured::read_days(dir.path() + "/D"), 0.0);
+  std::vector<double> values;
+  for (const measured::ValueRun& r : runs) values.push_back(r.us);
+  ASSERT_EQ(values, (std::vector<double>{20010, 19990, 20030})) << measured::read_text(dir.path() + "/err");
+  EXPECT_GE(runs[0].count, 24u);
+  EXPECT_LE(runs[0].count, 30u);  // not stretched over the stall
+  EXPECT_GE(runs[1].count, 75u);
+  EXPECT_LE(runs[1].count, 80u);  // the stall's time once, not again a line each
 }
 
 }  // namespace
