@@ -14,7 +14,7 @@ bool rocof_add_slice(RocofWindow* w, uint64_t cycles, uint64_t durationUs, bool 
   w->cycles[w->next] = cycles;
   w->durationUs[w->next] = durationUs;
   w->next = w->next + 1 == N ? 0 : w->next + 1;
-  w->validRun = fault || cycles == 0 ? 0 : w->validRun + 1;
+  w->validRun = fault || cycles == 0 ? 0 : w->validRun < N ? w->validRun + 1 : N;  // a recorder runs for years
   if (w->validRun < N) return false;
   const double window_s = double(ROCOF_WINDOW_SLICES * SLICE_US) / double(US_PER_S);
   // One division: c1/d1 - c0/d0 = (c1 d0 - c0 d1) / (d0 d1).

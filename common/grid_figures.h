@@ -20,6 +20,10 @@ inline double cycles_hz(uint64_t cycles, uint64_t durationUs) {
 inline double grid_time_gain_us(uint64_t cycles, uint64_t durationUs, double nominalHz) {
   return double(cycles) * (double(US_PER_S) / nominalHz) - double(durationUs);
 }
+// The same with the nominal period (US_PER_S / nominalHz) worked out once by the caller.
+inline double grid_time_gain_by_period_us(uint64_t cycles, uint64_t durationUs, double nominalPeriodUs) {
+  return double(cycles) * nominalPeriodUs - double(durationUs);
+}
 
 // RoCoF over a 500 ms window: the mean frequency of the latest 500 ms against that of the
 // 500 ms before, over the 0.5 s between their centres, given slice by slice. A slice
@@ -30,7 +34,7 @@ struct RocofWindow {
   // Sums of the older and the newer window, kept as the ring turns (unsigned arithmetic:
   // what is taken off was added before).
   uint64_t olderCycles = 0, olderUs = 0, newerCycles = 0, newerUs = 0;
-  int validRun = 0;  // consecutive good slices up to the latest
+  int validRun = 0;  // consecutive good slices up to the latest, at most both windows'
   int next = 0;      // ring position of the next slice
 };
 

@@ -73,7 +73,7 @@ struct Quality : TimelineSink {
   // The ends of the second, the minute and the day the slices are in.
   int64_t nextSecondUs = INT64_MIN, nextMinuteUs = INT64_MIN, nextDayUs = INT64_MIN;
   // Grid time.
-  double gridUs = 0;
+  double gridUs = 0, nominalPeriodUs = 0;
   bool minuteGap = false;
   int64_t curveStepUs = MINUTE_US;
   bool curvePending = false;
@@ -97,6 +97,7 @@ Quality* quality_new(const QualityConfig& c, QualityRows* rows) {
   auto q = std::make_unique<Quality>();
   q->c = c;
   q->rows = rows;
+  q->nominalPeriodUs = double(US_PER_S) / c.nominalHz;
   const double binHz = HISTOGRAM_BIN_MHZ / 1000;
   q->histogramFirstHz = c.nominalHz / 2;
   q->histogram.assign(size_t(std::ceil((2 * c.nominalHz - q->histogramFirstHz) / binHz)), 0);
@@ -133,7 +134,7 @@ void Quality::slice(const Slice& s) {
     if (!secondHasRocof || std::fabs(rate) > std::fabs(secondMaxRocof)) secondMaxRocof = rate;
     secondHasRocof = true;
   }
-  if (s.startUs >= c.gridFromUs) gridUs += grid_time_gain_us(s.cycles, s.durationUs, c.nominalHz);
+  if (s.startUs >= c.gridFromUs) gridUs += grid_time_gain_by_period_us(s.cycles, s.durationUs, nominalPeriodUs);
   if (s.flags) minuteGap = true;
   const int64_t end = s.startUs + SLICE_US;
   if (end > nextSecondUs) {  // the first slice, or a jump: where the line stands now

@@ -98,7 +98,7 @@ void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs) {
   const int64_t lo = t->windowLoUs, hi = t->windowHiUs;
   if (periodUs == PERIOD_NO_VOLTAGE) {
     if (t->inLoss) return;
-    if (t->anchor) {
+    if (t->anchor && t->dayStartUs == t->windowDayUs) {
       hold_until(t, lo);
     } else if (lo - t->endUs > hold_limit_us(t)) {
       mark(t, SpanKind::Missing, t->endUs, lo);
@@ -139,17 +139,16 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
   while (i < n) {
     // The common case in line, on copies in registers: a real period that follows the
     // last cycle directly, in its tick, within the slice being filled.
-    if (t->anchor) {
+    if (t->anchor && t->dayStartUs == t->windowDayUs) {
       int64_t endUs = t->endUs, lo = t->windowLoUs, hi = t->windowHiUs;
       int64_t sliceEnd = t->current.startUs + SLICE_US;
       uint32_t windowTicks = t->windowTicks;
       uint64_t cycles = 0, duration = 0, inside = 0;
       uint16_t held = t->heldUs;
       const uint16_t low = t->lowPeriodUs, high = t->highPeriodUs;
-      const bool sameDay = t->dayStartUs == t->windowDayUs;
       for (; i < n; ++i) {
         const FreqRecord r = freq_record_from_bytes(recs + i * sizeof(FreqRecord));
-        if (r.periodUs == 0 || r.periodUs == PERIOD_NO_VOLTAGE || !sameDay) break;
+        if (r.periodUs == 0 || r.periodUs == PERIOD_NO_VOLTAGE) break;
         if (r.ticks != windowTicks) {
           windowTicks = r.ticks;
           lo = t->dayStartUs + tick_start_us(r.ticks);
@@ -176,7 +175,6 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
       t->endUs = endUs;
       t->heldUs = held;
       t->windowTicks = windowTicks;
-      t->windowDayUs = t->dayStartUs;
       t->windowLoUs = lo;
       t->windowHiUs = hi;
       t->current.cycles += cycles;
