@@ -46,7 +46,7 @@ def watches(argv):
 
 ok = True
 print(f"programs against cat of one day file ({os.path.getsize(day)} bytes), {runs} paired runs, ms")
-print(f"  {'program':14} {'min':>6} {'median':>7} {'cat min':>8} {'cat med':>8}  watched folders")
+print(f"  {'program':14} {'min':>6} {'median':>7} {'p90':>6} {'cat min':>8} {'cat med':>8} {'cat p90':>8}  watched folders")
 for label, argv in programs.items():
     own, cat = [], []
     for _ in range(runs):
@@ -55,8 +55,9 @@ for label, argv in programs.items():
     w = watches(argv)
     ok &= w is None or len(w) <= 1
     shown = "?" if w is None else (", ".join(os.path.relpath(p, demo) if p.startswith(demo) else p for p in w) or "none")
-    print(f"  {label:14} {min(own):6.1f} {statistics.median(own):7.1f} {min(cat):8.1f} "
-          f"{statistics.median(cat):8.1f}  {shown}")
+    p90 = lambda x: statistics.quantiles(x, n=10)[-1]
+    print(f"  {label:14} {min(own):6.1f} {statistics.median(own):7.1f} {p90(own):6.1f} {min(cat):8.1f} "
+          f"{statistics.median(cat):8.1f} {p90(cat):8.1f}  {shown}")
 print("PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)
 PY
