@@ -1,6 +1,8 @@
 // Synthetic mains waveforms whose true period is known for every cycle, for the
 // accuracy benchmark: a frequency trajectory, harmonics, DC offset, slow amplitude
-// changes, clipping, white noise, 16-bit samples and a sample clock that runs off.
+// changes, clipping, white noise, 16-bit samples and a sample clock that runs off; for the
+// measurement standards' test conditions also a single harmonic, an interfering tone,
+// amplitude steps and modulation, and a phase step.
 #pragma once
 
 #include <algorithm>
@@ -21,7 +23,13 @@ struct SignalRecipe {
   double third = 0.05, fifth = 0.03, dc = 0.05;
   double clip = 0.62;
   uint32_t seed = 1;
-  std::function<double(double)> hz;  // frequency at a moment (s)
+  std::function<double(double)> hz;             // frequency at a moment (s)
+  double slowSwing = 0.2;                       // amplitude swing over 11 s
+  std::function<double(double)> gain;           // the amplitude's factor at a moment; none: 1
+  int harmonic = 0;                             // one more harmonic of this order ...
+  double harmonicLevel = 0;                     // ... at this fraction of the fundamental
+  double toneHz = 0, toneLevel = 0;             // an interfering tone, fraction of the fundamental
+  double phaseStepAt = -1, phaseStepTurns = 0;  // the waveform's phase jumps here
 };
 
 struct Signal {
@@ -49,9 +57,11 @@ inline Signal make_signal(const SignalRecipe& s) {
       phase = next;
       prevHz = hz;
     }
-    double w = 2 * M_PI * phase;
-    double a = s.amplitude * (1 + 0.2 * std::sin(2 * M_PI * t / 11.0));
-    double x = a * (std::sin(w) + s.third * std::sin(3 * w + 0.3) + s.fifth * std::sin(5 * w + 1.1)) + s.dc;
+    double w = 2 * M_PI * (phase + (s.phaseStepAt >= 0 && t >= s.phaseStepAt ? s.phaseStepTurns : 0));
+    double a = s.amplitude * (1 + s.slowSwing * std::sin(2 * M_PI * t / 11.0)) * (s.gain ? s.gain(t) : 1.0);
+    double x = a * (std::sin(w) + s.third * std::sin(3 * w + 0.3) + s.fifth * std::sin(5 * w + 1.1) +
+                    s.harmonicLevel * std::sin(s.harmonic * w + 0.7)) +
+               s.amplitude * s.toneLevel * std::sin(2 * M_PI * s.toneHz * t + 0.4) + s.dc;
     x = std::clamp(x, -s.clip, s.clip) + noise(rng);
     out.samples[i] = float(std::round(std::clamp(x, -1.0, 1.0) * 32767.0) / 32767.0);
   }

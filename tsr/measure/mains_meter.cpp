@@ -13,6 +13,7 @@ constexpr double LEVEL_FALL_SEC = 2.0;
 constexpr double LOSS_DECAY_SEC = 10.0;  // the recent level forgets during a loss
 constexpr int STARTUP_CYCLES = 5;        // without voltage this long, no-input cycles begin
 constexpr int MIN_FIT_POINTS = 8;
+constexpr int PHASE_FILL = 4;  // cycles of samples until all three averages are full
 
 double nominal_cycle(const MainsMeter& m) { return m.sampleRate / m.nominalHz; }
 
@@ -21,7 +22,10 @@ void restart_filters(MainsMeter& m) {
   std::fill(m.ring1Im.begin(), m.ring1Im.end(), 0.0);
   std::fill(m.ring2Re.begin(), m.ring2Re.end(), 0.0);
   std::fill(m.ring2Im.begin(), m.ring2Im.end(), 0.0);
-  m.sum1Re = m.sum1Im = m.sum2Re = m.sum2Im = 0;
+  std::fill(m.ring3Re.begin(), m.ring3Re.end(), 0.0);
+  std::fill(m.ring3Im.begin(), m.ring3Im.end(), 0.0);
+  m.sum1Re = m.sum1Im = m.sum2Re = m.sum2Im = m.sum3Re = m.sum3Im = 0;
+  m.ring3Pos = 0;
   m.ringPos = 0;
   m.filled = 0;
   m.havePhase = false;
@@ -183,9 +187,9 @@ void take_point(MainsMeter& m, std::vector<MeterCycle>& out) {
     m.amplitude = 2.0 * std::hypot(m.sum1Re, m.sum1Im) / cyc;
     track_voltage(m, m.amplitude);
   }
-  if (m.filled >= uint64_t(2 * m.boxLen)) {
-    double angle = std::atan2(m.sum2Im, m.sum2Re);
-    double tau = double(m.n) - cyc;  // the filters' delay is boxLen - 1 after sample n - 1
+  if (m.filled >= uint64_t(PHASE_FILL * m.boxLen)) {
+    double angle = std::atan2(m.sum3Im, m.sum3Re);
+    double tau = double(m.n) - 2 * cyc + 0.5;  // the filters' delay is 2 boxLen - 1.5 after sample n - 1
     double turns;
     if (m.havePhase) {
       double d = angle - m.lastAngle;
@@ -201,7 +205,7 @@ void take_point(MainsMeter& m, std::vector<MeterCycle>& out) {
     p.n = m.n;
     p.tau = tau;
     p.turns = turns;
-    p.valid = m.voltage && m.n >= m.lastBad + uint64_t(2 * m.boxLen);
+    p.valid = m.voltage && m.n >= m.lastBad + uint64_t(PHASE_FILL * m.boxLen);
     p.loss = !m.voltage;
     m.unconfirmed.push_back(p);
   }
@@ -211,10 +215,10 @@ void take_point(MainsMeter& m, std::vector<MeterCycle>& out) {
     confirm(m, p, out);
   }
   // Without filtered phase yet (start, restart) time still passes.
-  if (m.filled < uint64_t(2 * m.boxLen) && m.filled >= uint64_t(m.pointStep)) {
+  if (m.filled < uint64_t(PHASE_FILL * m.boxLen) && m.filled >= uint64_t(m.pointStep)) {
     MeterPoint p;
     p.n = m.n;
-    p.tau = double(m.n) - cyc;
+    p.tau = double(m.n) - 2 * cyc + 0.5;
     p.loss = !m.voltage && m.everVoltage;
     if (m.unconfirmed.empty()) confirm(m, p, out);
   }
@@ -238,6 +242,8 @@ void meter_init(MainsMeter& m, double sampleRate, double nominalHz) {
   m.ring1Im = m.ring1Re;
   m.ring2Re = m.ring1Re;
   m.ring2Im = m.ring1Re;
+  m.ring3Re.assign(size_t(2 * m.boxLen), 0.0);
+  m.ring3Im = m.ring3Re;
   m.untilPoint = m.pointStep;
   presence_init(m.presence, sampleRate, nominalHz);
   sync_oscillator(m);
@@ -263,6 +269,12 @@ void meter_feed(MainsMeter& m, const float* x, size_t count, std::vector<MeterCy
     m.sum2Im += m.sum1Im - m.ring2Im[size_t(pos)];
     m.ring2Re[size_t(pos)] = m.sum1Re;
     m.ring2Im[size_t(pos)] = m.sum1Im;
+    int p3 = m.ring3Pos;
+    m.sum3Re += m.sum2Re - m.ring3Re[size_t(p3)];
+    m.sum3Im += m.sum2Im - m.ring3Im[size_t(p3)];
+    m.ring3Re[size_t(p3)] = m.sum2Re;
+    m.ring3Im[size_t(p3)] = m.sum2Im;
+    m.ring3Pos = p3 + 1 == 2 * len ? 0 : p3 + 1;
     m.ringPos = pos + 1 == len ? 0 : pos + 1;
     ++m.n;
     ++m.filled;
@@ -296,6 +308,6 @@ void meter_finish(MainsMeter& m, std::vector<MeterCycle>& out) {
   run_end(m, out);
 }
 
-double meter_span_samples(const MainsMeter& m) { return double(FIT_CYCLES + 2) * m.boxLen; }
+double meter_span_samples(const MainsMeter& m) { return double(FIT_CYCLES + PHASE_FILL) * m.boxLen; }
 
 }  // namespace tsr

@@ -2,12 +2,13 @@
 // waveform in, one reading per mains cycle out.
 //
 // The signal is mixed down with the nominal frequency and low-passed by two cascaded
-// moving averages one nominal cycle long. They have linear phase and zeros at DC and at
-// every harmonic, so what is left is the fundamental's phase, delayed by a known number
-// of samples, and its amplitude. A cycle ends where that phase passes the fundamental's
-// upward zero crossing (interpolated between phase points, so sub-sample); its period
-// comes from a least-squares parabola through the phase over FIT_CYCLES cycles centred
-// on the cycle, which follows ramps without lag and averages the noise.
+// moving averages one nominal cycle long and a third two cycles long. They have linear
+// phase and zeros at DC, at every harmonic and every half nominal off it (a tone at 25 or
+// 75 Hz beside 50 Hz is gone, one near them held down), so what is left is the
+// fundamental's phase, delayed by a known number of samples, and its amplitude. A cycle ends where that phase passes
+// the fundamental's upward zero crossing (interpolated between phase points, so sub-sample); its period comes from a
+// least-squares parabola through the phase over FIT_CYCLES cycles centred on the cycle, which follows ramps without lag
+// and averages the noise.
 //
 // Voltage loss: the fundamental's amplitude over the last cycle falls below
 // LOSS_FRACTION of its recent level, or below MIN_LEVEL of full scale, or the input holds
@@ -15,7 +16,7 @@
 // a cycle; the cycles from then on are no-input cycles of the nominal length. The
 // voltage is back when the amplitude rises above RECOVER_FRACTION of the recent level
 // (which decays during a loss, so a supply that returns lower is accepted too); the
-// first reading follows about three cycles later.
+// first reading follows about five cycles later.
 //
 // A gap in the samples (a capture overrun) ends the phase track; the cycles of the gap
 // and of the restart hold the last period, so the moments run on without a hole.
@@ -60,10 +61,11 @@ struct MainsMeter {
   int boxLen = 960;    // one nominal cycle in samples
   int pointStep = 60;  // samples between phase points
   double turnsPerSample = 0;
-  // Mixer and the two moving averages.
+  // Mixer and the three moving averages.
   double oscRe = 1, oscIm = 0, stepRe = 1, stepIm = 0;
-  std::vector<double> ring1Re, ring1Im, ring2Re, ring2Im;
-  double sum1Re = 0, sum1Im = 0, sum2Re = 0, sum2Im = 0;
+  std::vector<double> ring1Re, ring1Im, ring2Re, ring2Im, ring3Re, ring3Im;  // the third: two cycles
+  double sum1Re = 0, sum1Im = 0, sum2Re = 0, sum2Im = 0, sum3Re = 0, sum3Im = 0;
+  int ring3Pos = 0;
   int ringPos = 0;
   uint64_t filled = 0;  // samples since the last restart
   uint64_t n = 0;       // samples of the stream so far, gaps included

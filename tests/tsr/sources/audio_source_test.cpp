@@ -95,7 +95,7 @@ TEST(AudioSource, FlacAcrossMidnightBecomesTheDayFilesOfItsOwnMoments) {
   // and those next to the loss have no reading of their own.
   double cycles = 3 * 49.9 + 3 * 50.12 + 3 * 50.0 + 1;
   EXPECT_LE(double(c.readings), cycles);
-  EXPECT_GE(double(c.readings), cycles - 12);
+  EXPECT_GE(double(c.readings), cycles - 16);
   EXPECT_EQ(c.losses, 1u);
   EXPECT_EQ(c.wrong, 0u);
 }
@@ -200,7 +200,7 @@ TEST(AudioSource, ARecordingOverReadingsAlreadyRecordedIsRefusedOrReplacesThem) 
   const double sec[] = {5, 3, 3, 4};  // how long each lasts
   for (size_t i = 0; i < runs.size(); ++i) {
     EXPECT_NEAR(runs[i].us, 1e6 / hz[i], 2) << i;
-    EXPECT_NEAR(double(runs[i].count), sec[i] * hz[i], 6) << i;
+    EXPECT_NEAR(double(runs[i].count), sec[i] * hz[i], 8) << i;
   }
 }
 
