@@ -69,4 +69,30 @@ TEST(LiveDevice, CycleMomentsNeverGoBackNorPastTheQuestion) {
   EXPECT_EQ(stats.cycles, 3u);
 }
 
+// Nothing delivered for a second is a lost device, whatever its calls said meanwhile; a
+// stream just opened gets three seconds for its first frames (a sound server's start).
+TEST(LiveDevice, SilentForASecondIsStalledANewStreamWaitsLonger) {
+  struct Step {
+    double at;
+    bool delivers, stalled;
+  };
+  const Step steps[] = {{10.0, false, false}, {12.9, false, false}, {13.1, false, true}, {13.2, true, false},
+                        {14.1, false, false}, {14.3, false, true},  {14.3, true, false}, {15.2, false, false}};
+  tsr::LiveDevice d;
+  tsr::SourceStats stats;
+  tsr::live_init(d, "alsa:pulse", 50);
+  EXPECT_FALSE(tsr::live_stalled(d, at(100)));  // not open: nothing to lose
+  tsr::live_opened(d, at(10), stats, nullptr);
+  for (const Step& s : steps) {
+    if (s.delivers) tsr::live_delivered(d, at(s.at));
+    EXPECT_EQ(tsr::live_stalled(d, at(s.at)), s.stalled) << s.at;
+  }
+  // Reopened: the new stream waits for its first frames again.
+  tsr::live_lost(d, at(16.5), "no frames for 1 s", stats, nullptr);
+  EXPECT_FALSE(tsr::live_stalled(d, at(17)));
+  tsr::live_opened(d, at(17.5), stats, nullptr);
+  EXPECT_FALSE(tsr::live_stalled(d, at(20.4)));
+  EXPECT_TRUE(tsr::live_stalled(d, at(20.6)));
+}
+
 }  // namespace
