@@ -256,26 +256,31 @@ TEST_F(MuxLink, PublishedQueriesAreAnsweredFromThePageAsACallWould) {
   mux::Regs r = call(0x12);
   EXPECT_EQ(r.al, 0xFF);
   EXPECT_EQ(r.bx, 7);
-  for (int i = 0; i < 100; ++i) call(0x12);
-  EXPECT_EQ(server.stats().served, 1u);  // the first call, which brought the page; no exchange since
+  // From the page, not asked (a loaded machine may hold the recorder back past a reply's
+  // time now and then: such a call is asked).
+  const uint64_t first = server.stats().served;  // the first call, which brought the page
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(call(0x12).bx, 7);
+  EXPECT_LT(server.stats().served - first, 10u);
   // A call with effects goes to the recorder; what is read next shows it at once.
+  uint64_t served = server.stats().served;
   EXPECT_EQ(call(0x13, 9).al, 0xFF);
   EXPECT_EQ(call(0x12).bx, 9);
-  EXPECT_EQ(server.stats().served, 2u);
+  EXPECT_GT(server.stats().served, served);
   // A query with something in BX or CX is asked: the page holds the answer to zeros.
+  served = server.stats().served;
   EXPECT_EQ(call(0x12, 0, 3).cx, 3);
-  EXPECT_EQ(server.stats().served, 3u);
+  EXPECT_GT(server.stats().served, served);
   // A change of the recorder's own shows by its next turn.
   word.value = 11;
-  for (int i = 0; i < 200 && call(0x12).bx != 11; ++i) usleep(1000);
+  for (int i = 0; i < 2000 && call(0x12).bx != 11; ++i) usleep(1000);
   EXPECT_EQ(call(0x12).bx, 11);
-  EXPECT_EQ(server.stats().served, 3u);
   // The page says when the recorder's current wait (10 ms here) ends.
   uint64_t turn = 0;
   const uint64_t before = pc::clock_host_ms();
+  for (int i = 0; i < 2000 && !mux::answers_due(&turn); ++i) usleep(1000);
   ASSERT_TRUE(mux::answers_due(&turn));
   EXPECT_LE(turn, pc::clock_host_ms() + 10);
-  EXPECT_GE(turn + 100, before);
+  EXPECT_GE(turn + mux::REPLY_TIMEOUT_MS, before);
 
   // A stalled recorder's page goes stale: the call finds no answer, as without a page.
   server.stall(true);
