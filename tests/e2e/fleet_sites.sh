@@ -24,7 +24,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
-  tail -5 "$work"/*.log >&2 || true
+  tail -n 5 "$work"/*.log >&2 || true
   exit 1
 }
 

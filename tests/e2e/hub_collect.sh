@@ -22,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
-  tail -20 "$work"/hub*.log >&2 || true
+  tail -n 20 "$work"/hub*.log >&2 || true
   exit 1
 }
 

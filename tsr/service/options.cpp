@@ -1,6 +1,7 @@
 #include "tsr/service/options.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -148,18 +149,27 @@ bool take_station(Options& o, const char* v, std::string* err) {
   return true;
 }
 
+// The publisher's files as absolute paths: a detached recorder leaves the folder it was
+// started in, and its thread opens them later.
+std::string absolute_path(const char* v) {
+  if (v[0] == '/' || v[0] == 0) return v;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return v;
+  return std::string(cwd) + "/" + v;
+}
+
 bool take_mqtt_ca_file(Options& o, const char* v, std::string*) {
-  o.mqttCaFile = v;
+  o.mqttCaFile = absolute_path(v);
   return true;
 }
 
 bool take_mqtt_credentials(Options& o, const char* v, std::string*) {
-  o.mqttCredentials = v;
+  o.mqttCredentials = absolute_path(v);
   return true;
 }
 
 bool take_spool(Options& o, const char* v, std::string*) {
-  o.spoolDir = v;
+  o.spoolDir = absolute_path(v);
   return true;
 }
 
