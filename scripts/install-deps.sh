@@ -13,7 +13,7 @@ packages=(
   tmux xvfb xdotool x11-apps imagemagick
   shapelib
   libmicrohttpd-dev libsystemd-dev systemd prometheus
-  mosquitto mosquitto-clients libmosquitto-dev postgresql libpq-dev
+  mosquitto mosquitto-clients libmosquitto-dev postgresql libpq-dev openssl
   libcairo2-dev libfontconfig-dev fonts-dejavu-core librsvg2-bin poppler-utils
   python3 time procps curl
   man-db mandoc systemd-container
