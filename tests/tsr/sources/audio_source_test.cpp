@@ -193,7 +193,10 @@ TEST(AudioSource, ARecordingOverReadingsAlreadyRecordedIsRefusedOrReplacesThem) 
     }
   }
   const std::vector<FreqRecord> recs = measured::read_day(day);
-  for (size_t i = 1; i < recs.size(); ++i) ASSERT_GE(recs[i].ticks, recs[i - 1].ticks) << i;
+  for (size_t i = 1; i < recs.size(); ++i) {
+    const uint32_t ticks = recs[i].ticks, before = recs[i - 1].ticks;  // packed: copied, not bound
+    ASSERT_GE(ticks, before) << i;
+  }
   const std::vector<measured::ValueRun> runs = measured::runs_of(recs, 3);
   const std::vector<double> hz = {49.8, 50.0, 50.2, 50.0};
   ASSERT_EQ(runs.size(), hz.size());
