@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace mux {
 
@@ -53,6 +54,16 @@ constexpr uint8_t FRAME_REPLY = 'R';
 constexpr uint8_t FRAME_PAGE_REQUEST = 'P';
 constexpr int REPLY_TIMEOUT_MS = 100;
 constexpr int RECONNECT_MS = 500;
+
+// A recorder that runs but does not take this user's calls: the socket lets only its
+// user and group in, and the link answers only for a recorder of the caller's own user
+// or group. Names for the message (numbers where the system has no name).
+struct Refusal {
+  std::string recorderUser, recorderGroup;  // the socket's owner and group
+  std::string caller;                       // this process's user
+};
+// True when the last call went unanswered because of that; who gets the names.
+bool link_refused(Refusal* who);
 
 // Answers calls in this process instead of over the socket (tests; nullptr ends it).
 using LocalHandler = void (*)(void* ctx, Regs& r);

@@ -195,8 +195,11 @@ int open_day_file(int reopen) {
       const char* sep = std::strrchr(g_mgr.dayFilePath, '\\');
       std::snprintf(name, sizeof name, "%s", sep ? sep + 1 : g_mgr.dayFilePath);
     }
-    return msg_box(MSG_CONTINUE_CANCEL, "Нет файла %s для требуемой даты"_cp, name) == MSG_ANSWER_LEFT ? FOCUS_START_DAY
-                                                                                                       : FOCUS_PICKER;
+    // A day file that is there but may not be read is no missing one.
+    const int answer = dos::dos_error() == dos::ERR_ACCESS_DENIED
+                           ? msg_box(MSG_CONTINUE_CANCEL, "Нет доступа к файлу %s (чтение запрещено)"_cp, name)
+                           : msg_box(MSG_CONTINUE_CANCEL, "Нет файла %s для требуемой даты"_cp, name);
+    return answer == MSG_ANSWER_LEFT ? FOCUS_START_DAY : FOCUS_PICKER;
   }
   int64_t len = dos::dos_file_length(c.handle);
   c.length = len > 0 ? len : 0;

@@ -35,6 +35,15 @@ uint16_t res_check() {
   if (call(RES_INSTALLED).al == RES_ANSWERED) {
     g_mgr.residentPresent = call(RES_READING_CALIBRATED).cx == RES_NO_READING ? 0 : 1;
     call(RES_FLUSH);
+  } else if (mux::Refusal who; mux::link_refused(&who)) {
+    // The recorder runs: loading it again would not help, joining its group does.
+    result =
+        uint16_t(msg_box(MSG_WARNING | MSG_CONTINUE_CANCEL,
+                         "Регистратор TIRVATSR работает, но отказывает\n"
+                         "пользователю %s: он не входит в группу %s.\n"
+                         "Включение в группу: sudo usermod -aG %s %s\n"
+                         "и новый вход в систему"_cp,
+                         who.caller.c_str(), who.recorderGroup.c_str(), who.recorderGroup.c_str(), who.caller.c_str()));
   } else if (g_mgr.settings.lanSupport == 0) {
     result = uint16_t(msg_box(MSG_WARNING | MSG_CONTINUE_CANCEL, "%s",
                               "Для регистрации частоты необходимо\n"

@@ -1,6 +1,8 @@
 // The caller's end of the multiplex link: INT 2Fh AH = D8h as a socket exchange.
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -30,6 +32,9 @@ struct LinkState {
   void* handlerCtx = nullptr;
   const AnswerPage* page = nullptr;  // the recorder's published answers, mapped read-only
   bool pageAsked = false;            // on this connection
+  bool refused = false;              // the last attempt found a recorder refusing us
+  uid_t recorderUid = 0;             // and its socket's owner
+  gid_t recorderGid = 0;
 };
 LinkState g_link;
 
@@ -41,18 +46,30 @@ void drop_connection() {
   g_link.pageAsked = false;
 }
 
+// A socket that is there but not for us (its permissions, or a recorder of a user we do
+// not trust): whose it is, for the message.
+void note_refusal(const std::string& dir, bool refused) {
+  struct stat st {};
+  g_link.refused = refused && stat(socket_path(dir).c_str(), &st) == 0;
+  g_link.recorderUid = st.st_uid;
+  g_link.recorderGid = st.st_gid;
+}
+
 bool try_connect() {
   uint64_t now = pc::clock_host_ms();
   if (now < g_link.nextAttemptMs) return false;
   g_link.nextAttemptMs = now + RECONNECT_MS;
+  const std::string dir = g_link.dirSet ? g_link.dir : pc::host_program_dir();
   SocketAddr a;
-  if (socket_addr_make(g_link.dirSet ? g_link.dir : pc::host_program_dir(), a) != 0) return false;
+  if (socket_addr_make(dir, a) != 0) return false;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   bool ok = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&a.addr), a.len) == 0;
+  const bool denied = !ok && (errno == EACCES || errno == EPERM);
   socket_addr_release(a);
   // Only a recorder of our own user or group may answer for the resident.
-  if (ok) ok = peer_allowed_fd(fd);
-  if (!ok) {
+  const bool foreign = ok && !peer_allowed_fd(fd);
+  note_refusal(dir, denied || foreign);
+  if (!ok || foreign) {
     if (fd >= 0) close(fd);
     return false;
   }
@@ -209,6 +226,26 @@ void set_socket_dir(const char* hostDir) {
   g_link.dir = hostDir ? hostDir : "";
   g_link.dirSet = hostDir != nullptr;
   g_link.nextAttemptMs = 0;
+}
+
+namespace {
+
+std::string user_name(uid_t uid) {
+  const passwd* p = getpwuid(uid);
+  return p ? p->pw_name : std::to_string(uid);
+}
+
+std::string group_name(gid_t gid) {
+  const group* g = getgrgid(gid);
+  return g ? g->gr_name : std::to_string(gid);
+}
+
+}  // namespace
+
+bool link_refused(Refusal* who) {
+  if (!g_link.refused || g_link.handler) return false;
+  if (who) *who = {user_name(g_link.recorderUid), group_name(g_link.recorderGid), user_name(geteuid())};
+  return true;
 }
 
 void set_local_handler(LocalHandler fn, void* ctx) {

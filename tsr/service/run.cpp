@@ -602,6 +602,11 @@ int run_call(const Options& o) {
   r.bx = o.callBx;
   mux::int2f_d8(r);
   std::printf("AL=%02X BX=%04X CX=%04X\n", r.al, r.bx, r.cx);
+  mux::Refusal who;
+  if (r.al != RES_ANSWERED && mux::link_refused(&who))
+    log_error("the recorder serving " + dir + " (user " + who.recorderUser + ") refuses " + who.caller +
+              ": not in its group " + who.recorderGroup + "; to join: sudo usermod -aG " + who.recorderGroup + " " +
+              who.caller + ", then log in again");
   return r.al == RES_ANSWERED ? 0 : 1;
 }
 

@@ -116,6 +116,44 @@ TEST_F(ForeignPeer, CallerTakesNoAnswerFromARecorderOfAnotherUser) {
   mux::int2f_d8(r);
   EXPECT_EQ(r.al, 0x00);
   EXPECT_EQ(r.bx, 0x1234);
+  // The caller learns that a recorder runs and whose it is, not that none is there.
+  mux::Refusal who;
+  ASSERT_TRUE(mux::link_refused(&who));
+  EXPECT_EQ(who.recorderUser, "nobody");
+  EXPECT_EQ(who.caller, "root");
+}
+
+// A call through the link as nobody, outside the recorder's group: 1 when it went
+// unanswered and the link names the recorder's group and the caller; 0 otherwise.
+int refused_call_as_nobody(const std::string& dir, const std::string& group) {
+  if (!become_nobody()) return 3;
+  mux::link_reset();
+  mux::set_socket_dir(dir.c_str());
+  mux::Regs r;
+  mux::int2f_d8(r);
+  mux::Refusal who;
+  return r.al == 0x00 && mux::link_refused(&who) && who.recorderGroup == group && who.caller == "nobody" ? 1 : 0;
+}
+
+TEST_F(ForeignPeer, AUserOutsideTheRecordersGroupIsToldItIsRefused) {
+  ASSERT_EQ(server.start(dir.path(), answer_install_check, nullptr), mux::SERVER_OK);
+  const group* g = getgrgid(getegid());
+  ASSERT_NE(g, nullptr);
+  child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(refused_call_as_nobody(dir.path(), g->gr_name));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  child = -1;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "0: not told; 3: the test could not set up the caller";
+  // Without a recorder there is nothing to be refused by.
+  server.stop();
+  mux::link_reset();
+  mux::set_socket_dir(dir.path().c_str());
+  mux::Regs r;
+  mux::int2f_d8(r);
+  EXPECT_FALSE(mux::link_refused(nullptr));
 }
 
 }  // namespace
