@@ -12,8 +12,9 @@
 namespace tsr {
 namespace {
 
-constexpr uint32_t CYCLE_MS = 20;
-constexpr uint32_t CYCLES_PER_DAY = uint32_t(MS_PER_DAY / CYCLE_MS);
+constexpr int64_t NO_VOLTAGE_CYCLE_US = 20000;  // without voltage time passes by the nominal cycle
+constexpr int64_t US_PER_MS = 1000;
+constexpr int64_t US_PER_DAY = int64_t(MS_PER_DAY) * US_PER_MS;
 
 }  // namespace
 
@@ -35,17 +36,24 @@ int history_make(const std::string& dDir, int days, CivilDate today, SimProfile 
   SimState sim;
   sim_init(sim, profile, seed);
   std::vector<FreqRecord> recs;
+  // Each cycle lasts its own period, so a day holds as many as the grid gave: the count
+  // shows grid time. A cycle belongs to the day it begins in; the next day begins where
+  // it ended.
+  int64_t startUs = 0;  // of the next cycle, after the day's midnight
   for (int k = -days; k < 0; ++k) {
     CivilDate d = civil_add_days(today, k);
     RuleState rules;  // each day file starts with a reading at midnight
     recs.clear();
-    for (uint32_t c = 0; c < CYCLES_PER_DAY; ++c) {
+    for (; startUs < US_PER_DAY;) {
       uint16_t period;
-      Sample in = sim_next(sim, c * CYCLE_MS);
+      const int64_t at = startUs;
+      Sample in = sim_next(sim, uint32_t(at / US_PER_MS));
+      startUs += in.voltage ? int64_t(in.periodUs) : NO_VOLTAGE_CYCLE_US;
       if (!rules_cycle(rules, params, in, &period)) continue;
-      uint32_t ticks = ticks_of_time_of_day(std::chrono::milliseconds(int64_t(c) * CYCLE_MS));
+      uint32_t ticks = ticks_of_time_of_day(std::chrono::milliseconds(at / US_PER_MS));
       recs.push_back({ticks, period});
     }
+    startUs -= US_PER_DAY;
     if (day_file_replace(dDir, date_key(d.year, d.month, d.day), recs.data(), recs.size()) != 0) {
       *err = day_file_path(dDir, date_key(d.year, d.month, d.day)) + ": " + std::strerror(errno);
       return -1;

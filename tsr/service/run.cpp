@@ -39,6 +39,7 @@ namespace tsr {
 namespace {
 
 constexpr uint64_t CYCLE_MS = 20;
+constexpr uint64_t US_PER_MS = 1000;
 constexpr int MAX_CATCH_UP_CYCLES = 50;      // after a longer stall the missed cycles are skipped
 constexpr int POLL_MS = 20;                  // how often a live measuring source is read
 constexpr uint64_t FIRST_READING_MS = 3000;  // a live source's first cycle, or no input
@@ -115,11 +116,15 @@ void record_at(Recorder& rec, const Sample& sample, StandardMs moment) {
                 sample.voltage ? int32_t(rec.buffer.back().rec.periodUs) : fleet::PERIOD_NONE);
 }
 
-void measure_cycle(Recorder& rec, Source& src, RecorderClock& clock, MetricsServer& metrics) {
+// How long the cycle lasts, in µs: a simulated cycle its own period, so that a day's
+// count of them shows grid time.
+uint64_t measure_cycle(Recorder& rec, Source& src, RecorderClock& clock, MetricsServer& metrics) {
   pc::LocalTime t = pc::clock_wall_now();
   const StandardMs moment = recorder_clock_follow(clock, pc::clock_standard_now());
-  record_at(rec, src.next(t.msOfDay), moment);
+  const Sample sample = src.next(t.msOfDay);
+  record_at(rec, sample, moment);
   metrics_cycle(metrics, rec, moment);
+  return sample.voltage ? sample.periodUs : CYCLE_MS * US_PER_MS;
 }
 
 // What the metrics page shows of the recorder and its source.
@@ -187,6 +192,7 @@ void record_first(Recorder& rec, Source& src, RecorderClock& clock, MetricsServe
 void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& server, MetricsServer& metrics,
                  int flushMs) {
   uint64_t nextCycle = pc::clock_host_ms();
+  uint64_t nextCycleUs = nextCycle * US_PER_MS;  // a paced source's, to the µs
   uint64_t nextFlush = nextCycle + uint64_t(flushMs);
   ServiceWatchdog watchdog;
   service_watchdog_init(watchdog, nextCycle);
@@ -194,9 +200,10 @@ void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& 
   while (!g_stopSignal) {
     uint64_t now = pc::clock_host_ms();
     if (src.delivery() == PACED) {
-      for (int n = 0; nextCycle <= now && n < MAX_CATCH_UP_CYCLES; ++n, nextCycle += CYCLE_MS)
-        measure_cycle(rec, src, clock, metrics);
-      if (nextCycle + 1000 < now) nextCycle = now;
+      for (int n = 0; nextCycleUs <= now * US_PER_MS && n < MAX_CATCH_UP_CYCLES; ++n)
+        nextCycleUs += measure_cycle(rec, src, clock, metrics);
+      if (nextCycleUs + 1000 * US_PER_MS < now * US_PER_MS) nextCycleUs = now * US_PER_MS;
+      nextCycle = (nextCycleUs + US_PER_MS - 1) / US_PER_MS;
     } else {
       record_measured(rec, src, clock, metrics, cycles);
       if (src.done()) break;

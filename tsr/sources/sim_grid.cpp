@@ -28,10 +28,18 @@ struct GridModel {
   double hourHz[24];
   double dayFactorLo, dayFactorHi;
   double tripsPerDay, tripDepthLoHz, tripDepthHiHz, rocofLoHzS, rocofHiHzS;
+  double tripDepthPower;  // of a uniform draw: the larger, the rarer the deep trips
   double primaryShare, primaryTauLoSec, primaryTauHiSec, secondaryTauLoSec, secondaryTauHiSec;
-  double correctionDayShare, correctionHz;
+  double correctionHz;  // a grid-time correction day's offset of the set point; 0 none
+  // Frequency response holds the continuous swings: beyond the knee each further part of
+  // the imbalance moves the frequency less, up to the limit. Trips come on top.
+  double responseKneeHz, responseLimitHz;
   double lossesPerWeek, lossLoSec, lossHiSec;
 };
+
+// A correction day follows a day that ended with grid time further off than this; its
+// set point leads grid time back.
+constexpr double GRID_TIME_LIMIT_SEC = 20;
 
 // Continental Europe: ±20 mHz primary-control dead band, the normal band 49.8-50.2 Hz
 // hardly ever left; the largest schedule deviations in the morning and evening ramps.
@@ -54,13 +62,15 @@ constexpr GridModel CONTINENTAL = {
     0.150,
     0.03,
     0.10,
+    2,
     0.5,
     5,
     15,
     60,
     300,
-    0.15,
     0.010,
+    0.15,
+    0.20,
     1,
     1,
     180,
@@ -82,18 +92,20 @@ constexpr GridModel BRITAIN = {
      -0.020, -0.015, 0.015,  0.015,  0.030, 0.050, 0.030, -0.040, -0.070, -0.090, -0.100, -0.070},
     0.75,
     1.25,
-    2,
+    1.5,
     0.100,
     0.400,
     0.05,
     0.25,
+    4,
     0.5,
     4,
     10,
     40,
     200,
-    0,
-    0,
+    0.010,
+    0.10,
+    0.18,
     1,
     1,
     180,
@@ -110,15 +122,33 @@ void ou_second(SimRandom& r, double& x, double tau, double sd) {
 
 void new_day(SimRandom& r, GridState& g, const GridModel& m) {
   g.dayFactor = sim_uniform(r, m.dayFactorLo, m.dayFactorHi);
-  g.correctionHz = 0;
-  if (sim_uniform(r) < m.correctionDayShare) g.correctionHz = sim_uniform(r) < 0.5 ? -m.correctionHz : m.correctionHz;
+  g.correctionHz = g.gridTimeSec > GRID_TIME_LIMIT_SEC    ? -m.correctionHz
+                   : g.gridTimeSec < -GRID_TIME_LIMIT_SEC ? m.correctionHz
+                                                          : 0;
+}
+
+// The continuous swings as frequency response leaves them.
+double held_by_response(double devHz, const GridModel& m) {
+  const double a = std::fabs(devHz), room = m.responseLimitHz - m.responseKneeHz;
+  if (a <= m.responseKneeHz) return devHz;
+  return std::copysign(m.responseKneeHz + room * std::tanh((a - m.responseKneeHz) / room), devHz);
+}
+
+// The cycle's frequency: the set point, the swings, a trip and the measurement's noise;
+// grid time runs on by the cycle.
+double cycle_hz(GridState& g, const GridModel& m, double tripHz, double noiseHz) {
+  const double hz =
+      NOMINAL_HZ + g.correctionHz + held_by_response(g.slowHz + g.fastHz + g.scheduleHz, m) + tripHz + noiseHz;
+  g.gridTimeSec += 1.0 / NOMINAL_HZ - 1.0 / hz;
+  return hz;
 }
 
 void trip_start(SimRandom& r, Trip& t, const GridModel& m) {
   double u = sim_uniform(r);
   t.active = true;
   t.ageSec = 0;
-  t.depthHz = m.tripDepthLoHz + (m.tripDepthHiHz - m.tripDepthLoHz) * u * u;  // small trips are the common ones
+  // Small trips are the common ones.
+  t.depthHz = m.tripDepthLoHz + (m.tripDepthHiHz - m.tripDepthLoHz) * std::pow(u, m.tripDepthPower);
   t.fallSec = t.depthHz / sim_uniform(r, m.rocofLoHzS, m.rocofHiHzS);
   t.primaryTauSec = sim_uniform(r, m.primaryTauLoSec, m.primaryTauHiSec);
   t.secondaryTauSec = sim_uniform(r, m.secondaryTauLoSec, m.secondaryTauHiSec);
@@ -230,8 +260,7 @@ Sample fleet_next(SimState& s, uint32_t msOfDay) {
   // The site's noise is drawn for the moment, so it too does not depend on when the site started.
   SimRandom noise;
   noise.state = s.fleet.localSeed ^ (uint64_t(msOfDay) * 0x9E3779B97F4A7C15ull);
-  double hz =
-      NOMINAL_HZ + g.correctionHz + g.slowHz + g.fastHz + g.scheduleHz + tripHz + m.noiseSdHz * sim_normal(noise);
+  double hz = cycle_hz(g, m, tripHz, m.noiseSdHz * sim_normal(noise));
   return {true, uint16_t(std::lround(1000000.0 / hz))};
 }
 
@@ -248,8 +277,7 @@ Sample grid_next(SimState& s, uint32_t msOfDay) {
     --g.lossCycles;
     return {false, 0};
   }
-  double hz =
-      NOMINAL_HZ + g.correctionHz + g.slowHz + g.fastHz + g.scheduleHz + tripHz + m.noiseSdHz * sim_normal(s.rng);
+  double hz = cycle_hz(g, m, tripHz, m.noiseSdHz * sim_normal(s.rng));
   return {true, uint16_t(std::lround(1000000.0 / hz))};
 }
 

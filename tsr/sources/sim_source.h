@@ -41,6 +41,7 @@ struct GridState {
   double scheduleHz = 0;          // this second's part of the schedule changes
   double dayFactor = 1;           // how strongly today's schedule changes show
   double correctionHz = 0;        // grid-time correction held for the day
+  double gridTimeSec = 0;         // how far grid time (cycles / 50) is ahead of true time
   uint32_t second = 0;            // of the day, the one the values above belong to
   bool started = false;
   Trip trip;

@@ -17,36 +17,55 @@ constexpr double NO_VALUE = -1;
 constexpr uint64_t SEED = 1;
 
 struct Recording {
-  std::vector<double> secHz;  // 1-s means; NO_VALUE for a second with the voltage lost
+  std::vector<double> secHz;                // 1-s means; NO_VALUE for a second with the voltage lost
+  std::vector<double> dayStartGridTimeSec;  // grid time ahead of true time as each day began
+  std::vector<int> dayCycles;
   int lossStarts = 0;
   int days = 0;
 };
 
-Recording simulate(tsr::SimProfile profile, uint64_t seed, int days) {
+constexpr int64_t US_PER_DAY = int64_t(SEC_PER_DAY) * 1000000;
+constexpr int64_t NOMINAL_CYCLE_US = 1000000 / CYCLES_PER_SEC;
+
+// Cycles one after the other, each lasting its period, as the recorder takes them.
+Recording simulate_from(tsr::SimState& s, int days) {
   Recording r;
   r.days = days;
   r.secHz.reserve(size_t(days) * SEC_PER_DAY);
-  tsr::SimState s;
-  tsr::sim_init(s, profile, seed);
   bool inLoss = false;
+  double gridTime = s.grid.gridTimeSec;
+  int64_t startUs = 0;
   for (int d = 0; d < days; ++d) {
-    for (int sec = 0; sec < SEC_PER_DAY; ++sec) {
-      double sum = 0;
-      bool lost = false;
-      for (int c = 0; c < CYCLES_PER_SEC; ++c) {
-        tsr::Sample x = tsr::sim_next(s, uint32_t(sec * 1000 + c * 20));
-        if (!x.voltage) {
-          r.lossStarts += !inLoss;
-          inLoss = lost = true;
-          continue;
-        }
-        inLoss = false;
-        sum += 1e6 / x.periodUs;
+    r.dayStartGridTimeSec.push_back(gridTime);
+    std::vector<double> sum(SEC_PER_DAY, 0);
+    std::vector<int> n(SEC_PER_DAY, 0);
+    std::vector<bool> lost(SEC_PER_DAY, false);
+    int cycles = 0;
+    for (; startUs < US_PER_DAY; ++cycles) {
+      const size_t sec = size_t(startUs / 1000000);
+      tsr::Sample x = tsr::sim_next(s, uint32_t(startUs / 1000));
+      startUs += x.voltage ? x.periodUs : NOMINAL_CYCLE_US;
+      if (!x.voltage) {
+        r.lossStarts += !inLoss;
+        inLoss = lost[sec] = true;
+        continue;
       }
-      r.secHz.push_back(lost ? NO_VALUE : sum / CYCLES_PER_SEC);
+      inLoss = false;
+      sum[sec] += 1e6 / x.periodUs, ++n[sec];
+      gridTime += 1.0 / CYCLES_PER_SEC - x.periodUs * 1e-6;
     }
+    startUs -= US_PER_DAY;
+    r.dayCycles.push_back(cycles);
+    for (size_t sec = 0; sec < size_t(SEC_PER_DAY); ++sec)
+      r.secHz.push_back(lost[sec] || n[sec] == 0 ? NO_VALUE : sum[sec] / n[sec]);
   }
   return r;
+}
+
+Recording simulate(tsr::SimProfile profile, uint64_t seed, int days) {
+  tsr::SimState s;
+  tsr::sim_init(s, profile, seed);
+  return simulate_from(s, days);
 }
 
 struct Stats {
@@ -130,7 +149,7 @@ TEST(SimStatistics, ProfilesFollowTheirGridsFigures) {
   };
   const Figures cases[] = {
       {tsr::GRID_CE, 0.015, 0.025, 0.99, 1.0, 60, 0.12, 0.018, 1, 6, 0.015, 0.17},
-      {tsr::GRID_GB, 0.045, 0.070, 0.85, 0.97, 600, 0.30, 0.080, 0.5, 5, 0.080, 0.45},
+      {tsr::GRID_GB, 0.045, 0.070, 0.85, 0.97, 600, 0.30, 0.080, 0.5, 5, 0.060, 0.45},
   };
   for (const Figures& f : cases) {
     SCOPED_TRACE(int(f.profile));
@@ -148,9 +167,31 @@ TEST(SimStatistics, ProfilesFollowTheirGridsFigures) {
     EXPECT_GE(s.minNadirHz, f.nadirLo);
     EXPECT_LE(s.maxNadirHz, f.nadirHi);
   }
-  // The British grid leaves the normal band now and then; the Continental one hardly.
-  Stats gb = stats_of(simulate(tsr::GRID_GB, 2, 2), 0.08);
-  EXPECT_GE(gb.secBelow498PerDay, 5);
+}
+
+// Frequency response holds the British grid's swings inside ±0.2 Hz: above 50.2 Hz never,
+// below 49.8 Hz only after an infeed loss, and that less than daily.
+TEST(SimStatistics, BritishSwingsAreHeldAndOnlyTripsLeaveTheNormalBand) {
+  constexpr int DAYS = 6;
+  const Recording r = simulate(tsr::GRID_GB, SEED, DAYS);
+  const std::vector<double>& m = r.secHz;
+  int dips = 0;
+  size_t lastDip = 0;
+  for (size_t i = 0; i < m.size(); ++i) {
+    if (m[i] == NO_VALUE) continue;
+    EXPECT_LT(m[i], 50.2) << i;
+    if (m[i] >= 49.8) continue;
+    // A trip began within the ten minutes before (its secondary recovery takes minutes): a
+    // fall of 80 mHz within two seconds.
+    bool trip = false;
+    for (size_t k = i > 600 ? i - 600 : 2; k <= i && !trip; ++k)
+      trip = m[k] != NO_VALUE && m[k - 2] != NO_VALUE && m[k - 2] - m[k] >= 0.08;
+    EXPECT_TRUE(trip) << "below 49.8 Hz without a trip at second " << i;
+    dips += dips == 0 || i - lastDip > 600;
+    lastDip = i;
+  }
+  EXPECT_GE(dips, 1);
+  EXPECT_LT(dips, DAYS);
 }
 
 TEST(SimStatistics, ContinentalDeviationsFollowTheScheduleChanges) {
@@ -170,6 +211,18 @@ TEST(SimStatistics, ContinentalDeviationsFollowTheScheduleChanges) {
   for (int h = 0; h < 24; ++h) EXPECT_LT(std::fabs(afterHour[size_t(h)]), 0.11) << h;
 }
 
+double day_mean_deviation(const Recording& r, int d) {
+  double sum = 0;
+  int n = 0;
+  for (int s = 0; s < SEC_PER_DAY; ++s) {
+    double v = r.secHz[size_t(d) * SEC_PER_DAY + size_t(s)];
+    if (v != NO_VALUE) sum += v - 50.0, ++n;
+  }
+  return sum / n;
+}
+
+// Grid time from the cycles: a correction day leads it back, so it stays within about
+// ±30 s; a day's cycles are as many as its frequency gave.
 TEST(SimStatistics, ContinentalWeeksHaveRareVoltageLossesAndGridTimeCorrections) {
   Recording r = simulate(tsr::GRID_CE, SEED, 28);
   double weeks = r.days / 7.0;
@@ -177,18 +230,36 @@ TEST(SimStatistics, ContinentalWeeksHaveRareVoltageLossesAndGridTimeCorrections)
   EXPECT_LE(r.lossStarts / weeks, 2.5);
   int corrected = 0;
   for (int d = 0; d < r.days; ++d) {
-    double sum = 0;
-    int n = 0;
-    for (int s = 0; s < SEC_PER_DAY; ++s) {
-      double v = r.secHz[size_t(d) * SEC_PER_DAY + size_t(s)];
-      if (v != NO_VALUE) sum += v - 50.0, ++n;
-    }
-    double dayMean = sum / n;
+    const double dayMean = day_mean_deviation(r, d), atStart = r.dayStartGridTimeSec[size_t(d)];
     EXPECT_LT(std::fabs(dayMean), 0.015) << d;  // a correction is 10 mHz, nothing more
-    corrected += std::fabs(dayMean) > 0.006;
+    EXPECT_LT(std::fabs(atStart), 30) << d;
+    if (std::fabs(dayMean) > 0.006) {
+      ++corrected;
+      EXPECT_GT(std::fabs(atStart), 20) << d;
+      EXPECT_EQ(dayMean<0, atStart> 0) << "day " << d << " pushed grid time further off";
+    }
+    // Lost voltage aside, the day holds its mean frequency's cycles.
+    EXPECT_NEAR(double(r.dayCycles[size_t(d)]), SEC_PER_DAY * (50 + dayMean), 8000) << d;
   }
   EXPECT_GE(corrected, 1);
-  EXPECT_LE(corrected, 10);
+  EXPECT_LE(corrected, 6);
+}
+
+// The sign rule on its own: a day that begins with grid time past its band is held at
+// 49.990 or 50.010 Hz, the way back.
+TEST(SimStatistics, ACorrectionDayLeadsGridTimeBack) {
+  struct Case {
+    double gridTimeSec, meanHz;
+  };
+  for (const Case& c : {Case{25, 49.990}, Case{-25, 50.010}, Case{12, 50.0}}) {
+    tsr::SimState s;
+    tsr::sim_init(s, tsr::GRID_CE, SEED);
+    s.grid.gridTimeSec = c.gridTimeSec;
+    const Recording r = simulate_from(s, 1);
+    EXPECT_NEAR(50 + day_mean_deviation(r, 0), c.meanHz, 0.004) << c.gridTimeSec;
+    const double back = r.dayStartGridTimeSec[0] - s.grid.gridTimeSec;  // what the day did
+    if (c.meanHz != 50.0) { EXPECT_GT(back * c.gridTimeSec, 0) << c.gridTimeSec; }
+  }
 }
 
 }  // namespace
