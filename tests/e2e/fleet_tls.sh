@@ -10,9 +10,11 @@ work=$(mktemp -d /tmp/ftXXXXXX)
 chmod 755 "$work"
 . "$(dirname "$0")/lib/fleet.sh"
 hub=""
+wrong=""
 cleanup() {
   "$bin/tirvatsr" --stop --dir "$work/site" >/dev/null 2>&1 || true
   [ -z "$hub" ] || kill "$hub" 2>/dev/null || true
+  [ -z "$wrong" ] || kill "$wrong" 2>/dev/null || true
   broker_stop
   db_stop
   rm -rf "$work"
@@ -82,5 +84,4 @@ done
 [ "$want" -gt 300 ] || fail "only $want readings"
 [ "$(sql "SELECT online FROM sites WHERE site = 'a'")" = f ] || fail "the site's status"
 grep -q "refused the connection" "$work/wrong.log" || fail "a wrong password: $(cat "$work/wrong.log")"
-kill "$wrong" 2>/dev/null || true
 echo "fleet_tls: ok"
