@@ -45,7 +45,7 @@ int64_t floor_to(int64_t v, int64_t step) { return v - ((v % step) + step) % ste
 
 }  // namespace
 
-struct Quality : TimelineSink {
+struct Quality final : TimelineSink {
   QualityConfig c;
   QualityRows* rows = nullptr;
   QualityResult r;
@@ -80,6 +80,7 @@ struct Quality : TimelineSink {
   CurvePoint curveLatest{};
 
   void slice(const Slice& s) override;
+  void slices(const Slice* s, int n) override;
   void span(SpanKind kind, int64_t fromUs, int64_t toUs) override;
   void close_second();
   void close_ten_seconds();
@@ -159,6 +160,10 @@ void Quality::slice(const Slice& s) {
       d->gridTimeEndS = gridUs / double(US_PER_S);
     }
   }
+}
+
+void Quality::slices(const Slice* s, int n) {
+  for (int k = 0; k < n; ++k) slice(s[k]);
 }
 
 void Quality::close_second() {

@@ -133,60 +133,92 @@ void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs) {
   t->anchor = true;
 }
 
+namespace {
+
+// Slices filled in line before they go out together.
+constexpr int BLOCK_SLICES = 64;
+
+}  // namespace
+
 uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
   uint64_t lost = 0;
-  uint32_t i = 0;
-  while (i < n) {
-    // The common case in line, on copies in registers: a real period that follows the
-    // last cycle directly, in its tick, within the slice being filled.
+  const uint8_t* at = recs;
+  const uint8_t* const last = recs + size_t(n) * sizeof(FreqRecord);
+  // Inside the thresholds: low <= p <= high as one unsigned comparison; where the
+  // thresholds leave nothing inside, only the no-voltage mark is, which never gets here.
+  const bool anyInside = t->lowPeriodUs <= t->highPeriodUs;
+  const uint16_t low = anyInside ? t->lowPeriodUs : PERIOD_NO_VOLTAGE;
+  const uint16_t insideSpan = anyInside ? uint16_t(t->highPeriodUs - t->lowPeriodUs) : 0;
+  // Cycles and duration up to the last cycle of each slice of a block, counted from the
+  // block's start: stores without a branch, where a test per slice boundary would often
+  // be mispredicted.
+  uint64_t cyclesTo[BLOCK_SLICES], durationTo[BLOCK_SLICES];
+  Slice whole[BLOCK_SLICES];
+  while (at < last) {
+    // The common case in line: a real period that follows the last cycle directly, in
+    // its tick. Such a cycle ends less than a slice after the last one (its period and
+    // half the held one at most), so from an end in the current slice each cycle moves on
+    // by one slice at most.
     if (t->anchor && t->dayStartUs == t->windowDayUs) {
+      advance_to(t, t->endUs);
+      const int64_t dayStartUs = t->dayStartUs;
       int64_t endUs = t->endUs, lo = t->windowLoUs, hi = t->windowHiUs;
       int64_t sliceEnd = t->current.startUs + SLICE_US;
       uint32_t windowTicks = t->windowTicks;
       uint64_t cycles = 0, duration = 0, inside = 0;
       uint16_t held = t->heldUs;
-      const uint16_t low = t->lowPeriodUs, high = t->highPeriodUs;
-      for (; i < n; ++i) {
-        const FreqRecord r = freq_record_from_bytes(recs + i * sizeof(FreqRecord));
-        if (r.periodUs == 0 || r.periodUs == PERIOD_NO_VOLTAGE) break;
-        if (r.ticks != windowTicks) {
-          windowTicks = r.ticks;
-          lo = t->dayStartUs + tick_start_us(r.ticks);
-          hi = t->dayStartUs + tick_end_us(r.ticks);
+      int k = 0;  // slice of the block the last cycle ended in
+      cyclesTo[0] = durationTo[0] = 0;
+      for (; at < last && k < BLOCK_SLICES - 1; at += sizeof(FreqRecord)) {
+        const uint16_t p = uint16_t(at[4] | at[5] << 8);
+        if (uint16_t(p - 1) >= uint16_t(PERIOD_NO_VOLTAGE - 1)) break;  // 0 or no voltage
+        const uint32_t ticks = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+        if (ticks != windowTicks) {
+          // Dense readings step a tick at a time: the next window starts where the last ended.
+          lo = ticks == windowTicks + 1 && windowTicks < LAST_TICK_OF_DAY ? hi : dayStartUs + tick_start_us(ticks);
+          hi = dayStartUs + tick_end_us(ticks);
+          windowTicks = ticks;
         }
-        const int64_t direct = endUs + r.periodUs;
-        const int64_t end = direct < lo ? lo : direct;
+        const int64_t direct = endUs + p;
         if (direct < lo - held / 2 || direct >= hi) break;
-        if (end >= sliceEnd) {  // the slice is whole: out with it
-          t->current.cycles += cycles;
-          t->current.durationUs += duration;
-          t->cyclesInside += inside;
-          t->cyclesOutside += cycles - inside;
-          cycles = duration = inside = 0;
-          advance_to(t, end);
-          sliceEnd = t->current.startUs + SLICE_US;
-        }
+        const int64_t end = direct < lo ? lo : direct;
+        const bool next = end >= sliceEnd;
+        k += next;
+        sliceEnd += next ? SLICE_US : 0;
         endUs = end;
-        held = r.periodUs;
+        held = p;
         ++cycles;
-        duration += r.periodUs;
-        inside += r.periodUs >= low && r.periodUs <= high;
+        duration += p;
+        cyclesTo[k] = cycles;
+        durationTo[k] = duration;
+        inside += uint16_t(p - low) <= insideSpan;
       }
       t->endUs = endUs;
       t->heldUs = held;
       t->windowTicks = windowTicks;
       t->windowLoUs = lo;
       t->windowHiUs = hi;
-      t->current.cycles += cycles;
-      t->current.durationUs += duration;
       t->cyclesInside += inside;
       t->cyclesOutside += cycles - inside;
-      if (i == n) break;
+      // Slices 0 .. k-1 of the block are whole, k is the current one.
+      t->current.cycles += cyclesTo[0];
+      t->current.durationUs += durationTo[0];
+      if (k > 0) {
+        whole[0] = t->current;
+        for (int j = 1; j < k; ++j)
+          whole[j] =
+              Slice{whole[j - 1].startUs + SLICE_US, cyclesTo[j] - cyclesTo[j - 1], durationTo[j] - durationTo[j - 1]};
+        t->sink->slices(whole, k);
+        t->current =
+            Slice{whole[k - 1].startUs + SLICE_US, cyclesTo[k] - cyclesTo[k - 1], durationTo[k] - durationTo[k - 1]};
+      }
+      if (at == last) break;
+      if (k == BLOCK_SLICES - 1) continue;
     }
-    const FreqRecord r = freq_record_from_bytes(recs + i * sizeof(FreqRecord));
+    const FreqRecord r = freq_record_from_bytes(at);
     lost += r.periodUs == PERIOD_NO_VOLTAGE;
     timeline_reading(t, r.ticks, r.periodUs);
-    ++i;
+    at += sizeof(FreqRecord);
   }
   return lost;
 }

@@ -33,6 +33,10 @@ enum class SpanKind : uint8_t { NoVoltage, Missing };
 
 struct TimelineSink {
   virtual void slice(const Slice& s) = 0;
+  // Whole slices one after another, as dense readings fill them.
+  virtual void slices(const Slice* s, int n) {
+    for (int k = 0; k < n; ++k) slice(s[k]);
+  }
   // Spans come in time order, each before the slices it touches are complete.
   virtual void span(SpanKind kind, int64_t fromUs, int64_t toUs) = 0;
   virtual ~TimelineSink() = default;
