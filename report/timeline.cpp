@@ -135,8 +135,10 @@ void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs) {
 
 namespace {
 
-// Slices filled in line before they go out together.
-constexpr int BLOCK_SLICES = 64;
+// Readings laid out in line before their slices go out together; each moves on by one
+// slice at most.
+constexpr int BLOCK_READINGS = 256;
+constexpr int BLOCK_SLICES = BLOCK_READINGS + 1;
 
 }  // namespace
 
@@ -162,14 +164,16 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
     if (t->anchor && t->dayStartUs == t->windowDayUs) {
       advance_to(t, t->endUs);
       const int64_t dayStartUs = t->dayStartUs;
-      int64_t endUs = t->endUs, lo = t->windowLoUs, hi = t->windowHiUs;
+      int64_t endUs = t->endUs, lo = t->windowLoUs, hi = t->windowHiUs, width = hi - lo;
       int64_t sliceEnd = t->current.startUs + SLICE_US;
       uint32_t windowTicks = t->windowTicks;
       uint64_t cycles = 0, duration = 0, inside = 0;
       uint16_t held = t->heldUs;
       int k = 0;  // slice of the block the last cycle ended in
       cyclesTo[0] = durationTo[0] = 0;
-      for (; at < last && k < BLOCK_SLICES - 1; at += sizeof(FreqRecord)) {
+      const uint8_t* const blockLast =
+          last - at > BLOCK_READINGS * ptrdiff_t(sizeof(FreqRecord)) ? at + BLOCK_READINGS * sizeof(FreqRecord) : last;
+      for (; at < blockLast; at += sizeof(FreqRecord)) {
         const uint16_t p = uint16_t(at[4] | at[5] << 8);
         if (uint16_t(p - 1) >= uint16_t(PERIOD_NO_VOLTAGE - 1)) break;  // 0 or no voltage
         const uint32_t ticks = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
@@ -178,10 +182,12 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
           lo = ticks == windowTicks + 1 && windowTicks < LAST_TICK_OF_DAY ? hi : dayStartUs + tick_start_us(ticks);
           hi = dayStartUs + tick_end_us(ticks);
           windowTicks = ticks;
+          width = hi - lo;
         }
-        const int64_t direct = endUs + p;
-        if (direct < lo - held / 2 || direct >= hi) break;
-        const int64_t end = direct < lo ? lo : direct;
+        // In the window or early by less than half the held period: one unsigned comparison.
+        const int64_t fromLo = endUs + p - lo, early = held / 2;
+        if (uint64_t(fromLo + early) >= uint64_t(width + early)) break;
+        const int64_t end = fromLo < 0 ? lo : lo + fromLo;
         const bool next = end >= sliceEnd;
         k += next;
         sliceEnd += next ? SLICE_US : 0;
@@ -213,7 +219,7 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
             Slice{whole[k - 1].startUs + SLICE_US, cyclesTo[k] - cyclesTo[k - 1], durationTo[k] - durationTo[k - 1]};
       }
       if (at == last) break;
-      if (k == BLOCK_SLICES - 1) continue;
+      if (at == blockLast) continue;
     }
     const FreqRecord r = freq_record_from_bytes(at);
     lost += r.periodUs == PERIOD_NO_VOLTAGE;
