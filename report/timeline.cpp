@@ -155,7 +155,7 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
   // block's start: stores without a branch, where a test per slice boundary would often
   // be mispredicted.
   uint64_t cyclesTo[BLOCK_SLICES], durationTo[BLOCK_SLICES];
-  Slice whole[BLOCK_SLICES];
+  Slice whole[BLOCK_SLICES - 1];  // filled before use
   while (at < last) {
     // The common case in line: a real period that follows the last cycle directly, in
     // its tick. Such a cycle ends less than a slice after the last one (its period and
@@ -168,6 +168,7 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
       int64_t sliceEnd = t->current.startUs + SLICE_US;
       uint32_t windowTicks = t->windowTicks;
       uint64_t cycles = 0, duration = 0, inside = 0;
+      int64_t early = t->heldUs / 2;  // how early a cycle may end before its tick: half the held period
       uint16_t held = t->heldUs;
       int k = 0;  // slice of the block the last cycle ended in
       cyclesTo[0] = durationTo[0] = 0;
@@ -185,7 +186,7 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
           width = hi - lo;
         }
         // In the window or early by less than half the held period: one unsigned comparison.
-        const int64_t fromLo = endUs + p - lo, early = held / 2;
+        const int64_t fromLo = endUs + p - lo;
         if (uint64_t(fromLo + early) >= uint64_t(width + early)) break;
         const int64_t end = fromLo < 0 ? lo : lo + fromLo;
         const bool next = end >= sliceEnd;
@@ -193,6 +194,7 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
         sliceEnd += next ? SLICE_US : 0;
         endUs = end;
         held = p;
+        early = p >> 1;
         ++cycles;
         duration += p;
         cyclesTo[k] = cycles;
