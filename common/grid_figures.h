@@ -21,8 +21,9 @@ inline double grid_time_gain_us(uint64_t cycles, uint64_t durationUs, double nom
   return double(cycles) * (double(US_PER_S) / nominalHz) - double(durationUs);
 }
 // The same with the nominal period (US_PER_S / nominalHz) worked out once by the caller.
+// The counts go through signed integers: the same values, converted in one instruction.
 inline double grid_time_gain_by_period_us(uint64_t cycles, uint64_t durationUs, double nominalPeriodUs) {
-  return double(cycles) * nominalPeriodUs - double(durationUs);
+  return double(int64_t(cycles)) * nominalPeriodUs - double(int64_t(durationUs));
 }
 
 // RoCoF over a 500 ms window: the mean frequency of the latest 500 ms against that of the
@@ -57,8 +58,9 @@ inline bool rocof_add_slice(RocofWindow* w, uint64_t cycles, uint64_t durationUs
   if (w->validRun < N) return false;
   const double window_s = double(ROCOF_WINDOW_SLICES * SLICE_US) / double(US_PER_S);
   // One division: c1/d1 - c0/d0 = (c1 d0 - c0 d1) / (d0 d1).
-  const double c0 = double(w->olderCycles), d0 = double(w->olderUs), c1 = double(w->newerCycles),
-               d1 = double(w->newerUs);
+  // Through signed integers (sums of half a second fit): the same values, converted faster.
+  const double c0 = double(int64_t(w->olderCycles)), d0 = double(int64_t(w->olderUs)),
+               c1 = double(int64_t(w->newerCycles)), d1 = double(int64_t(w->newerUs));
   *hzPerS = (c1 * d0 - c0 * d1) * double(US_PER_S) / (d0 * d1) / window_s;
   return true;
 }
