@@ -14,6 +14,9 @@ constexpr double LOSS_DECAY_SEC = 10.0;  // the recent level forgets during a lo
 constexpr int STARTUP_CYCLES = 5;        // without voltage this long, no-input cycles begin
 constexpr int MIN_FIT_POINTS = 8;
 constexpr int PHASE_FILL = 4;  // cycles of samples until all three averages are full
+// Of the amplitude before a loss: the points between tell its moment.
+constexpr double LOSS_FALLING_FROM = 0.3;
+constexpr double LOSS_FALLING_TO = 0.9;
 
 double nominal_cycle(const MainsMeter& m) { return m.sampleRate / m.nominalHz; }
 
@@ -29,6 +32,7 @@ void restart_filters(MainsMeter& m) {
   m.ringPos = 0;
   m.filled = 0;
   m.havePhase = false;
+  m.recentAmplitude.clear();
   m.lastBad = m.n;
 }
 
@@ -61,36 +65,51 @@ void fill_until(MainsMeter& m, std::vector<MeterCycle>& out, double until, bool 
   while (m.lastEnd + step <= until) emit(m, out, m.lastEnd + step, hold, m.lastPeriodUs);
 }
 
-// Least-squares parabola through the run's phase around mid; the slope there.
-double fit_period_us(const MainsMeter& m, const MeterPending& c) {
-  double mid = 0.5 * (c.start + c.end);
+// Least-squares parabola through the run's phase between from and to: turns at
+// centre + u boxLen are c[0] + c[1] u + c[2] u^2. False with too few points.
+bool fit_phase(const MainsMeter& m, double centre, double from, double to, double c[3]) {
   double cyc = double(m.boxLen);
-  double half = 0.5 * FIT_CYCLES * cyc;
   double s[5] = {0, 0, 0, 0, 0}, t[3] = {0, 0, 0};
   double ref = 0;
   bool haveRef = false;
   int used = 0;
   for (const MeterPoint& p : m.run) {
-    if (p.tau < mid - half || p.tau > mid + half) continue;
+    if (p.tau < from || p.tau > to) continue;
     if (!haveRef) ref = p.turns, haveRef = true;
-    double u = (p.tau - mid) / cyc, y = p.turns - ref, uk = 1;
+    double u = (p.tau - centre) / cyc, y = p.turns - ref, uk = 1;
     for (int k = 0; k < 5; ++k, uk *= u) {
       s[k] += uk;
       if (k < 3) t[k] += uk * y;
     }
     ++used;
   }
-  double crossingPeriod = (c.end - c.start) / m.rateForUs * 1e6;
-  if (used < MIN_FIT_POINTS) return crossingPeriod;
-  // Cramer's rule for the linear coefficient of [s0 s1 s2; s1 s2 s3; s2 s3 s4] c = t.
+  if (used < MIN_FIT_POINTS) return false;
+  // Cramer's rule for [s0 s1 s2; s1 s2 s3; s2 s3 s4] c = t.
   auto det3 = [](double a, double b, double cc, double d, double e, double f, double g, double h, double i) {
     return a * (e * i - f * h) - b * (d * i - f * g) + cc * (d * h - e * g);
   };
   double det = det3(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
-  if (!(std::fabs(det) > 1e-12)) return crossingPeriod;
-  double c1 = det3(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / det;
-  if (!(c1 > 0)) return crossingPeriod;
-  return cyc / (c1 * m.rateForUs) * 1e6;  // c1 turns per boxLen samples
+  if (!(std::fabs(det) > 1e-12)) return false;
+  c[0] = det3(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / det + ref;
+  c[1] = det3(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / det;
+  c[2] = det3(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / det;
+  return true;
+}
+
+// The period (µs) of turns per boxLen samples, or 0 when that is no frequency.
+double period_of_slope(const MainsMeter& m, double turnsPerBox) {
+  return turnsPerBox > 0 ? double(m.boxLen) / (turnsPerBox * m.rateForUs) * 1e6 : 0;
+}
+
+// The slope of the parabola through the phase over FIT_CYCLES around the cycle's middle.
+double fit_period_us(const MainsMeter& m, const MeterPending& c) {
+  double mid = 0.5 * (c.start + c.end);
+  double half = 0.5 * FIT_CYCLES * m.boxLen;
+  double crossingPeriod = (c.end - c.start) / m.rateForUs * 1e6;
+  double k[3];
+  if (!fit_phase(m, mid, mid - half, mid + half, k)) return crossingPeriod;
+  double period = period_of_slope(m, k[1]);
+  return period > 0 ? period : crossingPeriod;
 }
 
 void emit_ready(MainsMeter& m, std::vector<MeterCycle>& out, bool final) {
@@ -99,13 +118,40 @@ void emit_ready(MainsMeter& m, std::vector<MeterCycle>& out, bool final) {
     const MeterPending& c = m.pending.front();
     double mid = 0.5 * (c.start + c.end);
     if (!final && (m.run.empty() || m.run.back().tau < mid + half)) break;
-    double period = fit_period_us(m, c);
+    double period = c.periodUs > 0 ? c.periodUs : fit_period_us(m, c);
     if (!m.timelineStarted) m.lastEnd = c.start, m.timelineStarted = true;
     if (c.start > m.lastEnd) fill_until(m, out, c.start, true);
     emit(m, out, c.end, true, period);
     m.lastPeriodUs = period;
     m.gapIsLoss = false;
     m.pending.pop_front();
+  }
+}
+
+// The filters of the last clean points reach two cycles short of the loss: the cycles
+// up to it are found on the parabola through the run's last FIT_CYCLES cycles.
+void carry_to_loss(MainsMeter& m) {
+  if (m.run.empty() || !m.haveCrossing) return;
+  double cyc = double(m.boxLen), last = m.run.back().tau;
+  double k[3];
+  if (!fit_phase(m, last, last - FIT_CYCLES * cyc, last, k)) return;
+  auto turns_at = [&](double u) { return k[0] + u * (k[1] + u * k[2]); };
+  auto slope_at = [&](double u) { return k[1] + 2 * u * k[2]; };
+  double target = std::floor(turns_at((m.lastCrossing - last) / cyc) - CROSSING_TURN + 0.5) + 1 + CROSSING_TURN;
+  for (;;) {
+    double u = (m.lastCrossing - last) / cyc + 1;
+    for (int i = 0; i < 4; ++i) {
+      double d = slope_at(u);
+      if (!(d > 0)) return;
+      u -= (turns_at(u) - target) / d;
+    }
+    double end = last + u * cyc;
+    if (!(end > m.lastCrossing) || end > m.lossAt) return;
+    double period = period_of_slope(m, slope_at(0.5 * ((m.lastCrossing - last) / cyc + u)));
+    if (!(period > 0)) return;
+    m.pending.push_back({m.lastCrossing, end, period});
+    m.lastCrossing = end;
+    target += 1;
   }
 }
 
@@ -150,10 +196,41 @@ void gap_point(MainsMeter& m, const MeterPoint& p, std::vector<MeterCycle>& out)
 void confirm(MainsMeter& m, const MeterPoint& p, std::vector<MeterCycle>& out) {
   if (p.valid) {
     run_add(m, p, out);
-  } else {
-    if (!m.run.empty() || !m.pending.empty()) run_end(m, out);
-    gap_point(m, p, out);
+    return;
   }
+  const bool lossSeen = p.loss && m.lossAt >= 0;
+  if (lossSeen) carry_to_loss(m);
+  if (!m.run.empty() || !m.pending.empty()) run_end(m, out);
+  if (lossSeen) {
+    // The first no-input cycle ends where the voltage went.
+    if (m.timelineStarted && m.lossAt > m.lastEnd + 1) emit(m, out, m.lossAt, false, 0);
+    m.gapIsLoss = true;
+    m.lossAt = -1;
+  }
+  gap_point(m, p, out);
+}
+
+// Where the voltage went, in samples. The amplitude over the last cycle falls along a
+// straight line from that moment, by the amplitude before it over one cycle: each point
+// on the way down tells the moment, their mean holds down the ripple at twice the mains.
+double loss_moment(const MainsMeter& m) {
+  const double cyc = double(m.boxLen), now = double(m.n);
+  const size_t count = m.recentAmplitude.size();
+  double before = 0, sum = 0;
+  int nBefore = 0, nFalling = 0;
+  for (size_t i = 0; i < count; ++i) {  // i points back from now
+    double at = now - double(i * size_t(m.pointStep));
+    if (at <= now - cyc) before += m.recentAmplitude[count - 1 - i], ++nBefore;
+  }
+  before = nBefore > 0 ? before / nBefore : m.level;
+  for (size_t i = 0; i < count && before > 0; ++i) {
+    double at = now - double(i * size_t(m.pointStep)), a = m.recentAmplitude[count - 1 - i] / before;
+    if (at <= now - cyc) break;
+    if (a < LOSS_FALLING_FROM || a > LOSS_FALLING_TO) continue;
+    sum += at - cyc * (1 - a), ++nFalling;
+  }
+  double moment = nFalling > 0 ? sum / nFalling : now - cyc * (1 - m.amplitude / std::max(before, 1e-12));
+  return std::clamp(moment, now - cyc, now);
 }
 
 void track_voltage(MainsMeter& m, double a1) {
@@ -162,10 +239,10 @@ void track_voltage(MainsMeter& m, double a1) {
   if (m.voltage) {
     if (a1 < LOSS_FRACTION * m.level || a1 < MIN_LEVEL || !mains) {
       m.voltage = false;
-      // The last cycle's samples may already be part of the loss.
-      uint64_t from = m.n > uint64_t(m.boxLen) ? m.n - uint64_t(m.boxLen) : 0;
+      m.lossAt = loss_moment(m);
+      // Points whose filters reach past that moment are part of the loss.
       for (MeterPoint& q : m.unconfirmed)
-        if (q.n >= from) q.valid = false, q.loss = true;
+        if (double(q.n) > m.lossAt) q.valid = false, q.loss = true;
       m.lastBad = m.n;
       return;
     }
@@ -185,6 +262,8 @@ void take_point(MainsMeter& m, std::vector<MeterCycle>& out) {
   double cyc = double(m.boxLen);
   if (m.filled >= uint64_t(m.boxLen)) {
     m.amplitude = 2.0 * std::hypot(m.sum1Re, m.sum1Im) / cyc;
+    m.recentAmplitude.push_back(m.amplitude);
+    if (m.recentAmplitude.size() > size_t(2 * POINTS_PER_CYCLE + 2)) m.recentAmplitude.pop_front();
     track_voltage(m, m.amplitude);
   }
   if (m.filled >= uint64_t(PHASE_FILL * m.boxLen)) {

@@ -12,8 +12,10 @@
 //
 // Voltage loss: the fundamental's amplitude over the last cycle falls below
 // LOSS_FRACTION of its recent level, or below MIN_LEVEL of full scale, or the input holds
-// no mains at all (noise: see MainsPresence). It is seen within
-// a cycle; the cycles from then on are no-input cycles of the nominal length. The
+// no mains at all (noise: see MainsPresence). It is seen within a cycle, and the moment
+// it went is found from how the amplitude fell. The phase track is carried on from its
+// last clean points to that moment, so the cycles ending before it are measured; the
+// first no-input cycle ends there, the ones after it are of the nominal length. The
 // voltage is back when the amplitude rises above RECOVER_FRACTION of the recent level
 // (which decays during a loss, so a supply that returns lower is accepted too); the
 // first reading follows about five cycles later.
@@ -52,6 +54,7 @@ struct MeterPoint {
 
 struct MeterPending {
   double start = 0, end = 0;  // in samples
+  double periodUs = 0;        // known already (a cycle carried on to a loss); 0: fitted
 };
 
 struct MainsMeter {
@@ -79,7 +82,9 @@ struct MainsMeter {
   bool voltage = false;
   bool everVoltage = false;
   MainsPresence presence;
-  uint64_t lastBad = 0;  // last sample known lost or restarted
+  uint64_t lastBad = 0;                // last sample known lost or restarted
+  std::deque<double> recentAmplitude;  // of the last points, the newest at n
+  double lossAt = -1;                  // where the voltage went, in samples, until its cycles are out
   bool anyBad = false;
   // Points waiting for a cycle to confirm them, and the current valid run.
   std::deque<MeterPoint> unconfirmed;
