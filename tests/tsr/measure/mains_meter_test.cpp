@@ -89,31 +89,58 @@ TEST(MainsMeter, MeasuresEveryCycleOfFiftyAndSixtyHertzGridsToAFractionOfAMicros
   }
 }
 
-TEST(MainsMeter, VoltageLossWithinTwoCyclesAndBackWithinFive) {
-  Wave w;
-  w.offAt = 1.5, w.offFor = 0.6;
-  const double cycle = 1 / w.hz0;
-  std::vector<tsr::MeterCycle> cycles = measure(w, make(w, 3.5));
-  double firstLoss = -1, lastLoss = -1, prevEnd = -1;
-  for (const tsr::MeterCycle& c : cycles) {
-    double end = c.endSample / w.rate;
-    if (prevEnd >= 0) { EXPECT_NEAR(end - prevEnd, cycle, 0.25 * cycle) << "cycles keep coming at " << end; }
-    prevEnd = end;
-    if (!c.voltage) {
-      if (firstLoss < 0) firstLoss = end;
-      lastLoss = end;
-      // The phase filters span four cycles: the two before the loss rest partly on it.
-      EXPECT_GT(end, w.offAt - 2.5 * cycle) << "no-input long before the loss";
-      EXPECT_LT(end, w.offAt + w.offFor + 5 * cycle) << "no-input long after the voltage is back";
-    } else if (end > w.offAt - cycle && end < w.offAt + w.offFor + cycle) {
-      ADD_FAILURE() << "a reading while the voltage is off, at " << end;
-    } else {
-      EXPECT_NEAR(c.periodUs, 20000.0, 3.0) << end;
+// Every cycle that ended before the voltage went has its reading; the first no-input
+// cycle ends where it went; readings again within five cycles of its return.
+TEST(MainsMeter, VoltageLossAtItsMomentAndBackWithinFive) {
+  struct Case {
+    double hz0, offAt;
+  };
+  const Case cases[] = {
+      {50, 1.5},     // on an upward crossing
+      {50, 1.5004},  // just after one
+      {50, 1.51},    // half a cycle on
+      {50, 1.5185},  // just before the next
+      {42.5, 1.51},  // far below the nominal
+      {51, 1.503},  {60, 1.5062},
+  };
+  for (const Case& k : cases) {
+    Wave w;
+    w.hz0 = k.hz0, w.offAt = k.offAt, w.offFor = 0.6;
+    const double cycle = 1 / w.hz0, back = w.offAt + w.offFor;
+    // The last whole cycle before the loss; one ending within a millisecond of it may go either way.
+    const double lastWhole = std::floor(w.hz0 * (w.offAt - 0.001)) / w.hz0;
+    std::vector<tsr::MeterCycle> cycles = measure(w, make(w, 3.5));
+    double firstLoss = -1, lastLoss = -1, lastBefore = -1, prevEnd = -1;
+    bool prevVoltage = true;
+    for (const tsr::MeterCycle& c : cycles) {
+      double end = c.endSample / w.rate;
+      bool first = !c.voltage && firstLoss < 0;
+      if (prevEnd >= 0) {
+        double spacing = end - prevEnd;
+        EXPECT_GT(spacing, 0) << k.hz0 << " at " << end;
+        // Only the cycle ending at the loss is cut short; no-input cycles are nominal ones,
+        // those before the return spread to meet the first reading.
+        double room = c.voltage && prevVoltage ? 0.25 * cycle : 0.5 * cycle + 1e-6;
+        if (!first) { EXPECT_NEAR(spacing, cycle, room) << k.hz0 << " at " << end; }
+      }
+      prevVoltage = c.voltage;
+      prevEnd = end;
+      if (!c.voltage) {
+        if (first) firstLoss = end;
+        lastLoss = end;
+        EXPECT_LT(end, back + 5 * cycle) << k.hz0 << ": no-input long after the voltage is back";
+      } else if (end > w.offAt + 2e-4 && end < back + cycle) {
+        ADD_FAILURE() << k.hz0 << ": a reading while the voltage is off, at " << end;
+      } else {
+        if (end < w.offAt) lastBefore = end;
+        EXPECT_NEAR(c.periodUs, 1e6 / w.hz0, 3.0) << k.hz0 << " at " << end;
+      }
     }
+    ASSERT_GT(firstLoss, 0) << k.hz0;
+    EXPECT_GE(lastBefore, lastWhole - 2e-4) << k.hz0 << " " << k.offAt << ": the last whole cycle is missing";
+    EXPECT_NEAR(firstLoss, w.offAt, 0.002) << k.hz0 << " " << k.offAt;
+    EXPECT_GE(lastLoss, back - cycle) << k.hz0;
   }
-  ASSERT_GT(firstLoss, 0);
-  EXPECT_LE(firstLoss, w.offAt + 2 * cycle);
-  EXPECT_GE(lastLoss, w.offAt + w.offFor - cycle);
 }
 
 TEST(MainsMeter, SilenceGivesNoInputAndAGapHoldsTheLastPeriod) {
