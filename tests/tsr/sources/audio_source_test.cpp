@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 
+#include "common/time/ticks.h"
 #include "tests/tsr/measured_fixture.h"
 #include "tsr/sources/moment.h"
 #include "tsr/sources/source.h"
@@ -18,6 +19,7 @@ using measured::Stretch;
 struct DayCheck {
   size_t readings = 0, losses = 0, wrong = 0;
   double firstSec = -1, lastSec = -1;
+  double lossSec = -1;  // of the first FFFFh reading
 };
 
 void check_reading(DayCheck& c, const std::string& path, const std::vector<Stretch>& parts, const FreqRecord& r,
@@ -27,7 +29,7 @@ void check_reading(DayCheck& c, const std::string& path, const std::vector<Stret
   ++c.readings;
   double hz = measured::hz_at(parts, t, 0.2);  // ticks are 55 ms apart
   if (r.periodUs == PERIOD_NO_VOLTAGE) {
-    ++c.losses;
+    if (c.losses++ == 0) c.lossSec = t;
     if (hz > 0) ADD_FAILURE() << path << ": voltage lost at " << t;
     return;
   }
@@ -98,6 +100,8 @@ TEST(AudioSource, FlacAcrossMidnightBecomesTheDayFilesOfItsOwnMoments) {
   EXPECT_GE(double(c.readings), cycles - 16);
   EXPECT_EQ(c.losses, 1u);
   EXPECT_EQ(c.wrong, 0u);
+  // The FFFFh reading bears the tick of the moment the voltage went, 00:00:01.
+  EXPECT_NEAR(c.lossSec, 5 + ticks_to_seconds(ticks_of_time_of_day(std::chrono::seconds(1))), 1e-3);
 }
 
 TEST(AudioSource, WavStartsAtItsModificationTimeMinusItsLengthAndTakesAKnownClockError) {
