@@ -5,6 +5,7 @@
 
 #include "common/freq_record.h"
 #include "common/record_extremes.h"
+#include "common/record_runs.h"
 
 namespace {
 
@@ -249,26 +250,6 @@ const uint8_t* add_quick_run(Selection* s, const uint8_t* r, const uint8_t* stop
 
 uint32_t ticks_at(const uint8_t* r) { return freq_record_from_bytes(r).ticks; }
 
-// How many of the readings from r on (at most limit, the first one inside) have ticks in
-// [first, last] if their ticks are in order: by doubling steps, then halving.
-uint32_t run_length(const uint8_t* r, uint32_t limit, uint32_t first, uint32_t last) {
-  auto inside = [&](uint32_t k) { return ticks_at(r + size_t(k) * sizeof(FreqRecord)) - first <= last - first; };
-  uint32_t good = 0, step = 1, bad = limit;
-  while (limit - good > step) {
-    if (!inside(good + step)) {
-      bad = good + step;
-      break;
-    }
-    good += step;
-    step *= 2;
-  }
-  while (bad - good > 1) {
-    uint32_t mid = good + (bad - good) / 2;
-    (inside(mid) ? good : bad) = mid;
-  }
-  return bad;
-}
-
 // Takes the n readings at r into the cursor's column as a whole (true) when every one of
 // them has ticks in [first, last] and a period in the band; otherwise takes nothing.
 bool add_whole(Selection* s, const uint8_t* r, uint32_t n, uint32_t first, uint32_t last) {
@@ -314,7 +295,7 @@ const uint8_t* add_column_readings(Selection* s, const uint8_t* r, const uint8_t
     const auto first = uint32_t(std::max(s->quickLo, high));
     const auto last = uint32_t(std::min(s->quickLo + s->quickWidth, high + TICKS_PER_HIGH_WORD - 1));
     const auto left = uint32_t(size_t(stop - r) / sizeof(FreqRecord));
-    const uint32_t n = run_length(r, std::min(left, PIECE_RECORDS), first, last);
+    const uint32_t n = record_run_end(r, std::min(left, PIECE_RECORDS), 0, first, uint64_t(last) + 1);
     if (n >= WHOLE_RUN_MIN && add_whole(s, r, n, first, last)) {
       r += size_t(n) * sizeof(FreqRecord);
       continue;

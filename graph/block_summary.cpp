@@ -5,6 +5,7 @@
 
 #include "common/freq_record.h"
 #include "common/record_extremes.h"
+#include "common/record_runs.h"
 #include "graph/load_columns.h"
 
 namespace {
@@ -198,33 +199,13 @@ void stretch_of(const Zone& z, uint32_t ticks, uint64_t* first, uint64_t* end) {
   *end = std::min(z.tickLo + z.tickWidth, high + TICKS_PER_HIGH_WORD);
 }
 
-// Where the records of that stretch would end if the ticks from i on are in order: the
-// first record found outside it, by doubling steps and then halving.
-uint32_t stretch_end(const Reading& r, uint32_t i, uint64_t first, uint64_t end) {
-  auto inside = [&](uint32_t k) { return uint64_t(ticks_of(r.recs, k)) - first < end - first; };
-  uint32_t good = i, step = 1, bad = r.n;
-  while (r.n - good > step) {
-    if (!inside(good + step)) {
-      bad = good + step;
-      break;
-    }
-    good += step;
-    step *= 2;
-  }
-  while (bad - good > 1) {
-    uint32_t mid = good + (bad - good) / 2;
-    (inside(mid) ? good : bad) = mid;
-  }
-  return bad;
-}
-
 // Takes record i (in the open column) and what follows it in the column: as whole runs
 // where the ticks are in order and the run checks out, else record by record. Returns
 // the first record not taken.
 uint32_t take_column_records(Reading& r, uint32_t i) {
   uint64_t first, end;
   stretch_of(r.col, ticks_of(r.recs, i), &first, &end);
-  uint32_t stop = stretch_end(r, i, first, end);
+  uint32_t stop = record_run_end(r.recs, r.n, i, first, end);
   if (i < r.oneByOneUntil || stop - i < WHOLE_RUN_MIN) return take_one_by_one(r, i, stop);
   while (i < stop) {
     uint32_t b = std::min(stop, i + PIECE_RECORDS);
@@ -249,7 +230,7 @@ uint32_t pass_outside(Reading& r, uint32_t i, uint32_t ticks) {
   if (i < r.oneByOneUntil || !(isBefore || in_zone(r.beyond, ticks))) return i;
   uint64_t first, end;
   stretch_of(isBefore ? r.before : r.beyond, ticks, &first, &end);
-  uint32_t stop = stretch_end(r, i, first, end);
+  uint32_t stop = record_run_end(r.recs, r.n, i, first, end);
   if (stop - i < WHOLE_RUN_MIN) return i;
   while (i < stop) {
     uint32_t b = std::min(stop, i + PIECE_RECORDS);

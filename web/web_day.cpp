@@ -9,6 +9,7 @@
 
 #include "common/freq_record.h"
 #include "common/record_extremes.h"
+#include "common/record_runs.h"
 
 namespace web {
 namespace {
@@ -18,10 +19,7 @@ constexpr uint32_t WHOLE_RUN_MIN = 32;  // shorter runs go record by record
 constexpr uint64_t TICKS_PER_HIGH_WORD = 65536;
 constexpr double SECONDS_PER_TICK = 65536.0 / 1193180.0;
 
-inline uint32_t ticks_at(const uint8_t* recs, uint32_t i) {
-  const uint8_t* b = recs + 6 * size_t(i);
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
+inline uint32_t ticks_at(const uint8_t* recs, uint32_t i) { return record_ticks_at(recs, i); }
 inline uint16_t period_at(const uint8_t* recs, uint32_t i) {
   const uint8_t* b = recs + 6 * size_t(i) + 4;
   return uint16_t(b[0] | b[1] << 8);
@@ -49,26 +47,6 @@ void add_one(WebDayColumns& d, const uint8_t* recs, uint32_t i) {
   add_period(d.columns[column_of(ticks_at(recs, i), uint32_t(d.columns.size()))], period_at(recs, i));
 }
 
-// The records from i on whose ticks lie in [first, end), if they are in order: the first
-// one outside, by doubling steps and then halving.
-uint32_t run_end(const uint8_t* recs, uint32_t n, uint32_t i, uint64_t first, uint64_t end) {
-  auto inside = [&](uint32_t k) { return uint64_t(ticks_at(recs, k)) - first < end - first; };
-  uint32_t good = i, step = 1, bad = n;
-  while (n - good > step) {
-    if (!inside(good + step)) {
-      bad = good + step;
-      break;
-    }
-    good += step;
-    step *= 2;
-  }
-  while (bad - good > 1) {
-    uint32_t mid = good + (bad - good) / 2;
-    (inside(mid) ? good : bad) = mid;
-  }
-  return bad;
-}
-
 }  // namespace
 
 void web_day_begin(WebDayColumns& d, int columns) {
@@ -88,7 +66,7 @@ void web_day_add(WebDayColumns& d, const uint8_t* recs, uint32_t n) {
     uint64_t first = std::max(column_first_tick(c, cols), high);
     uint64_t end =
         std::min(c + 1 == cols ? uint64_t(1) << 32 : column_first_tick(c + 1, cols), high + TICKS_PER_HIGH_WORD);
-    uint32_t stop = run_end(recs, n, i, first, end);
+    uint32_t stop = record_run_end(recs, n, i, first, end);
     RecordExtremes x;
     if (stop - i < WHOLE_RUN_MIN) {
       for (; i < stop; ++i) add_one(d, recs, i);
