@@ -7,26 +7,14 @@
 # headless chromium.
 # Usage: fleet_sites.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
-bin=$(cd "$1" && pwd)
-work=$(mktemp -d /tmp/fsXXXXXX)
-chmod 755 "$work"
-. "$(dirname "$0")/lib/fleet.sh"
+. "$(dirname "$0")/lib/harness.sh"
+e2e_begin fs
+. "$lib/fleet.sh"
 hub=""
 sites=(near mid far)
 delays=(0 150 400)
-cleanup() {
-  for s in "${sites[@]}"; do "$bin/tirvatsr" --stop --dir "$work/$s" >/dev/null 2>&1 || true; done
-  [ -z "$hub" ] || kill "$hub" 2>/dev/null || true
-  broker_stop
-  db_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  tail -n 5 "$work"/*.log >&2 || true
-  exit 1
-}
+at_exit '[ -z "$hub" ] || kill "$hub" 2>/dev/null'
+at_exit 'for s in "${sites[@]}"; do "$bin/tirvatsr" --stop --dir "$work/$s" >/dev/null 2>&1; done'
 
 bport=$(free_port)
 hport=$(free_port)

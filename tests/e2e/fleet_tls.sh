@@ -5,26 +5,14 @@
 # refused before anything connects.
 # Usage: fleet_tls.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
-bin=$(cd "$1" && pwd)
-work=$(mktemp -d /tmp/ftXXXXXX)
-chmod 755 "$work"
-. "$(dirname "$0")/lib/fleet.sh"
+. "$(dirname "$0")/lib/harness.sh"
+e2e_begin ft
+. "$lib/fleet.sh"
 hub=""
 wrong=""
-cleanup() {
-  "$bin/tirvatsr" --stop --dir "$work/site" >/dev/null 2>&1 || true
-  [ -z "$hub" ] || kill "$hub" 2>/dev/null || true
-  [ -z "$wrong" ] || kill "$wrong" 2>/dev/null || true
-  broker_stop
-  db_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  tail -n 5 "$work"/*.log >&2 || true
-  exit 1
-}
+at_exit '[ -z "$wrong" ] || kill "$wrong" 2>/dev/null'
+at_exit '[ -z "$hub" ] || kill "$hub" 2>/dev/null'
+at_exit '"$bin/tirvatsr" --stop --dir "$work/site" >/dev/null 2>&1'
 
 # A certificate authority of the test's own and the broker's certificate for 127.0.0.1.
 cd "$work"
@@ -37,18 +25,8 @@ mosquitto_passwd -b passwords site-a site-secret
 mosquitto_passwd -b passwords collector hub-secret
 chmod 644 broker.key passwords  # read by the broker as whoever it runs as
 bport=$(free_port)
-cat >mosquitto.conf <<CONF
-listener $bport 127.0.0.1
-cafile $work/ca.crt
-certfile $work/broker.crt
-keyfile $work/broker.key
-allow_anonymous false
-password_file $work/passwords
-persistence false
-user $(id -un)
-CONF
-mosquitto -c mosquitto.conf >mosquitto.log 2>&1 &
-broker=$!
+broker_start "$bport" "cafile $work/ca.crt" "certfile $work/broker.crt" "keyfile $work/broker.key" \
+  "allow_anonymous false" "password_file $work/passwords"
 db_start "$(free_port)"
 url=mqtts://127.0.0.1:$bport/secure
 printf 'site-a\nsite-secret\n' >site.cred

@@ -6,25 +6,13 @@
 # refused and the collector goes on; the API answers from the database.
 # Usage: hub_collect.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
-bin=$(cd "$1" && pwd)
-work=$(mktemp -d /tmp/hcXXXXXX)
-chmod 755 "$work"
-. "$(dirname "$0")/lib/fleet.sh"
+. "$(dirname "$0")/lib/harness.sh"
+e2e_begin hc
+. "$lib/fleet.sh"
 hub=""
 other=""
-cleanup() {
-  [ -z "$hub" ] || kill "$hub" 2>/dev/null || true
-  [ -z "$other" ] || kill "$other" 2>/dev/null || true
-  broker_stop
-  db_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  tail -n 20 "$work"/hub*.log >&2 || true
-  exit 1
-}
+at_exit '[ -z "$other" ] || kill "$other" 2>/dev/null'
+at_exit '[ -z "$hub" ] || kill "$hub" 2>/dev/null'
 
 bport=$(free_port)
 dport=$(free_port)
