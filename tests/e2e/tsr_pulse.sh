@@ -4,12 +4,12 @@
 # ALSA's pulse plugin. The readings follow the wave to 1 mHz from 10 s on, the capture
 # clock is found right (the sink runs on the system clock), and a server killed for 5 s
 # gives no-input readings, seen through 02h and the metrics, and readings again soon
-# after it is back.
+# after it is back: within 2 s of the server delivering sound again.
 # Usage: tsr_pulse.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "$0")/lib/harness.sh"
 tsr=$bin/tirvatsr
-want pulseaudio paplay
+want pulseaudio paplay parec
 [ -e /usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_pulse.so ] ||
   [ -n "$(find /usr/lib -name 'libasound_module_pcm_pulse.so' 2>/dev/null | head -1)" ] ||
   skip "ALSA's pulse plugin is not installed (libasound2-plugins)"
@@ -43,6 +43,23 @@ start_server() {
 play() {  # FILE
   env "${pa_env[@]}" paplay --latency-msec=20 --device=vsink "$1" &
   play_pid=$!
+}
+# A fresh null sink delivers its first sound up to 2 s after it starts, whatever a client
+# asks for (it renders ahead in blocks of its longest latency while nobody listens, and
+# takes a new stream only at the next block). The moment the server delivers again is
+# when a listener of the test's own hears its first bytes.
+first_sound() {
+  env "${pa_env[@]}" parec --raw --latency-msec=10 --device=vsink.monitor >"$work/heard.raw" 2>/dev/null &
+  local rec=$!
+  $py - "$work/heard.raw" <<'PY'
+import os, sys, time
+end = time.time() + 20
+while time.time() < end and os.path.getsize(sys.argv[1]) == 0:
+    time.sleep(0.005)
+print("%.3f" % time.time())
+PY
+  kill "$rec" 2>/dev/null
+  wait "$rec" 2>/dev/null || true
 }
 metric() {  # NAME
   $py - "$port" "$1" <<'PY'
@@ -96,6 +113,7 @@ sleep 2
 start_server
 back_at=$(date +%s.%N)
 play "$work/b.wav"
+sound_at=$(first_sound)
 sleep 10
 check "losses counted" "1" "$(metric tirva_input_losses_total)"
 kill -TERM "$tsr_pid"
@@ -104,9 +122,9 @@ tsr_pid=
 grep -q "alsa:pulse is gone" "$work/err" || fail_later "no line on the loss: $(cat "$work/err")"
 grep -q "alsa:pulse is back" "$work/err" || fail_later "no line on the return: $(cat "$work/err")"
 
-$py - "$inst/D" "$run_start" "$kill_at" "$back_at" <<'PY' || fail_later "day files"
+$py - "$inst/D" "$run_start" "$kill_at" "$back_at" "$sound_at" <<'PY' || fail_later "day files"
 import datetime, glob, os, struct, sys, time
-ddir, start, kill_at, back_at = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
+ddir, start, kill_at, back_at, sound_at = (float(a) if i else a for i, a in enumerate(sys.argv[1:6]))
 TICKS_PER_S = 1193180 / 65536
 recs = []
 for path in sorted(glob.glob(os.path.join(ddir, "*.frq"))):
@@ -155,10 +173,11 @@ after = [t for t, us in readings if t > back_at]
 if not after:
     problems.append("no readings after the server came back")
 else:
-    print("first reading %.2f s after the server was back" % (after[0] - back_at))
-    # The next attempt within a second, then the server's first frames (0.5-1.8 s).
-    if after[0] - back_at > 3.0:
-        problems.append("readings only %.2f s after the server was back" % (after[0] - back_at))
+    print("first reading %.2f s after the server started, %.2f s after its first sound (%.2f s between)"
+          % (after[0] - back_at, after[0] - sound_at, sound_at - back_at))
+    # The next attempt within a second, then a few cycles for the meter.
+    if after[0] - sound_at > 2.0:
+        problems.append("readings only %.2f s after the server delivered again" % (after[0] - sound_at))
 for p in problems[:20]:
     print(p)
 sys.exit(1 if problems else 0)
