@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/cycle_block.h"
 #include "common/freq_record.h"
 #include "common/time/ticks.h"
 
@@ -74,12 +75,6 @@ inline void tick_window(Timeline* t, uint32_t ticks) {
 
 }  // namespace
 
-int64_t tick_start_us(uint32_t ticks) {
-  return int64_t(uint64_t(ticks) * TIMER_HZ_DEN * uint64_t(US_PER_S) / TIMER_HZ_NUM);
-}
-
-int64_t tick_end_us(uint32_t ticks) { return ticks >= LAST_TICK_OF_DAY ? US_PER_DAY : tick_start_us(ticks + 1); }
-
 void timeline_begin(Timeline* t, TimelineSink* sink, int64_t startUs, HoldRule rule, uint16_t nominalPeriodUs) {
   *t = Timeline{};
   t->sink = sink;
@@ -135,10 +130,51 @@ void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs) {
 
 namespace {
 
-// Readings laid out in line before their slices go out together; each moves on by one
-// slice at most.
-constexpr int BLOCK_READINGS = 256;
-constexpr int BLOCK_SLICES = BLOCK_READINGS + 1;
+// Whole slices gathered before they go out together.
+constexpr int WHOLE_SLICES = 256;
+
+struct SliceBatch {
+  Slice s[WHOLE_SLICES];
+  int n = 0;
+  void flush(TimelineSink* sink) {
+    if (n) sink->slices(s, n);
+    n = 0;
+  }
+};
+
+// A block's cycles into the current slice (cur, held by the caller) and the whole ones
+// they pass.
+inline void take_block(Timeline* t, const CycleBlock& b, Slice* cur, SliceBatch* batch) {
+  int done = 0;
+  uint32_t doneUs = 0;
+  const int64_t lastEnd = b.baseUs + b.endUs[b.taken - 1];
+  for (int m = 0; m < b.cuts; ++m) {
+    const int n = b.before[m];
+    const uint32_t us = cycle_block_period_sum(b, n);
+    Slice& whole = batch->s[batch->n++];
+    whole.startUs = cur->startUs;
+    whole.cycles = cur->cycles + uint32_t(n - done);
+    whole.durationUs = cur->durationUs + (us - doneUs);
+    whole.flags = cur->flags;
+    done = n;
+    doneUs = us;
+    if (batch->n == WHOLE_SLICES) batch->flush(t->sink);
+    *cur = Slice{cur->startUs + SLICE_US};
+  }
+  cur->cycles += uint32_t(b.taken - done);
+  cur->durationUs += cycle_block_period_sum(b, b.taken) - doneUs;
+  // Inside the thresholds: low <= p <= high as one unsigned comparison; where the
+  // thresholds leave nothing inside, only the no-voltage mark is, which never gets here.
+  const bool anyInside = t->lowPeriodUs <= t->highPeriodUs;
+  const uint32_t low = anyInside ? t->lowPeriodUs : PERIOD_NO_VOLTAGE;
+  const uint32_t span = anyInside ? uint32_t(t->highPeriodUs - t->lowPeriodUs) : 0;
+  uint32_t inside = 0;
+  for (int k = 0; k < CYCLE_BLOCK_RECORDS; ++k) inside += (k < b.taken) & (b.periodUs[k] - low <= span);
+  t->cyclesInside += inside;
+  t->cyclesOutside += uint32_t(b.taken) - inside;
+  t->endUs = lastEnd;
+  t->heldUs = uint16_t(b.periodUs[b.taken - 1]);
+}
 
 }  // namespace
 
@@ -146,82 +182,26 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
   uint64_t lost = 0;
   const uint8_t* at = recs;
   const uint8_t* const last = recs + size_t(n) * sizeof(FreqRecord);
-  // Inside the thresholds: low <= p <= high as one unsigned comparison; where the
-  // thresholds leave nothing inside, only the no-voltage mark is, which never gets here.
-  const bool anyInside = t->lowPeriodUs <= t->highPeriodUs;
-  const uint16_t low = anyInside ? t->lowPeriodUs : PERIOD_NO_VOLTAGE;
-  const uint16_t insideSpan = anyInside ? uint16_t(t->highPeriodUs - t->lowPeriodUs) : 0;
-  // Cycles and duration up to the last cycle of each slice of a block, counted from the
-  // block's start: stores without a branch, where a test per slice boundary would often
-  // be mispredicted.
-  uint64_t cyclesTo[BLOCK_SLICES], durationTo[BLOCK_SLICES];
-  Slice whole[BLOCK_SLICES - 1];  // filled before use
+  constexpr ptrdiff_t BLOCK_BYTES = CYCLE_BLOCK_RECORDS * ptrdiff_t(sizeof(FreqRecord));
+  SliceBatch batch;
   while (at < last) {
-    // The common case in line: a real period that follows the last cycle directly, in
-    // its tick. Such a cycle ends less than a slice after the last one (its period and
-    // half the held one at most), so from an end in the current slice each cycle moves on
-    // by one slice at most.
-    if (t->anchor && t->dayStartUs == t->windowDayUs) {
+    // Dense readings whose cycles follow one another, a block at a time.
+    if (t->anchor && t->dayStartUs == t->windowDayUs && last - at >= BLOCK_BYTES) {
       advance_to(t, t->endUs);
-      const int64_t dayStartUs = t->dayStartUs;
-      int64_t endUs = t->endUs, lo = t->windowLoUs, hi = t->windowHiUs, width = hi - lo;
-      int64_t sliceEnd = t->current.startUs + SLICE_US;
-      uint32_t windowTicks = t->windowTicks;
-      uint64_t cycles = 0, duration = 0, inside = 0;
-      int64_t early = t->heldUs / 2;  // how early a cycle may end before its tick: half the held period
-      uint16_t held = t->heldUs;
-      int k = 0;  // slice of the block the last cycle ended in
-      cyclesTo[0] = durationTo[0] = 0;
-      const uint8_t* const blockLast =
-          last - at > BLOCK_READINGS * ptrdiff_t(sizeof(FreqRecord)) ? at + BLOCK_READINGS * sizeof(FreqRecord) : last;
-      for (; at < blockLast; at += sizeof(FreqRecord)) {
-        const uint16_t p = uint16_t(at[4] | at[5] << 8);
-        if (uint16_t(p - 1) >= uint16_t(PERIOD_NO_VOLTAGE - 1)) break;  // 0 or no voltage
-        const uint32_t ticks = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-        if (ticks != windowTicks) {
-          // Dense readings step a tick at a time: the next window starts where the last ended.
-          lo = ticks == windowTicks + 1 && windowTicks < LAST_TICK_OF_DAY ? hi : dayStartUs + tick_start_us(ticks);
-          hi = dayStartUs + tick_end_us(ticks);
-          windowTicks = ticks;
-          width = hi - lo;
-        }
-        // In the window or early by less than half the held period: one unsigned comparison.
-        const int64_t fromLo = endUs + p - lo;
-        if (uint64_t(fromLo + early) >= uint64_t(width + early)) break;
-        const int64_t end = fromLo < 0 ? lo : lo + fromLo;
-        const bool next = end >= sliceEnd;
-        k += next;
-        sliceEnd += next ? SLICE_US : 0;
-        endUs = end;
-        held = p;
-        early = p >> 1;
-        ++cycles;
-        duration += p;
-        cyclesTo[k] = cycles;
-        durationTo[k] = duration;
-        inside += uint16_t(p - low) <= insideSpan;
-      }
-      t->endUs = endUs;
-      t->heldUs = held;
-      t->windowTicks = windowTicks;
-      t->windowLoUs = lo;
-      t->windowHiUs = hi;
-      t->cyclesInside += inside;
-      t->cyclesOutside += cycles - inside;
-      // Slices 0 .. k-1 of the block are whole, k is the current one.
-      t->current.cycles += cyclesTo[0];
-      t->current.durationUs += durationTo[0];
-      if (k > 0) {
-        whole[0] = t->current;
-        for (int j = 1; j < k; ++j)
-          whole[j] =
-              Slice{whole[j - 1].startUs + SLICE_US, cyclesTo[j] - cyclesTo[j - 1], durationTo[j] - durationTo[j - 1]};
-        t->sink->slices(whole, k);
-        t->current =
-            Slice{whole[k - 1].startUs + SLICE_US, cyclesTo[k] - cyclesTo[k - 1], durationTo[k] - durationTo[k - 1]};
-      }
+      CycleBlock b;
+      const uint8_t* took = nullptr;
+      Slice cur = t->current;
+      do {
+        cycle_block(at, t->dayStartUs, t->endUs, t->heldUs, CycleCuts{cur.startUs + SLICE_US, SLICE_US}, &b);
+        if (b.taken == 0) break;
+        take_block(t, b, &cur, &batch);
+        took = at + (b.taken - 1) * sizeof(FreqRecord);
+        at += b.taken * sizeof(FreqRecord);
+      } while (b.taken == CYCLE_BLOCK_RECORDS && last - at >= BLOCK_BYTES);
+      t->current = cur;
+      batch.flush(t->sink);
+      if (took) tick_window(t, freq_record_from_bytes(took).ticks);
       if (at == last) break;
-      if (at == blockLast) continue;
     }
     const FreqRecord r = freq_record_from_bytes(at);
     lost += r.periodUs == PERIOD_NO_VOLTAGE;

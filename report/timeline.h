@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "common/grid_figures.h"
+#include "common/time/ticks.h"
 
 enum : uint8_t { SLICE_NO_VOLTAGE = 1, SLICE_MISSING = 2 };
 
@@ -80,6 +81,3 @@ void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs);
 uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n);
 // Lays out the time up to endUs and hands out every slice that starts before it.
 void timeline_end(Timeline* t, int64_t endUs);
-// Tick window [lo, hi) of a tick count, microseconds from the day's start.
-int64_t tick_start_us(uint32_t ticks);
-int64_t tick_end_us(uint32_t ticks);

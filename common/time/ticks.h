@@ -22,6 +22,15 @@ constexpr uint32_t ticks_of_time_of_day(std::chrono::milliseconds ofDay) {
   return t < 0 ? 0 : t > LAST_TICK_OF_DAY ? LAST_TICK_OF_DAY : uint32_t(t);
 }
 
+// Where the window of a tick count starts and ends, microseconds from midnight, in exact
+// arithmetic; the day's last tick lasts until midnight.
+constexpr int64_t CLOCK_DAY_US = 86400 * int64_t(1000000);
+constexpr int64_t tick_start_us(uint32_t ticks) {
+  return int64_t(uint64_t(ticks) * TIMER_HZ_DEN * 1000000 / TIMER_HZ_NUM);
+}
+constexpr int64_t tick_end_us(uint32_t ticks) {
+  return ticks >= LAST_TICK_OF_DAY ? CLOCK_DAY_US : tick_start_us(ticks + 1);
+}
 // Seconds of a tick count.
 constexpr double ticks_to_seconds(uint32_t ticks) { return double(ticks) * TIMER_HZ_DEN / TIMER_HZ_NUM; }
 // Milliseconds of a tick count.

@@ -1,0 +1,253 @@
+#include "common/cycle_block.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "common/freq_record.h"
+#include "common/time/ticks.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TIRVA_CYCLE_BLOCK_AVX2 1
+#endif
+
+namespace {
+
+// A block works in 32-bit offsets from its base: the last end must be this close to it.
+constexpr int64_t REACH_US = int64_t(1) << 30;
+// The last tick count a block starts at: the windows of all its ticks end at the next one's start.
+constexpr uint32_t LAST_FIRST_TICKS = LAST_TICK_OF_DAY - CYCLE_BLOCK_TICKS;
+
+uint32_t ticks_at(const uint8_t* r) {
+  return uint32_t(r[0]) | uint32_t(r[1]) << 8 | uint32_t(r[2]) << 16 | uint32_t(r[3]) << 24;
+}
+uint16_t period_at(const uint8_t* r) { return uint16_t(r[4] | r[5] << 8); }
+
+void take_none(CycleBlock* out, int from) {
+  for (int k = from; k < CYCLE_BLOCK_RECORDS; ++k) out->endUs[k] = INT32_MAX;
+  out->taken = from;
+  out->cuts = 0;
+}
+
+// The first cut from the base; false when there is none up to the last end.
+bool first_cut(const CycleBlock& b, CycleCuts cuts, int32_t* rel) {
+  const int64_t r = cuts.firstUs - b.baseUs;
+  *rel = int32_t(r);
+  return b.taken && r <= b.endUs[b.taken - 1];
+}
+
+// Whether a block can start here at all.
+bool block_fits(uint32_t t0, int64_t endUs, int64_t baseUs) {
+  return t0 <= LAST_FIRST_TICKS && endUs - baseUs < REACH_US && baseUs - endUs < REACH_US;
+}
+
+}  // namespace
+
+void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCuts cuts,
+                       CycleBlock* out) {
+  const uint32_t t0 = ticks_at(recs);
+  out->baseUs = dayStartUs + tick_start_us(t0);
+  int taken = 0;
+  if (block_fits(t0, endUs, out->baseUs)) {
+    int64_t last = endUs, held = heldUs;
+    uint32_t sum = 0;
+    for (; taken < CYCLE_BLOCK_RECORDS; ++taken) {
+      const uint8_t* r = recs + size_t(taken) * sizeof(FreqRecord);
+      const uint32_t ticks = ticks_at(r);
+      const uint16_t p = period_at(r);
+      if (p == 0 || p == PERIOD_NO_VOLTAGE || ticks - t0 >= CYCLE_BLOCK_TICKS) break;
+      const int64_t lo = dayStartUs + tick_start_us(ticks), hi = dayStartUs + tick_start_us(ticks + 1);
+      const int64_t direct = last + p;
+      if (direct < lo - held / 2) break;  // left-out cycles go first
+      const int64_t end = std::clamp(direct, lo, hi - 1);
+      if (end <= last) break;
+      last = end;
+      held = p;
+      sum += p;
+      out->endUs[taken] = int32_t(end - out->baseUs);
+      out->periodUs[taken] = p;
+      out->periodSumUs[taken] = sum;
+    }
+  }
+  take_none(out, taken);
+  int32_t cut;
+  if (!first_cut(*out, cuts, &cut)) return;
+  for (int64_t at = cut; at <= out->endUs[taken - 1] && out->cuts < CYCLE_BLOCK_CUTS; at += cuts.stepUs) {
+    int n = 0;
+    while (n < taken && out->endUs[n] < at) ++n;
+    out->before[out->cuts++] = n;
+  }
+}
+
+#ifdef TIRVA_CYCLE_BLOCK_AVX2
+
+namespace {
+
+// A tick is 65536 / 1193180 s: TICK_WHOLE_US whole microseconds and TICK_REST / TIMER_HZ_NUM.
+constexpr int32_t TICK_WHOLE_US = int32_t(uint64_t(TIMER_HZ_DEN) * 1000000 / TIMER_HZ_NUM);
+constexpr int32_t TICK_REST = int32_t(uint64_t(TIMER_HZ_DEN) * 1000000 % TIMER_HZ_NUM);
+static_assert(int64_t(TICK_REST) * CYCLE_BLOCK_TICKS + TIMER_HZ_NUM < 5 * int64_t(TIMER_HZ_NUM));
+
+// Byte picks of one 16-byte third of eight records (24 words: ticks low, ticks high,
+// period, ...) into the words of one column; -1 leaves a zero.
+#define W(k) char(2 * (k)), char(2 * (k) + 1)
+#define Z char(-1), char(-1)
+alignas(16) const char PICK[3][3][16] = {
+    // ticks low: words 0, 3, 6 | 1, 4, 7 | 2, 5 of the thirds
+    {{W(0), W(3), W(6), Z, Z, Z, Z, Z}, {Z, Z, Z, W(1), W(4), W(7), Z, Z}, {Z, Z, Z, Z, Z, Z, W(2), W(5)}},
+    // ticks high: 1, 4, 7 | 2, 5 | 0, 3, 6
+    {{W(1), W(4), W(7), Z, Z, Z, Z, Z}, {Z, Z, Z, W(2), W(5), Z, Z, Z}, {Z, Z, Z, Z, Z, W(0), W(3), W(6)}},
+    // period: 2, 5 | 0, 3, 6 | 1, 4, 7
+    {{W(2), W(5), Z, Z, Z, Z, Z, Z}, {Z, Z, W(0), W(3), W(6), Z, Z, Z}, {Z, Z, Z, Z, Z, W(1), W(4), W(7)}},
+};
+#undef W
+#undef Z
+
+[[gnu::target("avx2")]] inline __m256i column(const __m128i* thirds, int col) {
+  __m128i w = _mm_setzero_si128();
+  for (int k = 0; k < 3; ++k)
+    w = _mm_or_si128(w, _mm_shuffle_epi8(thirds[k], _mm_load_si128(reinterpret_cast<const __m128i*>(PICK[col][k]))));
+  return _mm256_cvtepu16_epi32(w);
+}
+
+// Inclusive prefix sums of eight lanes.
+[[gnu::target("avx2")]] inline __m256i prefix_sums(__m256i x) {
+  x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
+  x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+  const __m256i lowTotal = _mm256_shuffle_epi32(x, 0xFF);
+  return _mm256_add_epi32(x, _mm256_permute2x128_si256(lowTotal, lowTotal, 0x08));
+}
+
+[[gnu::target("avx2")]] inline unsigned lane_bits(__m256i m) {
+  return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
+}
+
+// Every cycle's end is the last end plus the periods since, moved where a window demands:
+// the ends are the prefix sums of the periods plus an offset that changes only where an
+// end is moved. The sums, windows and checks are worked out for all sixteen at once; the
+// moves (a few in a block, often none) one after another.
+[[gnu::target("avx2")]] void cycle_block_avx2(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs,
+                                              CycleCuts cuts, CycleBlock* out) {
+  const uint32_t t0 = ticks_at(recs);
+  const int64_t baseUs = dayStartUs + tick_start_us(t0);
+  out->baseUs = baseUs;
+  if (!block_fits(t0, endUs, baseUs)) return take_none(out, 0);
+  // Window starts of ticks t0 + k from that of t0.
+  const __m256i k8 = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i rest = _mm256_add_epi32(_mm256_set1_epi32(int32_t((uint64_t(t0) * TICK_REST) % TIMER_HZ_NUM)),
+                                        _mm256_mullo_epi32(k8, _mm256_set1_epi32(TICK_REST)));
+  __m256i starts = _mm256_mullo_epi32(k8, _mm256_set1_epi32(TICK_WHOLE_US));
+  for (int32_t m = 1; m <= 4; ++m)
+    starts = _mm256_sub_epi32(starts, _mm256_cmpgt_epi32(rest, _mm256_set1_epi32(m * int32_t(TIMER_HZ_NUM) - 1)));
+
+  alignas(32) int32_t per[CYCLE_BLOCK_RECORDS], sum[CYCLE_BLOCK_RECORDS], lo[CYCLE_BLOCK_RECORDS],
+      hi[CYCLE_BLOCK_RECORDS];
+  __m256i sums[2];
+  unsigned good = 0;
+  __m256i carry = _mm256_setzero_si256();
+  for (int h = 0; h < 2; ++h) {
+    const uint8_t* p = recs + h * 48;
+    const __m128i thirds[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
+    const __m256i ticks = _mm256_or_si256(column(thirds, 0), _mm256_slli_epi32(column(thirds, 1), 16));
+    const __m256i period = column(thirds, 2);
+    const __m256i dt = _mm256_sub_epi32(ticks, _mm256_set1_epi32(int32_t(t0)));
+    const __m256i dtOk = _mm256_cmpeq_epi32(_mm256_min_epu32(dt, _mm256_set1_epi32(CYCLE_BLOCK_TICKS - 1)), dt);
+    const __m256i noValue = _mm256_or_si256(_mm256_cmpeq_epi32(period, _mm256_setzero_si256()),
+                                            _mm256_cmpeq_epi32(period, _mm256_set1_epi32(PERIOD_NO_VOLTAGE)));
+    good |= lane_bits(_mm256_andnot_si256(noValue, dtOk)) << (8 * h);
+    sums[h] = _mm256_add_epi32(prefix_sums(period), carry);
+    carry = _mm256_permutevar8x32_epi32(sums[h], _mm256_set1_epi32(7));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(per + 8 * h), period);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sum + 8 * h), sums[h]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lo + 8 * h), _mm256_permutevar8x32_epi32(starts, dt));
+    const __m256i next = _mm256_permutevar8x32_epi32(starts, _mm256_add_epi32(dt, _mm256_set1_epi32(1)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(hi + 8 * h), _mm256_sub_epi32(next, _mm256_set1_epi32(1)));
+  }
+  int stop = std::countr_one(good);
+  // ends = sums + offset, the offset per lane.
+  const int32_t first = int32_t(endUs - baseUs);
+  int32_t offset = first;
+  __m256i offsets[2] = {_mm256_set1_epi32(first), _mm256_set1_epi32(first)};
+  const __m256i lane[2] = {k8, _mm256_add_epi32(k8, _mm256_set1_epi32(8))};
+  unsigned from = 0;  // lanes before it are placed
+  for (;;) {
+    unsigned moved = 0;
+    for (int h = 0; h < 2; ++h) {
+      const __m256i end = _mm256_add_epi32(sums[h], offsets[h]);
+      const __m256i l = _mm256_load_si256(reinterpret_cast<const __m256i*>(lo + 8 * h)),
+                    u = _mm256_load_si256(reinterpret_cast<const __m256i*>(hi + 8 * h));
+      moved |= lane_bits(_mm256_or_si256(_mm256_cmpgt_epi32(l, end), _mm256_cmpgt_epi32(end, u))) << (8 * h);
+    }
+    moved &= (~0u << from) & ((1u << stop) - 1);
+    if (!moved) break;
+    const int k = std::countr_zero(moved);
+    const int32_t direct = sum[k] + offset, last = k ? sum[k - 1] + offset : first;
+    const int32_t held = k ? per[k - 1] : heldUs;
+    int32_t end;
+    if (direct < lo[k]) {
+      if (direct < lo[k] - held / 2) {  // left-out cycles go first
+        stop = k;
+        break;
+      }
+      end = lo[k];
+    } else {
+      end = hi[k];
+      if (end <= last) {
+        stop = k;
+        break;
+      }
+    }
+    offset = end - sum[k];
+    from = unsigned(k) + 1;
+    for (int h = 0; h < 2; ++h)
+      offsets[h] = _mm256_blendv_epi8(offsets[h], _mm256_set1_epi32(offset),
+                                      _mm256_cmpgt_epi32(lane[h], _mm256_set1_epi32(k - 1)));
+  }
+  __m256i ends[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i after = _mm256_cmpgt_epi32(lane[h], _mm256_set1_epi32(stop - 1));
+    ends[h] = _mm256_blendv_epi8(_mm256_add_epi32(sums[h], offsets[h]), _mm256_set1_epi32(INT32_MAX), after);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->endUs + 8 * h), ends[h]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->periodSumUs + 8 * h), sums[h]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->periodUs + 8 * h),
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(per + 8 * h)));
+  }
+  out->taken = stop;
+  out->cuts = 0;
+  int32_t cut;
+  if (!first_cut(*out, cuts, &cut)) return;
+  const int32_t lastEnd = out->endUs[stop - 1];
+  for (int64_t at = cut; at <= lastEnd && out->cuts < CYCLE_BLOCK_CUTS; at += cuts.stepUs) {
+    const __m256i bound = _mm256_set1_epi32(int32_t(at));
+    const unsigned before =
+        lane_bits(_mm256_cmpgt_epi32(bound, ends[0])) | lane_bits(_mm256_cmpgt_epi32(bound, ends[1])) << 8;
+    out->before[out->cuts++] = std::popcount(before);
+  }
+}
+
+using BlockFn = void (*)(const uint8_t*, int64_t, int64_t, uint16_t, CycleCuts, CycleBlock*);
+
+BlockFn block_fn() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? cycle_block_avx2 : cycle_block_plain;
+}
+
+}  // namespace
+
+void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCuts cuts,
+                 CycleBlock* out) {
+  static const BlockFn fn = block_fn();
+  fn(recs, dayStartUs, endUs, heldUs, cuts, out);
+}
+
+#else
+
+void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCuts cuts,
+                 CycleBlock* out) {
+  cycle_block_plain(recs, dayStartUs, endUs, heldUs, cuts, out);
+}
+
+#endif

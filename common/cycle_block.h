@@ -1,0 +1,52 @@
+// Dense day-file readings laid out as mains cycles sixteen at a time, for the readers that
+// place every cycle on the time line (the report, the recorder's grid time).
+//
+// The rule is the one for a reading whose cycle follows the last one directly: it is one
+// cycle that ends its period after the last end, kept within the window of its tick —
+// moved to the window's start when it would end early (by less than half the last
+// period), to the window's last microsecond when late. A block stops before the first
+// reading that needs more than that: a period without a value, a cycle so early that
+// left-out cycles go before it, a late end that would not move on from the last one, or
+// ticks outside the CYCLE_BLOCK_TICKS from the first reading's (or among the day's last
+// ones, which end at midnight).
+#pragma once
+
+#include <cstdint>
+
+constexpr int CYCLE_BLOCK_RECORDS = 16;
+constexpr uint32_t CYCLE_BLOCK_TICKS = 7;
+// The cycles are also counted at moments a step apart (the ends of slices of time): no
+// block spans more than this many of them when the step is at least CYCLE_BLOCK_MIN_STEP_US.
+constexpr int CYCLE_BLOCK_CUTS = 8;
+constexpr int64_t CYCLE_BLOCK_MIN_STEP_US = 70000;
+
+// Where a block's cycles are counted: at firstUs + k * stepUs, k = 0, 1, ...
+struct CycleCuts {
+  int64_t firstUs;  // after the last end
+  int64_t stepUs;   // at least CYCLE_BLOCK_MIN_STEP_US
+};
+
+struct CycleBlock {
+  int64_t baseUs = 0;  // the start of the first reading's tick window
+  int taken = 0;       // readings laid out, from the first
+  // Each taken reading's cycle end from baseUs, in order; INT32_MAX after the taken ones.
+  int32_t endUs[CYCLE_BLOCK_RECORDS];
+  uint32_t periodUs[CYCLE_BLOCK_RECORDS];  // each taken reading's period
+  // The periods of the taken readings up to and including each.
+  uint32_t periodSumUs[CYCLE_BLOCK_RECORDS];
+  // The cuts up to the last taken end, and how many taken cycles end before each.
+  int cuts = 0;
+  int before[CYCLE_BLOCK_CUTS];
+};
+
+// Lays out the first readings of CYCLE_BLOCK_RECORDS records in their disk form, after a
+// cycle that ended at endUs and lasted heldUs, on the day that starts at dayStartUs
+// (microseconds on one line).
+void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCuts cuts,
+                 CycleBlock* out);
+// The same one reading at a time: what hosts without wide vectors run.
+void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCuts cuts,
+                       CycleBlock* out);
+
+// The summed periods of the first n taken readings.
+inline uint32_t cycle_block_period_sum(const CycleBlock& b, int n) { return n > 0 ? b.periodSumUs[n - 1] : 0; }
