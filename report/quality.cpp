@@ -72,8 +72,9 @@ struct Quality final : TimelineSink {
   bool awaitingBack = false;
   // The ends of the second, the minute and the day the slices are in.
   int64_t nextSecondUs = INT64_MIN, nextMinuteUs = INT64_MIN, nextDayUs = INT64_MIN;
-  // Grid time.
-  double gridUs = 0, nominalPeriodUs = 0;
+  // Grid time: the cycles counted and their duration, exact until the figure is made.
+  uint64_t gridCycles = 0, gridDurationUs = 0;
+  double nominalPeriodUs = 0;
   bool minuteGap = false;
   int64_t curveStepUs = MINUTE_US;
   bool curvePending = false;
@@ -81,6 +82,8 @@ struct Quality final : TimelineSink {
 
   void slice(const Slice& s) override;
   void slices(const Slice* s, int n) override;
+  void end_of_second(int64_t end);
+  double grid_us() const { return grid_time_gain_by_period_us(gridCycles, gridDurationUs, nominalPeriodUs); }
   void span(SpanKind kind, int64_t fromUs, int64_t toUs) override;
   void close_second();
   void close_ten_seconds();
@@ -135,7 +138,10 @@ void Quality::slice(const Slice& s) {
     if (!secondHasRocof || std::fabs(rate) > std::fabs(secondMaxRocof)) secondMaxRocof = rate;
     secondHasRocof = true;
   }
-  if (s.startUs >= c.gridFromUs) gridUs += grid_time_gain_by_period_us(s.cycles, s.durationUs, nominalPeriodUs);
+  if (s.startUs >= c.gridFromUs) {
+    gridCycles += s.cycles;
+    gridDurationUs += s.durationUs;
+  }
   if (s.flags) minuteGap = true;
   const int64_t end = s.startUs + SLICE_US;
   if (end > nextSecondUs) {  // the first slice, or a jump: where the line stands now
@@ -145,10 +151,14 @@ void Quality::slice(const Slice& s) {
   }
   second.startUs = nextSecondUs - SECOND_US;
   second.add(s.cycles, s.durationUs, s.flags);
-  minute.add(s.cycles, s.durationUs, s.flags);
   minute.startUs = nextMinuteUs - MINUTE_US;
-  if (end < nextSecondUs) return;
+  if (end >= nextSecondUs) end_of_second(end);
+}
+
+// The minute takes whole seconds: the same sums as slice by slice.
+void Quality::end_of_second(int64_t end) {
   nextSecondUs += SECOND_US;
+  minute.add(second.cycles, second.durationUs, second.flags);
   close_second();
   if (end < nextMinuteUs) return;
   nextMinuteUs += MINUTE_US;
@@ -157,13 +167,67 @@ void Quality::slice(const Slice& s) {
     nextDayUs += US_PER_DAY;
     if (DayQuality* d = day_of(end - 1)) {
       d->gridKnown = end > c.gridFromUs;
-      d->gridTimeEndS = gridUs / double(US_PER_S);
+      d->gridTimeEndS = grid_us() / double(US_PER_S);
     }
   }
 }
 
+// Slice after slice as slice() takes them, the state of the second held in locals so
+// that it stays in registers; the slice that ends a second and any jump of the line go
+// the general way.
 void Quality::slices(const Slice* s, int n) {
-  for (int k = 0; k < n; ++k) slice(s[k]);
+  RocofWindow w = rocof;
+  double maxRocof = secondMaxRocof;
+  bool hasRocof = secondHasRocof, gap = minuteGap;
+  uint64_t gc = gridCycles, gd = gridDurationUs;
+  Accumulator sec = second;
+  const int64_t gridFromUs = c.gridFromUs;
+  auto store = [&] {
+    rocof = w;
+    secondMaxRocof = maxRocof;
+    secondHasRocof = hasRocof;
+    minuteGap = gap;
+    gridCycles = gc;
+    gridDurationUs = gd;
+    second = sec;
+  };
+  auto load = [&] {
+    w = rocof;
+    maxRocof = secondMaxRocof;
+    hasRocof = secondHasRocof;
+    gap = minuteGap;
+    gc = gridCycles;
+    gd = gridDurationUs;
+    sec = second;
+  };
+  for (int k = 0; k < n; ++k) {
+    const Slice& x = s[k];
+    const int64_t end = x.startUs + SLICE_US;
+    if (end > nextSecondUs) {
+      store();
+      slice(x);
+      load();
+      continue;
+    }
+    double rate;
+    if (rocof_add_slice(&w, x.cycles, x.durationUs, x.flags != 0, &rate)) {
+      if (!hasRocof || std::fabs(rate) > std::fabs(maxRocof)) maxRocof = rate;
+      hasRocof = true;
+    }
+    if (x.startUs >= gridFromUs) {
+      gc += x.cycles;
+      gd += x.durationUs;
+    }
+    gap |= x.flags != 0;
+    sec.add(x.cycles, x.durationUs, x.flags);
+    if (end < nextSecondUs) continue;
+    store();
+    second.startUs = nextSecondUs - SECOND_US;
+    minute.startUs = nextMinuteUs - MINUTE_US;
+    end_of_second(end);
+    load();
+  }
+  store();
 }
 
 void Quality::close_second() {
@@ -205,7 +269,7 @@ void Quality::close_minute() {
   const bool known = a.cycles > 0 && end > c.gridFromUs;
   if (a.startUs >= c.startUs && rows) {
     rows->value(ValueLevel::Minute, a.startUs, a.cycles, a.durationUs, a.flags != 0);
-    rows->grid_minute(a.startUs, known, gridUs / double(US_PER_S), gap);
+    rows->grid_minute(a.startUs, known, grid_us() / double(US_PER_S), gap);
   }
   // The curve: the latest value of each step; a step with a gap breaks it.
   if (a.startUs < c.startUs) return;
@@ -214,7 +278,7 @@ void Quality::close_minute() {
   if (!known || gap) curveLatest.known = false;
   if (known) {
     curveLatest.atUs = end;
-    curveLatest.gridTimeS = gridUs / double(US_PER_S);
+    curveLatest.gridTimeS = grid_us() / double(US_PER_S);
   }
   if (end % curveStepUs == 0 || end >= c.endUs) {
     if (!curveLatest.known && r.curve.size() && !r.curve.back().known) {
