@@ -117,7 +117,11 @@ TEST(CycleBlock, MatchesTheModelInTheCasesThatStopOrMoveIt) {
     back[size_t(k)].ticks = back[0].ticks - 1;
     cases.push_back({"ticks that went back", back, DAY + at - 20000});
     std::vector<FreqRecord> swapped = dense(at);
-    if (k > 0) std::swap(swapped[size_t(k)].ticks, swapped[size_t(k - 1)].ticks);
+    if (k > 0) {  // the records are packed: no references to their fields
+      const uint32_t ticks = swapped[size_t(k)].ticks;
+      swapped[size_t(k)].ticks = swapped[size_t(k - 1)].ticks;
+      swapped[size_t(k - 1)].ticks = ticks;
+    }
     cases.push_back({"ticks out of order", swapped, DAY + at - 20000});
     std::vector<FreqRecord> far = dense(at);
     far[size_t(k)].ticks += k % 2 ? 65536 : 7;
