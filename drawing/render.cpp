@@ -220,44 +220,38 @@ void trace_path(cairo_t* cr, const Sheet& sh, const Mapping& m) {
   }
 }
 
-// Green between the threshold rows, yellow outside them: the same path stroked twice,
-// each time clipped to its rows, so the colour changes exactly at a threshold.
+// Green between the threshold rows, yellow outside them: one stroke whose colour changes
+// in bands down the page, exactly at a threshold. (A stroke clipped to the rows of each
+// colour draws the same, but cairo takes longer over each than over the rest.)
 void draw_trace(cairo_t* cr, const Sheet& sh, const Mapping& m) {
   double top = sh.upper.present ? m.y_of_hz(sh.upper.hz) : PLOT_TOP;
   double bottom = sh.lower.present ? m.y_of_hz(sh.lower.hz) : PLOT_BOTTOM;
   top = std::clamp(top, PLOT_TOP, PLOT_BOTTOM);
   bottom = std::clamp(bottom, PLOT_TOP, PLOT_BOTTOM);
-  trace_path(cr, sh, m);
-  cairo_path_t* path = cairo_copy_path(cr);
-  cairo_new_path(cr);
+  // Round ends and corners stay set for the key.
   cairo_set_line_width(cr, TRACE_WIDTH);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  struct Band {
-    Rgb rgb;
-    bool within;
-  };
-  for (Band b : {Band{GREEN, true}, Band{YELLOW, false}}) {
-    cairo_save(cr);
-    if (b.within) {
-      if (bottom <= top) {  // thresholds crossed over: nothing lies within them
-        cairo_restore(cr);
-        continue;
-      }
-      cairo_rectangle(cr, PLOT_LEFT, top, PLOT_WIDTH, bottom - top);
-    } else if (bottom <= top) {
-      cairo_rectangle(cr, PLOT_LEFT, PLOT_TOP, PLOT_WIDTH, PLOT_HEIGHT);
-    } else {
-      cairo_rectangle(cr, PLOT_LEFT, PLOT_TOP, PLOT_WIDTH, top - PLOT_TOP);
-      cairo_rectangle(cr, PLOT_LEFT, bottom, PLOT_WIDTH, PLOT_BOTTOM - bottom);
-    }
-    cairo_clip(cr);
-    cairo_append_path(cr, path);
-    colour(cr, b.rgb);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+  cairo_save(cr);
+  cairo_rectangle(cr, PLOT_LEFT, PLOT_TOP, PLOT_WIDTH, PLOT_HEIGHT);
+  cairo_clip(cr);
+  // Down the whole page, so that no change of colour falls on an end of the bands: a
+  // reader takes the colour beyond an end from the end, and at a change either may come.
+  cairo_pattern_t* bands = cairo_pattern_create_linear(0, 0, 0, PAGE_HEIGHT);
+  if (bottom <= top) {  // thresholds crossed over: nothing lies within them
+    colour(cr, YELLOW);
+  } else {
+    const struct {
+      double y;
+      Rgb rgb;
+    } stops[] = {{0, YELLOW}, {top, YELLOW}, {top, GREEN}, {bottom, GREEN}, {bottom, YELLOW}, {PAGE_HEIGHT, YELLOW}};
+    for (const auto& [y, c] : stops) cairo_pattern_add_color_stop_rgb(bands, y / PAGE_HEIGHT, c.r, c.g, c.b);
+    cairo_set_source(cr, bands);
   }
-  cairo_path_destroy(path);
+  cairo_pattern_destroy(bands);
+  trace_path(cr, sh, m);
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 // A key for every colour of the plot, in a row under the count.

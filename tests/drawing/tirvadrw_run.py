@@ -505,6 +505,18 @@ else:
 if "Подстанция Южная" not in subprocess.run(["pdftotext", pdf, "-"], capture_output=True).stdout.decode():
     fail("a name.txt in UTF-8 does not read right")
 
+# Thresholds crossed over (the upper one below the lower): no reading lies between them,
+# the whole trace is yellow.
+settings = bytearray(36)
+struct.pack_into("<HH", settings, 2, 20202, 20080)  # 49.500 and 49.800 Hz
+with open(os.path.join(d, "TIRVA_.INI"), "wb") as f:
+    f.write(settings)
+rc, out = run(d, [DAY] + HOUR_SPAN + BAND)
+for what, rows, X, Y, k in pictures("crossed thresholds", svg, pdf):
+    for at, hz in ((X(10, 5), 49.101), (X(10, 15), 49.6), (X(10, 26), 50.1)):
+        if not near(rows, at, Y(hz), is_yellow) or near(rows, at, Y(hz), is_green):
+            fail("%s: the trace at %.3f Hz is not yellow alone" % (what, hz))
+
 # Without TIRVA_.INI and name.txt: the default thresholds and no title.
 os.remove(os.path.join(d, "TIRVA_.INI"))
 os.remove(os.path.join(d, "name.txt"))
