@@ -1,5 +1,6 @@
 #include "drawing/render.h"
 
+#include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -20,6 +21,12 @@ constexpr Rgb BLACK{0, 0, 0}, WHITE{1, 1, 1}, DARK_GREY{0.333, 0.333, 0.333};
 constexpr Rgb GREEN{0, 0.667, 0}, YELLOW{1, 1, 0.333}, LIGHT_MAGENTA{1, 0.333, 1};
 constexpr Rgb OUTAGE{0.45, 0, 0}, SILENCE{0.16, 0.2, 0.42}, HEADING_GREEN{0, 0.5, 0};
 constexpr const char* FONT = "DejaVu Sans";
+// Where Debian keeps it, normal and bold: opened straight from there, a run is spared
+// reading the system's whole font configuration (longer than the rest of the drawing).
+// Elsewhere fontconfig finds the font by its name.
+constexpr const char* FONT_FILES[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+constexpr cairo_font_weight_t FONT_WEIGHTS[] = {CAIRO_FONT_WEIGHT_NORMAL, CAIRO_FONT_WEIGHT_BOLD};
 constexpr double PLOT_BOTTOM = PLOT_TOP + PLOT_HEIGHT, PLOT_RIGHT = PLOT_LEFT + PLOT_WIDTH;
 constexpr double TRACE_WIDTH = 0.8, GRID_WIDTH = 0.5, LIMIT_WIDTH = 0.8;
 constexpr double MARKER_RADIUS = 2.2;  // a reading with none beside it
@@ -30,9 +37,45 @@ enum class Align { Left, Centre, Right };
 
 void colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
+// The faces render_prepare_fonts found, normal and bold; none before.
+struct RenderFonts {
+  cairo_font_face_t* faces[2] = {};
+};
+RenderFonts& render_fonts() {
+  static RenderFonts fonts;
+  return fonts;
+}
+
 void font(cairo_t* cr, double size, bool bold = false) {
-  cairo_select_font_face(cr, FONT, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  if (cairo_font_face_t* face = render_fonts().faces[bold])
+    cairo_set_font_face(cr, face);
+  else
+    cairo_select_font_face(cr, FONT, CAIRO_FONT_SLANT_NORMAL, FONT_WEIGHTS[bold]);
   cairo_set_font_size(cr, size);
+}
+
+cairo_font_face_t* font_from_file(const char* path) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(path));
+  FcPatternAddInteger(pattern, FC_INDEX, 0);
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
+  FcPatternDestroy(pattern);
+  return face;
+}
+
+// Whether a face can draw, with its outlines opened (a missing file fails here).
+bool font_opens(cairo_font_face_t* face) {
+  cairo_matrix_t size, identity;
+  cairo_matrix_init_scale(&size, 10, 10);
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &size, &identity, options);
+  cairo_text_extents_t e;
+  cairo_scaled_font_text_extents(scaled, "0", &e);
+  const bool opens = cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS;
+  cairo_scaled_font_destroy(scaled);
+  cairo_font_options_destroy(options);
+  return opens;
 }
 
 // Code page 866 text with its baseline at y.
@@ -318,22 +361,25 @@ void render_sheet(cairo_t* cr, const Sheet& sh) {
 
 void render_prepare_fonts() {
   // No surface: cairo numbers every surface it makes, and the SVG shows its page's number.
-  cairo_matrix_t size, identity;
-  cairo_matrix_init_scale(&size, 10, 10);
-  cairo_matrix_init_identity(&identity);
-  cairo_font_options_t* options = cairo_font_options_create();
-  for (cairo_font_weight_t weight : {CAIRO_FONT_WEIGHT_NORMAL, CAIRO_FONT_WEIGHT_BOLD}) {
-    cairo_font_face_t* face = cairo_toy_font_face_create(FONT, CAIRO_FONT_SLANT_NORMAL, weight);
-    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &size, &identity, options);
-    cairo_text_extents_t e;
-    cairo_scaled_font_text_extents(scaled, "0", &e);
-    cairo_scaled_font_destroy(scaled);
-    cairo_font_face_destroy(face);
+  RenderFonts& f = render_fonts();
+  for (int bold = 0; bold < 2; ++bold) {
+    if (f.faces[bold]) continue;  // prepared before
+    cairo_font_face_t* face = font_from_file(FONT_FILES[bold]);
+    if (!font_opens(face)) {
+      cairo_font_face_destroy(face);
+      face = cairo_toy_font_face_create(FONT, CAIRO_FONT_SLANT_NORMAL, FONT_WEIGHTS[bold]);
+      font_opens(face);
+    }
+    f.faces[bold] = face;
   }
-  cairo_font_options_destroy(options);
 }
 
 void render_release_caches() {
+  RenderFonts& f = render_fonts();
+  for (cairo_font_face_t*& face : f.faces) {
+    cairo_font_face_destroy(face);
+    face = nullptr;
+  }
   cairo_debug_reset_static_data();
   FcFini();
 }

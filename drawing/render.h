@@ -11,8 +11,8 @@ constexpr double PLOT_LEFT = 70, PLOT_TOP = 130, PLOT_WIDTH = 740, PLOT_HEIGHT =
 constexpr int DRAW_COLUMNS = 740;  // one column per point of the plot's width
 
 void render_sheet(cairo_t* cr, const Sheet& sheet);
-// Finds and opens the drawing's fonts ahead of the first drawing, which then starts with
-// them at hand; safe on any thread, while the day is read.
+// Finds and opens the drawing's fonts ahead of the first drawing; every drawing then uses
+// them until render_release_caches. On any thread (while the day is read), before drawing.
 void render_prepare_fonts();
 // Gives back what cairo and fontconfig keep between drawings; after the last one.
 void render_release_caches();
