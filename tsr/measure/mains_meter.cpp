@@ -13,23 +13,45 @@ constexpr double LEVEL_FALL_SEC = 2.0;
 constexpr double LOSS_DECAY_SEC = 10.0;  // the recent level forgets during a loss
 constexpr int STARTUP_CYCLES = 5;        // without voltage this long, no-input cycles begin
 constexpr int MIN_FIT_POINTS = 8;
-constexpr int PHASE_FILL = 4;  // cycles of samples until all three averages are full
 // Of the amplitude before a loss: the points between tell its moment.
 constexpr double LOSS_FALLING_FROM = 0.3;
 constexpr double LOSS_FALLING_TO = 0.9;
 
 double nominal_cycle(const MainsMeter& m) { return m.sampleRate / m.nominalHz; }
 
+// The two readings' windows: the moving averages' lengths and the fits', in nominal cycles.
+struct MeterWindow {
+  int averages;
+  double averageCycles[METER_AVERAGES];
+  double fitCycles;    // a cycle's period
+  double carryCycles;  // the run carried on to a loss: a longer fit extrapolates steadier
+};
+constexpr MeterWindow CLEAN_WINDOW = {3, {1, 1, 2}, FIT_CYCLES, FIT_CYCLES};
+constexpr double FAST_FIT_CYCLES = 2;
+constexpr MeterWindow FAST_WINDOW = {3, {1, 0.5, 0.5}, FAST_FIT_CYCLES, FIT_CYCLES};
+
+const MeterWindow& window_of(MeterReading r) { return r == METER_FAST ? FAST_WINDOW : CLEAN_WINDOW; }
+
+// Samples until all averages are full.
+uint64_t phase_fill(const MainsMeter& m) {
+  uint64_t n = 0;
+  for (int k = 0; k < m.averages; ++k) n += m.average[k].re.size();
+  return n;
+}
+// The phase's moment behind the sample count n: each average delays by half its length.
+double phase_delay(const MainsMeter& m) {
+  double d = 1;
+  for (int k = 0; k < m.averages; ++k) d += 0.5 * double(m.average[k].re.size() - 1);
+  return d;
+}
+
 void restart_filters(MainsMeter& m) {
-  std::fill(m.ring1Re.begin(), m.ring1Re.end(), 0.0);
-  std::fill(m.ring1Im.begin(), m.ring1Im.end(), 0.0);
-  std::fill(m.ring2Re.begin(), m.ring2Re.end(), 0.0);
-  std::fill(m.ring2Im.begin(), m.ring2Im.end(), 0.0);
-  std::fill(m.ring3Re.begin(), m.ring3Re.end(), 0.0);
-  std::fill(m.ring3Im.begin(), m.ring3Im.end(), 0.0);
-  m.sum1Re = m.sum1Im = m.sum2Re = m.sum2Im = m.sum3Re = m.sum3Im = 0;
-  m.ring3Pos = 0;
-  m.ringPos = 0;
+  for (MeterAverage& a : m.average) {
+    std::fill(a.re.begin(), a.re.end(), 0.0);
+    std::fill(a.im.begin(), a.im.end(), 0.0);
+    a.sumRe = a.sumIm = 0;
+    a.pos = 0;
+  }
   m.filled = 0;
   m.havePhase = false;
   m.recentAmplitude.clear();
@@ -101,10 +123,10 @@ double period_of_slope(const MainsMeter& m, double turnsPerBox) {
   return turnsPerBox > 0 ? double(m.boxLen) / (turnsPerBox * m.rateForUs) * 1e6 : 0;
 }
 
-// The slope of the parabola through the phase over FIT_CYCLES around the cycle's middle.
+// The slope of the parabola through the phase over the fit's cycles around the cycle's middle.
 double fit_period_us(const MainsMeter& m, const MeterPending& c) {
   double mid = 0.5 * (c.start + c.end);
-  double half = 0.5 * FIT_CYCLES * m.boxLen;
+  double half = 0.5 * m.fitCycles * m.boxLen;
   double crossingPeriod = (c.end - c.start) / m.rateForUs * 1e6;
   double k[3];
   if (!fit_phase(m, mid, mid - half, mid + half, k)) return crossingPeriod;
@@ -113,7 +135,7 @@ double fit_period_us(const MainsMeter& m, const MeterPending& c) {
 }
 
 void emit_ready(MainsMeter& m, std::vector<MeterCycle>& out, bool final) {
-  double half = 0.5 * FIT_CYCLES * m.boxLen;
+  double half = 0.5 * m.fitCycles * m.boxLen;
   while (!m.pending.empty()) {
     const MeterPending& c = m.pending.front();
     double mid = 0.5 * (c.start + c.end);
@@ -128,13 +150,13 @@ void emit_ready(MainsMeter& m, std::vector<MeterCycle>& out, bool final) {
   }
 }
 
-// The filters of the last clean points reach two cycles short of the loss: the cycles
-// up to it are found on the parabola through the run's last FIT_CYCLES cycles.
+// The filters of the last clean points reach one or two cycles short of the loss: the
+// cycles up to it are found on the parabola through the run's last carryCycles cycles.
 void carry_to_loss(MainsMeter& m) {
   if (m.run.empty() || !m.haveCrossing) return;
   double cyc = double(m.boxLen), last = m.run.back().tau;
   double k[3];
-  if (!fit_phase(m, last, last - FIT_CYCLES * cyc, last, k)) return;
+  if (!fit_phase(m, last, last - m.carryCycles * cyc, last, k)) return;
   auto turns_at = [&](double u) { return k[0] + u * (k[1] + u * k[2]); };
   auto slope_at = [&](double u) { return k[1] + 2 * u * k[2]; };
   double target = std::floor(turns_at((m.lastCrossing - last) / cyc) - CROSSING_TURN + 0.5) + 1 + CROSSING_TURN;
@@ -175,7 +197,7 @@ void run_add(MainsMeter& m, const MeterPoint& p, std::vector<MeterCycle>& out) {
   m.run.push_back(p);
   emit_ready(m, out, false);
   // Keep what the oldest waiting cycle's window still needs.
-  double keepFrom = (m.pending.empty() ? m.lastCrossing : m.pending.front().start) - 0.5 * FIT_CYCLES * m.boxLen;
+  double keepFrom = (m.pending.empty() ? m.lastCrossing : m.pending.front().start) - 0.5 * m.fitCycles * m.boxLen;
   size_t drop = 0;
   while (drop < m.run.size() && m.run[drop].tau < keepFrom - m.boxLen) ++drop;
   if (drop > m.run.size() / 2 && drop > 64) m.run.erase(m.run.begin(), m.run.begin() + long(drop));
@@ -261,14 +283,15 @@ void track_voltage(MainsMeter& m, double a1) {
 void take_point(MainsMeter& m, std::vector<MeterCycle>& out) {
   double cyc = double(m.boxLen);
   if (m.filled >= uint64_t(m.boxLen)) {
-    m.amplitude = 2.0 * std::hypot(m.sum1Re, m.sum1Im) / cyc;
+    m.amplitude = 2.0 * std::hypot(m.average[0].sumRe, m.average[0].sumIm) / cyc;
     m.recentAmplitude.push_back(m.amplitude);
     if (m.recentAmplitude.size() > size_t(2 * POINTS_PER_CYCLE + 2)) m.recentAmplitude.pop_front();
     track_voltage(m, m.amplitude);
   }
-  if (m.filled >= uint64_t(PHASE_FILL * m.boxLen)) {
-    double angle = std::atan2(m.sum3Im, m.sum3Re);
-    double tau = double(m.n) - 2 * cyc + 0.5;  // the filters' delay is 2 boxLen - 1.5 after sample n - 1
+  if (m.filled >= phase_fill(m)) {
+    const MeterAverage& last = m.average[m.averages - 1];
+    double angle = std::atan2(last.sumIm, last.sumRe);
+    double tau = double(m.n) - phase_delay(m);
     double turns;
     if (m.havePhase) {
       double d = angle - m.lastAngle;
@@ -284,7 +307,7 @@ void take_point(MainsMeter& m, std::vector<MeterCycle>& out) {
     p.n = m.n;
     p.tau = tau;
     p.turns = turns;
-    p.valid = m.voltage && m.n >= m.lastBad + uint64_t(PHASE_FILL * m.boxLen);
+    p.valid = m.voltage && m.n >= m.lastBad + phase_fill(m);
     p.loss = !m.voltage;
     m.unconfirmed.push_back(p);
   }
@@ -294,10 +317,10 @@ void take_point(MainsMeter& m, std::vector<MeterCycle>& out) {
     confirm(m, p, out);
   }
   // Without filtered phase yet (start, restart) time still passes.
-  if (m.filled < uint64_t(PHASE_FILL * m.boxLen) && m.filled >= uint64_t(m.pointStep)) {
+  if (m.filled < phase_fill(m) && m.filled >= uint64_t(m.pointStep)) {
     MeterPoint p;
     p.n = m.n;
-    p.tau = double(m.n) - 2 * cyc + 0.5;
+    p.tau = double(m.n) - phase_delay(m);
     p.loss = !m.voltage && m.everVoltage;
     if (m.unconfirmed.empty()) confirm(m, p, out);
   }
@@ -306,8 +329,11 @@ void take_point(MainsMeter& m, std::vector<MeterCycle>& out) {
 
 }  // namespace
 
-void meter_init(MainsMeter& m, double sampleRate, double nominalHz) {
+void meter_init(MainsMeter& m, double sampleRate, double nominalHz, MeterReading reading) {
   m = MainsMeter{};
+  m.reading = reading;
+  m.fitCycles = window_of(reading).fitCycles;
+  m.carryCycles = window_of(reading).carryCycles;
   m.sampleRate = sampleRate;
   m.rateForUs = sampleRate;
   m.nominalHz = nominalHz;
@@ -317,12 +343,13 @@ void meter_init(MainsMeter& m, double sampleRate, double nominalHz) {
   double a = -2.0 * M_PI * m.turnsPerSample;
   m.stepRe = std::cos(a);
   m.stepIm = std::sin(a);
-  m.ring1Re.assign(size_t(m.boxLen), 0.0);
-  m.ring1Im = m.ring1Re;
-  m.ring2Re = m.ring1Re;
-  m.ring2Im = m.ring1Re;
-  m.ring3Re.assign(size_t(2 * m.boxLen), 0.0);
-  m.ring3Im = m.ring3Re;
+  const MeterWindow& w = window_of(reading);
+  m.averages = w.averages;
+  for (int k = 0; k < w.averages; ++k) {
+    size_t len = size_t(std::max(1L, std::lround(w.averageCycles[k] * m.boxLen)));
+    m.average[k].re.assign(len, 0.0);
+    m.average[k].im.assign(len, 0.0);
+  }
   m.untilPoint = m.pointStep;
   presence_init(m.presence, sampleRate, nominalHz);
   sync_oscillator(m);
@@ -331,7 +358,6 @@ void meter_init(MainsMeter& m, double sampleRate, double nominalHz) {
 void meter_set_true_rate(MainsMeter& m, double rate) { m.rateForUs = rate; }
 
 void meter_feed(MainsMeter& m, const float* x, size_t count, std::vector<MeterCycle>& out) {
-  const int len = m.boxLen;
   for (size_t i = 0; i < count; ++i) {
     double v = x[i];
     presence_feed(m.presence, v);
@@ -339,22 +365,15 @@ void meter_feed(MainsMeter& m, const float* x, size_t count, std::vector<MeterCy
     double nr = m.oscRe * m.stepRe - m.oscIm * m.stepIm;
     m.oscIm = m.oscRe * m.stepIm + m.oscIm * m.stepRe;
     m.oscRe = nr;
-    int pos = m.ringPos;
-    m.sum1Re += zr - m.ring1Re[size_t(pos)];
-    m.sum1Im += zi - m.ring1Im[size_t(pos)];
-    m.ring1Re[size_t(pos)] = zr;
-    m.ring1Im[size_t(pos)] = zi;
-    m.sum2Re += m.sum1Re - m.ring2Re[size_t(pos)];
-    m.sum2Im += m.sum1Im - m.ring2Im[size_t(pos)];
-    m.ring2Re[size_t(pos)] = m.sum1Re;
-    m.ring2Im[size_t(pos)] = m.sum1Im;
-    int p3 = m.ring3Pos;
-    m.sum3Re += m.sum2Re - m.ring3Re[size_t(p3)];
-    m.sum3Im += m.sum2Im - m.ring3Im[size_t(p3)];
-    m.ring3Re[size_t(p3)] = m.sum2Re;
-    m.ring3Im[size_t(p3)] = m.sum2Im;
-    m.ring3Pos = p3 + 1 == 2 * len ? 0 : p3 + 1;
-    m.ringPos = pos + 1 == len ? 0 : pos + 1;
+    for (int k = 0; k < m.averages; ++k) {
+      MeterAverage& a = m.average[k];
+      a.sumRe += zr - a.re[a.pos];
+      a.sumIm += zi - a.im[a.pos];
+      a.re[a.pos] = zr;
+      a.im[a.pos] = zi;
+      if (++a.pos == a.re.size()) a.pos = 0;
+      zr = a.sumRe, zi = a.sumIm;
+    }
     ++m.n;
     ++m.filled;
     if (--m.untilPoint == 0) {
@@ -387,6 +406,6 @@ void meter_finish(MainsMeter& m, std::vector<MeterCycle>& out) {
   run_end(m, out);
 }
 
-double meter_span_samples(const MainsMeter& m) { return double(FIT_CYCLES + PHASE_FILL) * m.boxLen; }
+double meter_span_samples(const MainsMeter& m) { return m.fitCycles * m.boxLen + double(phase_fill(m)); }
 
 }  // namespace tsr

@@ -1,14 +1,19 @@
 // The measuring core that every sound source shares: samples of a mains-derived
 // waveform in, one reading per mains cycle out.
 //
-// The signal is mixed down with the nominal frequency and low-passed by two cascaded
-// moving averages one nominal cycle long and a third two cycles long. They have linear
-// phase and zeros at DC, at every harmonic and every half nominal off it (a tone at 25 or
-// 75 Hz beside 50 Hz is gone, one near them held down), so what is left is the
-// fundamental's phase, delayed by a known number of samples, and its amplitude. A cycle ends where that phase passes
-// the fundamental's upward zero crossing (interpolated between phase points, so sub-sample); its period comes from a
-// least-squares parabola through the phase over FIT_CYCLES cycles centred on the cycle, which follows ramps without lag
-// and averages the noise.
+// The signal is mixed down with the nominal frequency and low-passed by three cascaded
+// moving averages, which leave the fundamental's phase, delayed by a known number of
+// samples, and its amplitude. A cycle ends where that phase passes the fundamental's
+// upward zero crossing (interpolated between phase points, so sub-sample); its period
+// comes from a least-squares parabola through the phase over the cycles centred on it,
+// which follows ramps without lag and averages the noise. The clean reading (the
+// default) averages over one, one and two nominal cycles and fits over FIT_CYCLES: zeros
+// at DC, at every harmonic and every half nominal off it (a tone at 25 or 75 Hz beside
+// 50 Hz is gone, one near them held down). The fast reading averages over one and two
+// half cycles (zeros at DC and the harmonics, a triple one at twice the nominal, where
+// the mixed-down fundamental's mirror lies) and fits over two cycles: a reading rests on
+// four cycles instead of ten, so a step passes within four, at about four times the
+// noise, and tones off the nominal get through.
 //
 // Voltage loss: the fundamental's amplitude over the last cycle falls below
 // LOSS_FRACTION of its recent level, or below MIN_LEVEL of full scale, or the input holds
@@ -18,7 +23,7 @@
 // first no-input cycle ends there, the ones after it are of the nominal length. The
 // voltage is back when the amplitude rises above RECOVER_FRACTION of the recent level
 // (which decays during a loss, so a supply that returns lower is accepted too); the
-// first reading follows about five cycles later.
+// first reading follows a few cycles later.
 //
 // A gap in the samples (a capture overrun) ends the phase track; the cycles of the gap
 // and of the restart hold the last period, so the moments run on without a hole.
@@ -30,6 +35,7 @@
 #include <vector>
 
 #include "tsr/measure/mains_presence.h"
+#include "tsr/measure/meter_reading.h"
 
 namespace tsr {
 
@@ -37,6 +43,14 @@ constexpr double LOSS_FRACTION = 0.3;
 constexpr double RECOVER_FRACTION = 0.5;
 constexpr double MIN_LEVEL = 0.001;  // of full scale, -60 dBFS
 constexpr int FIT_CYCLES = 6;
+constexpr int METER_AVERAGES = 3;
+
+// A moving sum of the mixed signal over a ring of samples.
+struct MeterAverage {
+  std::vector<double> re, im;
+  double sumRe = 0, sumIm = 0;
+  size_t pos = 0;
+};
 
 struct MeterCycle {
   double endSample = 0;  // where the cycle ended, in samples of the stream (fractional)
@@ -58,18 +72,19 @@ struct MeterPending {
 };
 
 struct MainsMeter {
+  MeterReading reading = METER_CLEAN;
+  double fitCycles = FIT_CYCLES;
+  double carryCycles = FIT_CYCLES;
   double sampleRate = 48000;  // of the stream, nominal
   double rateForUs = 48000;   // the true rate, for converting to microseconds
   double nominalHz = 50;
   int boxLen = 960;    // one nominal cycle in samples
   int pointStep = 60;  // samples between phase points
   double turnsPerSample = 0;
-  // Mixer and the three moving averages.
+  // Mixer and the moving averages, the first one nominal cycle long (it gives the amplitude).
   double oscRe = 1, oscIm = 0, stepRe = 1, stepIm = 0;
-  std::vector<double> ring1Re, ring1Im, ring2Re, ring2Im, ring3Re, ring3Im;  // the third: two cycles
-  double sum1Re = 0, sum1Im = 0, sum2Re = 0, sum2Im = 0, sum3Re = 0, sum3Im = 0;
-  int ring3Pos = 0;
-  int ringPos = 0;
+  MeterAverage average[METER_AVERAGES];
+  int averages = 0;
   uint64_t filled = 0;  // samples since the last restart
   uint64_t n = 0;       // samples of the stream so far, gaps included
   int untilPoint = 0;
@@ -100,7 +115,7 @@ struct MainsMeter {
 };
 
 // sampleRate: the stream's nominal rate; nominalHz 50 or 60.
-void meter_init(MainsMeter& m, double sampleRate, double nominalHz);
+void meter_init(MainsMeter& m, double sampleRate, double nominalHz, MeterReading reading = METER_CLEAN);
 // The true sample rate (a measured or known clock error), used for the periods.
 void meter_set_true_rate(MainsMeter& m, double rate);
 // Samples as fractions of full scale; the cycles that became known go to out.

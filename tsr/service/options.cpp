@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "tsr/record/settings_file.h"
 #include "tsr/service/history.h"
@@ -61,6 +62,16 @@ bool take_rate_ppm(Options& o, const char* v, std::string* err) {
     return refuse(err, "--rate-ppm takes -10000 to 10000 (ppm, + when the clock ran fast)");
   o.ratePpmGiven = true;
   return true;
+}
+
+bool take_reading(Options& o, const char* v, std::string* err) {
+  for (size_t i = 0; i < std::size(METER_READING_NAMES); ++i)
+    if (std::strcmp(v, METER_READING_NAMES[i]) == 0) {
+      o.reading = MeterReading(i);
+      o.readingGiven = true;
+      return true;
+    }
+  return refuse(err, "--reading takes clean or fast");
 }
 
 bool take_pidfile(Options& o, const char* v, std::string*) {
@@ -219,6 +230,7 @@ constexpr OptionRule OPTIONS[] = {
     {"source", "a source: sim, replay:FILE, audio:FILE, alsa:DEVICE or serial:DEVICE", take_source},
     {"nominal", "50 or 60", take_nominal},
     {"rate-ppm", "the clock error in ppm", take_rate_ppm},
+    {"reading", "clean or fast", take_reading},
     {"pidfile", "a file", take_pidfile},
     {"metrics", "[ADDR:]PORT", take_metrics},
     {"flush-ms", "milliseconds", take_flush_ms},
@@ -264,6 +276,8 @@ bool combination_ok(const Options& o, int modes, std::string* err) {
   SourceDelivery delivery = source_kind(o.sourceChoice.kind).delivery;
   bool simulated = o.sourceKnown && delivery == PACED;
   bool recording = o.sourceKnown && delivery == RECORDING;
+  SourceChoice::Kind kind = o.sourceChoice.kind;
+  bool sound = kind == SourceChoice::AUDIO || kind == SourceChoice::ALSA;
   struct Rule {
     bool broken;
     const char* message;
@@ -274,6 +288,9 @@ bool combination_ok(const Options& o, int modes, std::string* err) {
       {o.metrics && o.mode != Options::RUN, "--metrics goes with running the recorder only"},
       {o.nominalHz != 50 && simulated, "--nominal goes with measured sources; sim and replay: are 50 Hz mains"},
       {o.ratePpmGiven && o.sourceKnown && !recording, "--rate-ppm goes with --source audio:FILE"},
+      {o.readingGiven && o.sourceKnown && !sound,
+       "--reading goes with the sound sources, --source audio:FILE and alsa:DEVICE"},
+      {o.readingGiven && o.mode != Options::RUN, "--reading goes with running the recorder only"},
       {o.detach && o.mode != Options::RUN, "--detach goes with running the recorder only"},
       {o.replace && o.mode != Options::MAKE_HISTORY && !(o.mode == Options::RUN && recording),
        "--replace goes with --make-history or --source audio:FILE"},
@@ -332,6 +349,7 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
   o.sourceKnown = source_parse(o.source, o.sourceChoice, &o.sourceProblem) == 0;
   o.sourceChoice.nominalHz = o.nominalHz;
   o.sourceChoice.ratePpm = o.ratePpm;
+  o.sourceChoice.reading = o.reading;
   // Simulated sites that publish are sites of one grid: the same seed, the same grid.
   SourceChoice& sc = o.sourceChoice;
   sc.oneGrid =
@@ -344,7 +362,8 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
 
 const char* options_usage() {
   return "usage: tirvatsr [--dir DIR] [--source SOURCE] [--nominal 50|60] [--rate-ppm X]\n"
-         "                [--detach] [--pidfile FILE] [--flush-ms MS] [--metrics [ADDR:]PORT]\n"
+         "                [--reading clean|fast] [--detach] [--pidfile FILE] [--flush-ms MS]\n"
+         "                [--metrics [ADDR:]PORT]\n"
          "                [--publish mqtt://HOST[:PORT]/PREFIX --site NAME] [--replace]\n"
          "       tirvatsr --stop [--dir DIR] [--pidfile FILE]\n"
          "       tirvatsr --make-history DAYS [--dir DIR] [--source sim[:stress|:gb][:SEED]]\n"
@@ -378,6 +397,10 @@ const char* options_usage() {
          "                       a zero-crossing sensor, a reading per line (default 9600)\n"
          "  --nominal 50|60      the grid's frequency for measured sources (default 50)\n"
          "  --rate-ppm X         the recording's sample clock ran X ppm fast (audio:)\n"
+         "  --reading clean|fast what a sound source's readings are (audio:, alsa:): clean\n"
+         "                       (the default) rests on 10 cycles and holds down noise and\n"
+         "                       tones off the mains; fast rests on 4, a step passes within\n"
+         "                       4 cycles, at about 4 times the noise\n"
          "  --detach             runs in the background once the socket is ready\n"
          "  --pidfile FILE       writes the process id there while running\n"
          "  --flush-ms MS        writes the buffered readings out every MS (default 2000)\n"

@@ -24,6 +24,8 @@ struct Options {
   double nominalHz = 50;       // the grid's frequency, 50 or 60 (measured sources)
   bool ratePpmGiven = false;
   double ratePpm = 0;  // a recording's known sample clock error
+  bool readingGiven = false;
+  MeterReading reading = METER_CLEAN;  // the meter's, for sound sources
   bool detach = false;
   std::string pidfile;
   std::optional<MetricsAddress> metrics;  // where the metrics page listens; none without --metrics

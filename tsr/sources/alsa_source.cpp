@@ -55,6 +55,7 @@ class AlsaSource : public Source {
     }
     silence_alsa_lib();
     device_ = choice.file;
+    reading_ = choice.reading;
     live_init(live_, "alsa:" + device_, choice.nominalHz);
     clock_init(pace_.clock, WANTED_RATE);
     if (!try_open(now, nullptr)) live_.nextOpen = now;
@@ -82,8 +83,9 @@ class AlsaSource : public Source {
   std::string describe() const override {
     if (!pcm_) return live_.name + live_closed_text(live_);
     char b[DESCRIPTION_LEN];
-    std::snprintf(b, sizeof b, " (%u Hz, %s, %u channel%s, the first measured; %g Hz mains), ", pace_.rate,
-                  s32_ ? "S32_LE" : "S16_LE", channels_, channels_ == 1 ? "" : "s", live_.nominalHz);
+    std::snprintf(b, sizeof b, " (%u Hz, %s, %u channel%s, the first measured; %g Hz mains, %s readings), ", pace_.rate,
+                  s32_ ? "S32_LE" : "S16_LE", channels_, channels_ == 1 ? "" : "s", live_.nominalHz,
+                  meter_reading_name(reading_));
     std::string what = live_.name + b;
     if (pace_.unpaced)
       return what + "not paced by a clock (it delivers faster than real time): read at its nominal rate, " +
@@ -190,7 +192,7 @@ class AlsaSource : public Source {
       return false;
     }
     if (pace_.clock.nominalRate != double(pace_.rate)) clock_init(pace_.clock, pace_.rate);
-    meter_init(meter_, pace_.rate, live_.nominalHz);
+    meter_init(meter_, pace_.rate, live_.nominalHz, reading_);
     meterBase_ = 0;
     lastFrameAt_.reset();
     gapFrom_.reset();
@@ -306,6 +308,7 @@ class AlsaSource : public Source {
   }
 
   std::string device_;
+  MeterReading reading_ = METER_CLEAN;
   LiveDevice live_;
   snd_pcm_t* pcm_ = nullptr;
   unsigned channels_ = 0;

@@ -39,6 +39,7 @@ class AudioSource : public Source {
     path_ = choice.file;
     nominalHz_ = choice.nominalHz;
     ratePpm_ = choice.ratePpm;
+    reading_ = choice.reading;
     SF_INFO info{};
     file_ = sf_open(path_.c_str(), SFM_READ, &info);
     if (!file_) {
@@ -68,7 +69,7 @@ class AudioSource : public Source {
       double mtime = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) * 1e-9;
       startEpoch_ = mtime - frames_ / trueRate_;
     }
-    meter_init(meter_, rate_, nominalHz_);
+    meter_init(meter_, rate_, nominalHz_, reading_);
     meter_set_true_rate(meter_, trueRate_);
     return 0;
   }
@@ -115,8 +116,9 @@ class AudioSource : public Source {
 
   std::string describe() const override {
     char buf[DESCRIPTION_LEN];
-    std::snprintf(buf, sizeof buf, " (%g Hz, %d channel%s, %.1f s, %g Hz mains, clock %+g ppm) from ", rate_, channels_,
-                  channels_ == 1 ? "" : "s", frames_ / trueRate_, nominalHz_, ratePpm_);
+    std::snprintf(buf, sizeof buf, " (%g Hz, %d channel%s, %.1f s, %g Hz mains, %s readings, clock %+g ppm) from ",
+                  rate_, channels_, channels_ == 1 ? "" : "s", frames_ / trueRate_, nominalHz_,
+                  meter_reading_name(reading_), ratePpm_);
     return "recording " + path_ + buf + format_local_moment(startEpoch_);
   }
 
@@ -166,6 +168,7 @@ class AudioSource : public Source {
 
   std::string path_;
   double nominalHz_ = 50, ratePpm_ = 0;
+  MeterReading reading_ = METER_CLEAN;
   SNDFILE* file_ = nullptr;
   int channels_ = 1;
   double rate_ = 0;      // as the file says

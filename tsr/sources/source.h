@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tsr/measure/host_time.h"
+#include "tsr/measure/meter_reading.h"
 #include "tsr/measure/source_cycle.h"
 #include "tsr/sources/sim_source.h"
 
@@ -33,6 +34,7 @@ struct SourceChoice {
   // Set from the command line after parsing.
   double nominalHz = 50;
   double ratePpm = 0;
+  MeterReading reading = METER_CLEAN;  // audio, alsa: the meter's
   // sim: a site of one grid (see SimFleet).
   bool oneGrid = false;
   uint32_t delayMs = 0, tripEverySec = 0;

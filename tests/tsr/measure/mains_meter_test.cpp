@@ -14,6 +14,8 @@ namespace {
 struct Wave {
   double rate = 48000, hz0 = 50, slope = 0, amplitude = 0.4, noiseSd = 0.002, clip = 1;
   double offAt = -1, offFor = 0;
+  // From stepAt on the amplitude is stepGain times as large and the phase stepTurns ahead.
+  double stepAt = -1, stepGain = 1, stepTurns = 0;
 };
 
 double phase_at(const Wave& w, double t) { return w.hz0 * t + 0.5 * w.slope * t * t; }
@@ -23,17 +25,21 @@ std::vector<float> make(const Wave& w, double seconds, uint32_t seed = 3) {
   std::normal_distribution<double> noise(0, w.noiseSd);
   std::vector<float> x(size_t(seconds * w.rate));
   for (size_t i = 0; i < x.size(); ++i) {
-    double t = double(i) / w.rate, p = 2 * M_PI * phase_at(w, t);
-    double v = w.amplitude * (std::sin(p) + 0.05 * std::sin(3 * p) + 0.03 * std::sin(5 * p + 1)) + 0.03;
+    double t = double(i) / w.rate;
+    bool stepped = w.stepAt >= 0 && t >= w.stepAt;
+    double p = 2 * M_PI * (phase_at(w, t) + (stepped ? w.stepTurns : 0));
+    double a = w.amplitude * (stepped ? w.stepGain : 1);
+    double v = a * (std::sin(p) + 0.05 * std::sin(3 * p) + 0.03 * std::sin(5 * p + 1)) + 0.03;
     if (t >= w.offAt && t < w.offAt + w.offFor) v = 0.03;
     x[i] = float(std::clamp(v, -w.clip, w.clip) + noise(rng));
   }
   return x;
 }
 
-std::vector<tsr::MeterCycle> measure(const Wave& w, const std::vector<float>& x) {
+std::vector<tsr::MeterCycle> measure(const Wave& w, const std::vector<float>& x,
+                                     tsr::MeterReading reading = tsr::METER_CLEAN) {
   tsr::MainsMeter m;
-  tsr::meter_init(m, w.rate, w.hz0 < 55 ? 50 : 60);
+  tsr::meter_init(m, w.rate, w.hz0 < 55 ? 50 : 60, reading);
   std::vector<tsr::MeterCycle> out;
   for (size_t i = 0; i < x.size(); i += 1000)
     tsr::meter_feed(m, x.data() + i, std::min<size_t>(1000, x.size() - i), out);
@@ -140,6 +146,46 @@ TEST(MainsMeter, VoltageLossAtItsMomentAndBackWithinFive) {
     EXPECT_GE(lastBefore, lastWhole - 2e-4) << k.hz0 << " " << k.offAt << ": the last whole cycle is missing";
     EXPECT_NEAR(firstLoss, w.offAt, 0.002) << k.hz0 << " " << k.offAt;
     EXPECT_GE(lastLoss, back - cycle) << k.hz0;
+  }
+}
+
+// The fast reading: a 10 % amplitude step or a 10 degree phase step, at any point of a
+// cycle, moves the readings more than 5 mHz off for at most 4.5 cycles; everywhere else
+// they are within 5 mHz of the true frequency.
+TEST(MainsMeter, FastReadingPassesAmplitudeAndPhaseStepsWithinFourAndAHalfCycles) {
+  struct Case {
+    double hz0, gain, turns;
+  };
+  const Case cases[] = {
+      {50, 1.1, 0},          {50, 0.9, 0}, {50, 1, 10.0 / 360}, {50, 1, -10.0 / 360},
+      {49.8, 1, 10.0 / 360}, {60, 1.1, 0}, {60, 1, 10.0 / 360}, {50.3, 0.9, 0},
+  };
+  constexpr double BAND_HZ = 0.005, LIMIT_CYCLES = 4.5;
+  for (const Case& c : cases) {
+    for (double at : {1.0, 1.0043, 1.0111, 1.0157}) {  // on a crossing, and a quarter, half, most of a cycle on
+      Wave w;
+      w.hz0 = c.hz0, w.noiseSd = 0.0002;  // 63 dB SNR
+      w.stepAt = at, w.stepGain = c.gain, w.stepTurns = c.turns;
+      const double seconds = 2;
+      std::vector<tsr::MeterCycle> cycles = measure(w, make(w, seconds), tsr::METER_FAST);
+      double first = -1, last = -1;
+      size_t n = 0;
+      for (const tsr::MeterCycle& cy : cycles) {
+        ASSERT_TRUE(cy.voltage);
+        double end = cy.endSample / w.rate;
+        ++n;
+        if (std::fabs(1e6 / cy.periodUs - c.hz0) <= BAND_HZ) continue;
+        if (first < 0) first = end;
+        last = end;
+      }
+      EXPECT_GT(double(n), c.hz0 * seconds - 6) << c.hz0;
+      ASSERT_GT(first, 0) << c.hz0 << " " << at << ": the step does not show";
+      // From the first such reading to the last, the first cycle counted whole.
+      double beyond = (last - first) * c.hz0 + 1;
+      EXPECT_LE(beyond, LIMIT_CYCLES) << c.hz0 << " gain " << c.gain << " turns " << c.turns << " at " << at;
+      // A reading's window reaches 1.5 cycles past its end.
+      EXPECT_GT(first, at - 1.6 / c.hz0) << c.hz0 << " at " << at << ": off long before the step";
+    }
   }
 }
 

@@ -49,7 +49,13 @@ TEST(TsrOptions, CommandLines) {
       {{"--source", "audio:r.wav", "--nominal", "55"}, -1, tsr::Options::RUN},
       {{"--source", "audio:r.wav", "--rate-ppm", "20000"}, -1, tsr::Options::RUN},
       {{"--source", "audio:r.wav", "--rate-ppm", "5x"}, -1, tsr::Options::RUN},
-      {{"--rate-ppm", "5"}, -1, tsr::Options::RUN},                     // the simulation has no clock
+      {{"--rate-ppm", "5"}, -1, tsr::Options::RUN},  // the simulation has no clock
+      {{"--source", "alsa:hw:1,0", "--reading", "fast"}, 0, tsr::Options::RUN},
+      {{"--source", "audio:r.wav", "--reading", "clean"}, 0, tsr::Options::RUN},
+      {{"--source", "alsa:hw:1,0", "--reading", "quick"}, -1, tsr::Options::RUN},
+      {{"--reading", "fast"}, -1, tsr::Options::RUN},  // the simulation measures nothing
+      {{"--source", "serial:/dev/ttyUSB0", "--reading", "fast"}, -1, tsr::Options::RUN},
+      {{"--reading", "fast", "--source", "alsa:x", "--call", "02"}, -1, tsr::Options::RUN},
       {{"--source", "sim", "--nominal", "60"}, -1, tsr::Options::RUN},  // simulates 50 Hz only
       {{"--param", "noiseCutUs=2", "--write-ini", "f"}, 0, tsr::Options::WRITE_INI},
       {{"--write-ini"}, -1, tsr::Options::RUN},
@@ -105,6 +111,9 @@ TEST(TsrOptions, ValuesAreTaken) {
   ASSERT_EQ(parse({"--source", "audio:r.wav", "--nominal", "60", "--rate-ppm", "-35.5"}, o, &err), 0);
   EXPECT_EQ(o.nominalHz, 60);
   EXPECT_EQ(o.ratePpm, -35.5);
+  EXPECT_EQ(o.sourceChoice.reading, tsr::METER_CLEAN);  // the default
+  ASSERT_EQ(parse({"--source", "alsa:default", "--reading", "fast"}, o, &err), 0);
+  EXPECT_EQ(o.sourceChoice.reading, tsr::METER_FAST);
   ASSERT_EQ(
       parse({"--write-ini", "/x/TIRVA_.INI", "--param", "rateInCycles=250", "--param", "rateInCycles=5"}, o, &err), 0);
   EXPECT_EQ(o.iniFile, "/x/TIRVA_.INI");

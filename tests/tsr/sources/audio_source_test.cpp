@@ -293,6 +293,43 @@ TEST(AudioSource, SixtyHertzGridWithNominalSixty) {
   EXPECT_EQ(c.wrong, 0u);
 }
 
+// A 10 degree phase step: the default (clean) reading shows it for more than 4.5 cycles,
+// --reading fast for fewer, and the start-up line says which reading it is.
+TEST(AudioSource, ReadingFastPassesAPhaseStepTheDefaultCleanOneSmoothsIt) {
+  measured::TempDir dir;
+  constexpr double RATE = 48000, STEP_AT = 1.5, SECONDS = 3;
+  std::vector<float> x(size_t(SECONDS * RATE));
+  for (size_t i = 0; i < x.size(); ++i) {
+    double t = double(i) / RATE, turns = 50 * t + (t >= STEP_AT ? 10.0 / 360 : 0);
+    x[i] = float(0.4 * std::sin(2 * M_PI * turns) + 0.02 * std::sin(6 * M_PI * turns) + 0.02);
+  }
+  std::string file = dir.path() + "/step.wav";
+  ASSERT_TRUE(measured::write_sound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, int(RATE), 1, x));
+  const std::string start = tsr::format_local_moment(standard_moment(2025, 3, 3, 9, 0, 0));
+  constexpr int OFF_US = 2;  // 5 mHz at 50 Hz
+  struct Case {
+    const char* reading;  // nullptr: the default
+    const char* said;
+    bool withinLimit;
+  };
+  for (const Case& c : {Case{nullptr, "clean readings", false}, Case{"fast", "fast readings", true}}) {
+    std::filesystem::remove_all(dir.path() + "/D");
+    std::vector<std::string> args = {"--dir", dir.path(), "--source", "audio:" + file + ":" + start};
+    if (c.reading) args.insert(args.end(), {"--reading", c.reading});
+    measured::Running recorder;
+    recorder.pid = measured::spawn_tsr(args, {}, dir.path() + "/err");
+    ASSERT_EQ(recorder.wait(30), 0) << measured::read_text(dir.path() + "/err");
+    EXPECT_NE(measured::read_text(dir.path() + "/err").find(c.said), std::string::npos)
+        << measured::read_text(dir.path() + "/err");
+    std::vector<FreqRecord> recs = measured::read_day(dir.path() + "/D/20250303.frq");
+    ASSERT_GT(recs.size(), 140u);
+    size_t off = 0;
+    for (const FreqRecord& r : recs) off += std::abs(int(r.periodUs) - 20000) > OFF_US;
+    EXPECT_GT(off, 0u) << c.said;
+    EXPECT_EQ(double(off) <= 4.5, c.withinLimit) << c.said << ": " << off << " readings off";
+  }
+}
+
 TEST(AudioSource, SourceTextsAndFilesThatAreNoRecording) {
   struct Case {
     const char* text;
