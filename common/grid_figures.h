@@ -40,6 +40,22 @@ struct RocofWindow {
 };
 
 void rocof_reset(RocofWindow* w);
+// The RoCoF of the cycles and duration of the older and of the newer window as a quotient
+// before its one division: c1/d1 - c0/d0 = (c1 d0 - c0 d1) / (d0 d1), scaled to Hz/s.
+struct RocofQuotient {
+  double num, den;
+};
+constexpr double ROCOF_WINDOW_S = double(ROCOF_WINDOW_SLICES * SLICE_US) / double(US_PER_S);
+inline RocofQuotient rocof_quotient(uint64_t olderCycles, uint64_t olderUs, uint64_t newerCycles, uint64_t newerUs) {
+  // Through signed integers (sums of half a second fit): the same values, converted faster.
+  const double c0 = double(int64_t(olderCycles)), d0 = double(int64_t(olderUs)), c1 = double(int64_t(newerCycles)),
+               d1 = double(int64_t(newerUs));
+  return {(c1 * d0 - c0 * d1) * double(US_PER_S), d0 * d1};
+}
+inline double rocof_of(RocofQuotient q) { return q.num / q.den / ROCOF_WINDOW_S; }
+inline double rocof_of_windows(uint64_t olderCycles, uint64_t olderUs, uint64_t newerCycles, uint64_t newerUs) {
+  return rocof_of(rocof_quotient(olderCycles, olderUs, newerCycles, newerUs));
+}
 // Adds the latest 100 ms slice; true with the RoCoF in Hz/s in *hzPerS when both windows
 // are whole. In line: the report hands it every slice of a month.
 inline bool rocof_add_slice(RocofWindow* w, uint64_t cycles, uint64_t durationUs, bool fault, double* hzPerS) {
@@ -56,11 +72,6 @@ inline bool rocof_add_slice(RocofWindow* w, uint64_t cycles, uint64_t durationUs
   w->next = w->next + 1 == N ? 0 : w->next + 1;
   w->validRun = fault || cycles == 0 ? 0 : w->validRun < N ? w->validRun + 1 : N;  // a recorder runs for years
   if (w->validRun < N) return false;
-  const double window_s = double(ROCOF_WINDOW_SLICES * SLICE_US) / double(US_PER_S);
-  // One division: c1/d1 - c0/d0 = (c1 d0 - c0 d1) / (d0 d1).
-  // Through signed integers (sums of half a second fit): the same values, converted faster.
-  const double c0 = double(int64_t(w->olderCycles)), d0 = double(int64_t(w->olderUs)),
-               c1 = double(int64_t(w->newerCycles)), d1 = double(int64_t(w->newerUs));
-  *hzPerS = (c1 * d0 - c0 * d1) * double(US_PER_S) / (d0 * d1) / window_s;
+  *hzPerS = rocof_of_windows(w->olderCycles, w->olderUs, w->newerCycles, w->newerUs);
   return true;
 }

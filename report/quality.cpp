@@ -49,7 +49,13 @@ struct Quality final : TimelineSink {
   QualityConfig c;
   QualityRows* rows = nullptr;
   QualityResult r;
-  RocofWindow rocof;
+  // The slices of the second so far after the ROCOF_HISTORY before it: cycles (0 for a
+  // slice that voids its windows) and duration. The second's RoCoF is worked out when it
+  // ends, window after window.
+  static constexpr int ROCOF_HISTORY = 2 * ROCOF_WINDOW_SLICES - 1;
+  static constexpr int HISTORY_SLICES = ROCOF_HISTORY + int(SECOND_US / SLICE_US);
+  uint32_t historyCycles[HISTORY_SLICES + 1] = {}, historyUs[HISTORY_SLICES + 1] = {};
+  int historyN = ROCOF_HISTORY;
   Accumulator second, tenSeconds, minute;
   double secondMaxRocof = 0;
   bool secondHasRocof = false;
@@ -83,6 +89,12 @@ struct Quality final : TimelineSink {
   void slice(const Slice& s) override;
   void slices(const Slice* s, int n) override;
   void end_of_second(int64_t end);
+  void keep_slice(const Slice& s) {
+    historyCycles[historyN] = s.flags ? 0 : uint32_t(s.cycles);
+    historyUs[historyN] = uint32_t(s.durationUs);
+    historyN += historyN < HISTORY_SLICES;  // a second has ten slices
+  }
+  void second_rocof(const Accumulator& a);
   double grid_us() const { return grid_time_gain_by_period_us(gridCycles, gridDurationUs, nominalPeriodUs); }
   void span(SpanKind kind, int64_t fromUs, int64_t toUs) override;
   void close_second();
@@ -114,7 +126,6 @@ Quality* quality_new(const QualityConfig& c, QualityRows* rows) {
   q->r.pageHistogram.assign(size_t(2 * PAGE_SPAN_MHZ / PAGE_BIN_MHZ), 0);
   q->r.pageHistogramFirstMhz = -PAGE_SPAN_MHZ;
   q->r.pageHistogramBinMhz = PAGE_BIN_MHZ;
-  rocof_reset(&q->rocof);
   return q.release();
 }
 
@@ -133,11 +144,7 @@ void Quality::span(SpanKind kind, int64_t fromUs, int64_t toUs) {
 }
 
 void Quality::slice(const Slice& s) {
-  double rate;
-  if (rocof_add_slice(&rocof, s.cycles, s.durationUs, s.flags != 0, &rate)) {
-    if (!secondHasRocof || std::fabs(rate) > std::fabs(secondMaxRocof)) secondMaxRocof = rate;
-    secondHasRocof = true;
-  }
+  keep_slice(s);
   if (s.startUs >= c.gridFromUs) {
     gridCycles += s.cycles;
     gridDurationUs += s.durationUs;
@@ -172,29 +179,21 @@ void Quality::end_of_second(int64_t end) {
   }
 }
 
-// Slice after slice as slice() takes them, the state of the second held in locals so
-// that it stays in registers; the slice that ends a second and any jump of the line go
+// Slice after slice as slice() takes them, the sums of the second held in locals so
+// that they stay in registers; the slice that ends a second and any jump of the line go
 // the general way.
 void Quality::slices(const Slice* s, int n) {
-  RocofWindow w = rocof;
-  double maxRocof = secondMaxRocof;
-  bool hasRocof = secondHasRocof, gap = minuteGap;
+  bool gap = minuteGap;
   uint64_t gc = gridCycles, gd = gridDurationUs;
   Accumulator sec = second;
   const int64_t gridFromUs = c.gridFromUs;
   auto store = [&] {
-    rocof = w;
-    secondMaxRocof = maxRocof;
-    secondHasRocof = hasRocof;
     minuteGap = gap;
     gridCycles = gc;
     gridDurationUs = gd;
     second = sec;
   };
   auto load = [&] {
-    w = rocof;
-    maxRocof = secondMaxRocof;
-    hasRocof = secondHasRocof;
     gap = minuteGap;
     gc = gridCycles;
     gd = gridDurationUs;
@@ -203,35 +202,77 @@ void Quality::slices(const Slice* s, int n) {
   for (int k = 0; k < n; ++k) {
     const Slice& x = s[k];
     const int64_t end = x.startUs + SLICE_US;
-    if (end > nextSecondUs) {
+    if (end >= nextSecondUs) {
       store();
       slice(x);
       load();
       continue;
     }
-    double rate;
-    if (rocof_add_slice(&w, x.cycles, x.durationUs, x.flags != 0, &rate)) {
-      if (!hasRocof || std::fabs(rate) > std::fabs(maxRocof)) maxRocof = rate;
-      hasRocof = true;
-    }
+    keep_slice(x);
     if (x.startUs >= gridFromUs) {
       gc += x.cycles;
       gd += x.durationUs;
     }
     gap |= x.flags != 0;
     sec.add(x.cycles, x.durationUs, x.flags);
-    if (end < nextSecondUs) continue;
-    store();
-    second.startUs = nextSecondUs - SECOND_US;
-    minute.startUs = nextMinuteUs - MINUTE_US;
-    end_of_second(end);
-    load();
   }
   store();
 }
 
+// The largest RoCoF of the windows that end with the slices of the second, the window
+// sums moved on a slice at a time.
+void Quality::second_rocof(const Accumulator& a) {
+  constexpr int W = ROCOF_WINDOW_SLICES;
+  // Where the second's largest rate is only compared with the threshold and the largest
+  // so far, rates safely below both need not be known; in an event (or one this second
+  // may open) every one is.
+  const bool valid = a.valid();
+  const bool exact = eventOpen || (a.flags & SLICE_NO_VOLTAGE) ||
+                     (valid && std::fabs((a.hz() - c.nominalHz) * 1000) > c.eventsBeyondMhz);
+  constexpr double MARGIN = 1 - 1e-9;  // far beyond the rounding of either side
+  const double boundNum = std::min(c.rocofBeyondHzPerS, std::fabs(r.maxRocofHzPerS)) * ROCOF_WINDOW_S * MARGIN;
+  const uint32_t* cy = historyCycles;
+  const uint32_t* us = historyUs;
+  // The windows before the first slice of the second: slices -2W .. -W and -W .. -1 of it.
+  const int first = ROCOF_HISTORY;
+  uint64_t c0 = 0, d0 = 0, c1 = 0, d1 = 0;
+  int voids = 0;
+  for (int k = first - 2 * W; k < first - W; ++k) {
+    c0 += k >= 0 ? cy[k] : 0;
+    d0 += k >= 0 ? us[k] : 0;
+    voids += k < 0 || cy[k] == 0;
+  }
+  for (int k = first - W; k < first; ++k) {
+    c1 += cy[k];
+    d1 += us[k];
+    voids += cy[k] == 0;
+  }
+  for (int j = first; j < historyN; ++j) {
+    const int out = j - 2 * W, mid = j - W;              // leaves the older window; moves into it
+    c0 += uint64_t(cy[mid]) - (out >= 0 ? cy[out] : 0);  // what leaves was added before
+    d0 += uint64_t(us[mid]) - (out >= 0 ? us[out] : 0);
+    c1 += uint64_t(cy[j]) - cy[mid];
+    d1 += uint64_t(us[j]) - us[mid];
+    voids += (cy[j] == 0) - (out < 0 || cy[out] == 0);
+    if (voids) continue;
+    const RocofQuotient q = rocof_quotient(c0, d0, c1, d1);
+    if (!secondHasRocof) secondMaxRocof = 0;
+    secondHasRocof = true;
+    // A rate below the bound changes nothing: the division only for those that may.
+    if (!exact && std::fabs(q.num) < boundNum * q.den) continue;
+    const double rate = rocof_of(q);
+    if (std::fabs(rate) > std::fabs(secondMaxRocof)) secondMaxRocof = rate;
+  }
+  for (int k = 0; k < ROCOF_HISTORY; ++k) {
+    historyCycles[k] = historyCycles[historyN - ROCOF_HISTORY + k];
+    historyUs[k] = historyUs[historyN - ROCOF_HISTORY + k];
+  }
+  historyN = ROCOF_HISTORY;
+}
+
 void Quality::close_second() {
   Accumulator a = second;
+  second_rocof(a);
   second = Accumulator{};
   if (a.startUs >= c.startUs && a.startUs < c.endUs) {
     if (rows) rows->value(ValueLevel::Second, a.startUs, a.cycles, a.durationUs, a.flags != 0);
