@@ -80,6 +80,32 @@ void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, u
   }
 }
 
+namespace {
+
+// Blocks one after another, each from the last cycle of the one before.
+template <typename Block>
+[[gnu::always_inline]] inline int blocks_with(Block block, const uint8_t* recs, int maxBlocks, int64_t dayStartUs,
+                                              int64_t endUs, uint16_t heldUs, CycleCuts cuts, CycleBlock* out) {
+  int k = 0;
+  while (k < maxBlocks) {
+    CycleBlock& b = out[k++];
+    block(recs, dayStartUs, endUs, heldUs, cuts, &b);
+    if (b.taken < CYCLE_BLOCK_RECORDS) break;
+    endUs = b.baseUs + b.endUs[CYCLE_BLOCK_RECORDS - 1];
+    heldUs = uint16_t(b.periodUs[CYCLE_BLOCK_RECORDS - 1]);
+    cuts.firstUs += b.cuts * cuts.stepUs;
+    recs += CYCLE_BLOCK_RECORDS * sizeof(FreqRecord);
+  }
+  return k;
+}
+
+[[maybe_unused]] int blocks_plain(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs,
+                                  uint16_t heldUs, CycleCuts cuts, CycleBlock* out) {
+  return blocks_with(cycle_block_plain, recs, maxBlocks, dayStartUs, endUs, heldUs, cuts, out);
+}
+
+}  // namespace
+
 #ifdef TIRVA_CYCLE_BLOCK_AVX2
 
 namespace {
@@ -104,10 +130,10 @@ alignas(16) const char PICK[3][3][16] = {
 #undef W
 #undef Z
 
-[[gnu::target("avx2")]] inline __m256i column(const __m128i* thirds, int col) {
-  __m128i w = _mm_setzero_si128();
-  for (int k = 0; k < 3; ++k)
-    w = _mm_or_si128(w, _mm_shuffle_epi8(thirds[k], _mm_load_si128(reinterpret_cast<const __m128i*>(PICK[col][k]))));
+[[gnu::target("avx2")]] inline __m256i column(__m128i a, __m128i b, __m128i c, int col) {
+  const auto pick = [col](int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(PICK[col][k])); };
+  const __m128i w = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, pick(0)), _mm_shuffle_epi8(b, pick(1))),
+                                 _mm_shuffle_epi8(c, pick(2)));
   return _mm256_cvtepu16_epi32(w);
 }
 
@@ -127,8 +153,9 @@ alignas(16) const char PICK[3][3][16] = {
 // the ends are the prefix sums of the periods plus an offset that changes only where an
 // end is moved. The sums, windows and checks are worked out for all sixteen at once; the
 // moves (a few in a block, often none) one after another.
-[[gnu::target("avx2")]] void cycle_block_avx2(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs,
-                                              CycleCuts cuts, CycleBlock* out) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void cycle_block_avx2(const uint8_t* recs, int64_t dayStartUs,
+                                                                         int64_t endUs, uint16_t heldUs, CycleCuts cuts,
+                                                                         CycleBlock* out) {
   const uint32_t t0 = ticks_at(recs);
   const int64_t baseUs = dayStartUs + tick_start_us(t0);
   out->baseUs = baseUs;
@@ -148,11 +175,11 @@ alignas(16) const char PICK[3][3][16] = {
   __m256i carry = _mm256_setzero_si256();
   for (int h = 0; h < 2; ++h) {
     const uint8_t* p = recs + h * 48;
-    const __m128i thirds[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
-    const __m256i ticks = _mm256_or_si256(column(thirds, 0), _mm256_slli_epi32(column(thirds, 1), 16));
-    const __m256i period = column(thirds, 2);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                  b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                  c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m256i ticks = _mm256_or_si256(column(a, b, c, 0), _mm256_slli_epi32(column(a, b, c, 1), 16));
+    const __m256i period = column(a, b, c, 2);
     const __m256i dt = _mm256_sub_epi32(ticks, _mm256_set1_epi32(int32_t(t0)));
     const __m256i dtOk = _mm256_cmpeq_epi32(_mm256_min_epu32(dt, _mm256_set1_epi32(CYCLE_BLOCK_TICKS - 1)), dt);
     const __m256i noValue = _mm256_or_si256(_mm256_cmpeq_epi32(period, _mm256_setzero_si256()),
@@ -228,19 +255,40 @@ alignas(16) const char PICK[3][3][16] = {
   }
 }
 
-using BlockFn = void (*)(const uint8_t*, int64_t, int64_t, uint16_t, CycleCuts, CycleBlock*);
+[[gnu::target("avx2")]] void one_block_avx2(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs,
+                                            CycleCuts cuts, CycleBlock* out) {
+  cycle_block_avx2(recs, dayStartUs, endUs, heldUs, cuts, out);
+}
 
-BlockFn block_fn() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? cycle_block_avx2 : cycle_block_plain;
+[[gnu::target("avx2")]] int blocks_avx2(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs,
+                                        uint16_t heldUs, CycleCuts cuts, CycleBlock* out) {
+  return blocks_with(cycle_block_avx2, recs, maxBlocks, dayStartUs, endUs, heldUs, cuts, out);
+}
+
+struct Kernels {
+  void (*one)(const uint8_t*, int64_t, int64_t, uint16_t, CycleCuts, CycleBlock*);
+  int (*many)(const uint8_t*, int, int64_t, int64_t, uint16_t, CycleCuts, CycleBlock*);
+};
+
+const Kernels& kernels() {
+  static const Kernels k = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? Kernels{one_block_avx2, blocks_avx2}
+                                          : Kernels{cycle_block_plain, blocks_plain};
+  }();
+  return k;
 }
 
 }  // namespace
 
 void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCuts cuts,
                  CycleBlock* out) {
-  static const BlockFn fn = block_fn();
-  fn(recs, dayStartUs, endUs, heldUs, cuts, out);
+  kernels().one(recs, dayStartUs, endUs, heldUs, cuts, out);
+}
+
+int cycle_blocks(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCuts cuts,
+                 CycleBlock* out) {
+  return kernels().many(recs, maxBlocks, dayStartUs, endUs, heldUs, cuts, out);
 }
 
 #else
@@ -248,6 +296,11 @@ void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_
 void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCuts cuts,
                  CycleBlock* out) {
   cycle_block_plain(recs, dayStartUs, endUs, heldUs, cuts, out);
+}
+
+int cycle_blocks(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCuts cuts,
+                 CycleBlock* out) {
+  return blocks_plain(recs, maxBlocks, dayStartUs, endUs, heldUs, cuts, out);
 }
 
 #endif

@@ -130,6 +130,8 @@ void timeline_reading(Timeline* t, uint32_t ticks, uint16_t periodUs) {
 
 namespace {
 
+// Blocks of readings laid out in one call.
+constexpr int BLOCKS_AT_ONCE = 32;
 // Whole slices gathered before they go out together.
 constexpr int WHOLE_SLICES = 256;
 
@@ -188,16 +190,20 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
     // Dense readings whose cycles follow one another, a block at a time.
     if (t->anchor && t->dayStartUs == t->windowDayUs && last - at >= BLOCK_BYTES) {
       advance_to(t, t->endUs);
-      CycleBlock b;
+      CycleBlock blocks[BLOCKS_AT_ONCE];
       const uint8_t* took = nullptr;
       Slice cur = t->current;
-      do {
-        cycle_block(at, t->dayStartUs, t->endUs, t->heldUs, CycleCuts{cur.startUs + SLICE_US, SLICE_US}, &b);
-        if (b.taken == 0) break;
-        take_block(t, b, &cur, &batch);
-        took = at + (b.taken - 1) * sizeof(FreqRecord);
-        at += b.taken * sizeof(FreqRecord);
-      } while (b.taken == CYCLE_BLOCK_RECORDS && last - at >= BLOCK_BYTES);
+      for (bool whole = true; whole && last - at >= BLOCK_BYTES;) {
+        const int most = int(std::min<ptrdiff_t>(BLOCKS_AT_ONCE, (last - at) / BLOCK_BYTES));
+        const int filled = cycle_blocks(at, most, t->dayStartUs, t->endUs, t->heldUs,
+                                        CycleCuts{cur.startUs + SLICE_US, SLICE_US}, blocks);
+        for (int k = 0; k < filled && blocks[k].taken; ++k) {
+          take_block(t, blocks[k], &cur, &batch);
+          took = at + (blocks[k].taken - 1) * sizeof(FreqRecord);
+          at += blocks[k].taken * sizeof(FreqRecord);
+        }
+        whole = blocks[filled - 1].taken == CYCLE_BLOCK_RECORDS;
+      }
       t->current = cur;
       batch.flush(t->sink);
       if (took) tick_window(t, freq_record_from_bytes(took).ticks);

@@ -140,28 +140,59 @@ TEST(CycleBlock, MatchesTheModelInTheCasesThatStopOrMoveIt) {
   for (const Case& c : cases) expect_model(c.recs, c.endUs, 20000, c.what);
 }
 
+// A run of readings whose periods drift from the clock and wobble, with now and then a gap
+// and a long period.
+std::vector<FreqRecord> drifting(std::mt19937* rng, int drift, int64_t* trueEnd, int blocks, bool rare) {
+  std::vector<FreqRecord> recs;
+  for (int i = 0; i < blocks * CYCLE_BLOCK_RECORDS; ++i) {
+    const uint16_t p = uint16_t(20000 + drift + int((*rng)() % 301) - 150);
+    *trueEnd += 20000 + (rare && (*rng)() % 500 == 0 ? 60000 : 0);
+    recs.push_back({uint32_t(uint64_t(*trueEnd) * TIMER_HZ_NUM / (uint64_t(TIMER_HZ_DEN) * 1000000)),
+                    rare && (*rng)() % 700 == 0 ? uint16_t(60000) : p});
+  }
+  return recs;
+}
+
 TEST(CycleBlock, MatchesTheModelOnDriftingDenseReadings) {
-  // A day of readings whose periods drift from the clock and wobble, block after block
-  // from the model's own ends, with now and then a gap and a long period.
   std::mt19937 rng(7);
   for (int drift : {-40, -5, 0, 6, 35}) {
+    // Block after block from the model's own ends; where it stopped, the next starts afresh.
     int64_t trueEnd = 1000000, modelEnd = DAY + trueEnd - 20000;
     uint16_t held = 20000;
     for (int block = 0; block < 3000; ++block) {
-      std::vector<FreqRecord> recs;
-      for (int i = 0; i < CYCLE_BLOCK_RECORDS; ++i) {
-        const uint16_t p = uint16_t(20000 + drift + int(rng() % 301) - 150);
-        trueEnd += 20000 + (rng() % 500 == 0 ? 60000 : 0);
-        recs.push_back({uint32_t(uint64_t(trueEnd) * TIMER_HZ_NUM / (uint64_t(TIMER_HZ_DEN) * 1000000)),
-                        rng() % 700 == 0 ? uint16_t(60000) : p});
-      }
+      const std::vector<FreqRecord> recs = drifting(&rng, drift, &trueEnd, 1, true);
       expect_model(recs, modelEnd, held, "drift " + std::to_string(drift));
       if (HasFailure()) return;
       const Model m = model(recs, modelEnd, held, (modelEnd / STEP_US + 1) * STEP_US);
-      // Go on from the model: where it stopped, the next block starts afresh.
       modelEnd = m.taken ? m.ends.back() : DAY + trueEnd;
       held = m.taken ? recs[size_t(m.taken - 1)].periodUs : 20000;
     }
+    // Many blocks in one call go on from each other as the model does, up to the first
+    // that stops.
+    constexpr int BLOCKS = 200;
+    int64_t start = trueEnd;
+    const std::vector<FreqRecord> run = drifting(&rng, drift, &trueEnd, BLOCKS, false);
+    const std::vector<uint8_t> bytes = bytes_of(run);
+    int64_t end = DAY + start, cut = (end / STEP_US + 1) * STEP_US;
+    uint16_t last = 20000;
+    std::vector<CycleBlock> got(BLOCKS);
+    const int filled = cycle_blocks(bytes.data(), BLOCKS, DAY, end, last, CycleCuts{cut, STEP_US}, got.data());
+    int k = 0;
+    for (; k < BLOCKS; ++k) {
+      const std::vector<FreqRecord> recs(run.begin() + k * CYCLE_BLOCK_RECORDS,
+                                         run.begin() + (k + 1) * CYCLE_BLOCK_RECORDS);
+      const Model m = model(recs, end, last, cut);
+      ASSERT_LT(k, filled);
+      ASSERT_EQ(got[size_t(k)].taken, m.taken) << k;
+      for (int j = 0; j < m.taken; ++j) EXPECT_EQ(got[size_t(k)].baseUs + got[size_t(k)].endUs[j], m.ends[size_t(j)]);
+      ASSERT_EQ(got[size_t(k)].cuts, int(m.before.size()));
+      if (m.taken < CYCLE_BLOCK_RECORDS) break;
+      end = m.ends.back();
+      last = recs.back().periodUs;
+      cut += STEP_US * int64_t(m.before.size());
+    }
+    EXPECT_EQ(filled, std::min(k + 1, BLOCKS));
+    EXPECT_GT(filled, 10) << "drift " << drift;
   }
 }
 
