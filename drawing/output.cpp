@@ -78,11 +78,14 @@ OutputResult write_both(const Sheet& sheet, const std::string& svgPath, const st
   // cairo gives its surface, counting every surface the program makes.
   cairo_surface_t* svgSurface = surface_for(Format::Svg, &svg.bytes);
   cairo_surface_t* pdfSurface = surface_for(Format::Pdf, &pdf.bytes);
-  std::thread pdfRenderer([&] { render(sheet, pdfSurface, &pdf); });
-  render(sheet, svgSurface, &svg);
-  pdfRenderer.join();
   Unpublished svgFile, pdfFile;
-  OutputResult r = write_one(svg, svgPath, &svgFile);
+  OutputResult r;
+  {
+    // The PDF takes longer: the SVG is written while it is still being drawn.
+    std::jthread pdfRenderer([&] { render(sheet, pdfSurface, &pdf); });
+    render(sheet, svgSurface, &svg);
+    r = write_one(svg, svgPath, &svgFile);
+  }
   if (r != OutputResult::Ok) {
     *failedPath = svgPath;
     return r;
