@@ -14,27 +14,7 @@ const char* const REPORT_USAGE_TEXT =
 
 namespace {
 
-constexpr unsigned FIRST_YEAR = 1980;  // DOS's first
 constexpr double MAX_EVENTS_BEYOND_MHZ = 10000, MAX_ROCOF_HZ_PER_S = 100;
-
-bool digits(std::string_view s, unsigned* out) {
-  unsigned v = 0;
-  for (char ch : s) {
-    if (ch < '0' || ch > '9') return false;
-    v = v * 10 + unsigned(ch - '0');
-  }
-  *out = v;
-  return !s.empty();
-}
-
-bool parse_date(std::string_view s, CivilDate* d) {
-  unsigned day, month, year;
-  if (s.size() != 10 || s[2] != '.' || s[5] != '.') return false;
-  if (!digits(s.substr(0, 2), &day) || !digits(s.substr(3, 2), &month) || !digits(s.substr(6, 4), &year)) return false;
-  if (year < FIRST_YEAR || !civil_date_valid(int(year), month, day)) return false;
-  *d = CivilDate{uint16_t(year), uint8_t(month), uint8_t(day)};
-  return true;
-}
 
 // A positive decimal number up to max.
 bool parse_positive(const char* s, double max, double* out) {
@@ -69,7 +49,7 @@ bool take(ReportRequest* r, int code, const char* value, int* dates, std::string
   switch (code) {
     case POSITIONAL: {
       if (*dates == 2) return refuse(why, std::string("one date too many: ") + value);
-      if (!parse_date(value, *dates == 0 ? &r->first : &r->last))
+      if (!civil_parse_dotted(value, *dates == 0 ? &r->first : &r->last))
         return refuse(why, std::string("not a date DD.MM.YYYY: ") + value);
       ++*dates;
       return true;
@@ -89,7 +69,7 @@ bool take(ReportRequest* r, int code, const char* value, int* dates, std::string
              refuse(why, "--rocof-beyond takes Hz/s above 0");
     case GRID_FROM:
       r->gridFromGiven = true;
-      return parse_date(value, &r->gridFrom) || refuse(why, std::string("not a date DD.MM.YYYY: ") + value);
+      return civil_parse_dotted(value, &r->gridFrom) || refuse(why, std::string("not a date DD.MM.YYYY: ") + value);
   }
   return refuse(why, "unknown option");
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/grid_figures.h"
-#include "report/timeline.h"
+#include "common/timeline.h"
 
 // The standard frequency range and its companions of a synchronous area.
 struct AreaRule {

@@ -30,10 +30,4 @@ RecorderRules recorder_rules_load(const char* iniDosPath) {
   return r;
 }
 
-HoldRule recorder_hold_rule(const RecorderRules& r) {
-  HoldRule h;
-  const uint32_t in = std::max<uint32_t>(r.params.rateInCycles, 1), out = std::max<uint32_t>(r.params.rateOutCycles, 1);
-  h.dueCycles = std::max(in, out);
-  h.skipsLike = !r.known || r.params.deviationUs > 0;
-  return h;
-}
+HoldRule recorder_hold_rule(const RecorderRules& r) { return hold_rule_of(r.params, r.known); }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "common/resident_protocol.h"
-#include "report/timeline.h"
+#include "common/timeline.h"
 
 struct RecorderRules {
   bool known = false;  // the settings file was there

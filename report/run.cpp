@@ -18,7 +18,7 @@
 #include "report/quality.h"
 #include "report/recorder_rules.h"
 #include "report/table.h"
-#include "report/timeline.h"
+#include "common/timeline.h"
 
 namespace {
 

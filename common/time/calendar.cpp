@@ -42,3 +42,28 @@ bool civil_date_valid(int year, unsigned month, unsigned day) {
   return year >= MIN_YEAR && year <= MAX_YEAR && month <= MONTHS_PER_YEAR && day <= 31 &&
          chr::year_month_day(chr::year(year), chr::month(month), chr::day(day)).ok();
 }
+
+namespace {
+
+constexpr unsigned FIRST_YEAR = 1980;  // DOS's first
+
+bool digits(std::string_view s, unsigned* out) {
+  unsigned v = 0;
+  for (char ch : s) {
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + unsigned(ch - '0');
+  }
+  *out = v;
+  return !s.empty();
+}
+
+}  // namespace
+
+bool civil_parse_dotted(std::string_view s, CivilDate* d) {
+  unsigned day, month, year;
+  if (s.size() != 10 || s[2] != '.' || s[5] != '.') return false;
+  if (!digits(s.substr(0, 2), &day) || !digits(s.substr(3, 2), &month) || !digits(s.substr(6, 4), &year)) return false;
+  if (year < FIRST_YEAR || !civil_date_valid(int(year), month, day)) return false;
+  *d = CivilDate{uint16_t(year), uint8_t(month), uint8_t(day)};
+  return true;
+}

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 
 struct CivilDate {
   uint16_t year = 1970;
@@ -28,3 +29,6 @@ bool civil_is_leap_year(int year);
 unsigned civil_days_in_month(int year, unsigned month);  // month 1..12
 // A real date: month 1..12 and a day the month has.
 bool civil_date_valid(int year, unsigned month, unsigned day);
+// A date as the programs take it on their command lines, DD.MM.YYYY, from DOS's first
+// year (1980) on.
+bool civil_parse_dotted(std::string_view s, CivilDate* d);

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "report/timeline.h"
+#include "common/timeline.h"
 
 namespace {
 

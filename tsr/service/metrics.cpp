@@ -70,7 +70,8 @@ std::string metrics_render(const MetricsSnapshot& s, int64_t dayFileBytes) {
         "Rate of change of frequency: the last 500 ms against the 500 ms before; NaN without both.",
         g.haveRocof ? g.rocofHzPerS : NAN);
   gauge(out, "tirva_grid_time_deviation_seconds",
-        "How far a clock driven by the measured cycles runs ahead of real time since the recorder started.",
+        "How far a clock driven by the measured cycles runs ahead of real time since the recorder started "
+        "(or the day of --grid-time-from).",
         g.haveGridTime ? g.gridTimeS : NAN);
   gauge(out, "tirva_frequency_lowest_hertz", "Lowest reading since this page was last read; NaN without one.",
         g.haveExtremes ? g.lowestHz : NAN);

@@ -155,6 +155,8 @@ int metrics_start(MetricsServer& m, const MetricsAddress& a, const MetricsSite& 
   m.site = site;
   m.eastOfUtc = pc::clock_standard_offset();
   live_grid_reset(m.grid, site.nominalHz);
+  m.grid.gridTimeUs = site.gridTimeStartUs;
+  m.grid.haveGridTime = site.gridTimeGiven;
   m.ring = std::make_unique<web::WebLiveRing>();
   m.liveNext = web::web_live_now(*m.ring);
   return web::web_server_start(

@@ -29,6 +29,9 @@ struct MetricsSite {
   std::string dDir;     // the day files
   std::string station;  // name.txt, UTF-8
   double nominalHz = 50;
+  // Where the grid time starts (from day files), when it does not start at 0.
+  bool gridTimeGiven = false;
+  double gridTimeStartUs = 0;
 };
 
 struct MetricsServer {

@@ -87,6 +87,13 @@ bool take_metrics(Options& o, const char* v, std::string* err) {
   return true;
 }
 
+bool take_grid_time_from(Options& o, const char* v, std::string* err) {
+  CivilDate d;
+  if (!civil_parse_dotted(v, &d)) return refuse(err, "--grid-time-from takes a day DD.MM.YYYY");
+  o.gridTimeFrom = d;
+  return true;
+}
+
 bool take_flush_ms(Options& o, const char* v, std::string* err) {
   long n;
   if (!parse_number(v, MIN_FLUSH_MS, MAX_FLUSH_MS, 10, n))
@@ -233,6 +240,7 @@ constexpr OptionRule OPTIONS[] = {
     {"reading", "clean or fast", take_reading},
     {"pidfile", "a file", take_pidfile},
     {"metrics", "[ADDR:]PORT", take_metrics},
+    {"grid-time-from", "a day DD.MM.YYYY", take_grid_time_from},
     {"flush-ms", "milliseconds", take_flush_ms},
     {"detach", nullptr, take_detach},
     {"stop", nullptr, nullptr, Options::STOP},
@@ -286,6 +294,7 @@ bool combination_ok(const Options& o, int modes, std::string* err) {
       {modes > 1, "--stop, --make-history, --call, --write-ini and --write-unit exclude each other"},
       {o.iniParamsGiven && o.mode != Options::WRITE_INI, "--param goes with --write-ini"},
       {o.metrics && o.mode != Options::RUN, "--metrics goes with running the recorder only"},
+      {o.gridTimeFrom && !o.metrics, "--grid-time-from goes with --metrics"},
       {o.nominalHz != 50 && simulated, "--nominal goes with measured sources; sim and replay: are 50 Hz mains"},
       {o.ratePpmGiven && o.sourceKnown && !recording, "--rate-ppm goes with --source audio:FILE"},
       {o.readingGiven && o.sourceKnown && !sound,
@@ -363,7 +372,7 @@ int options_parse(int argc, const char* const* argv, Options& o, std::string* er
 const char* options_usage() {
   return "usage: tirvatsr [--dir DIR] [--source SOURCE] [--nominal 50|60] [--rate-ppm X]\n"
          "                [--reading clean|fast] [--detach] [--pidfile FILE] [--flush-ms MS]\n"
-         "                [--metrics [ADDR:]PORT]\n"
+         "                [--metrics [ADDR:]PORT [--grid-time-from DD.MM.YYYY]]\n"
          "                [--publish mqtt://HOST[:PORT]/PREFIX --site NAME] [--replace]\n"
          "       tirvatsr --stop [--dir DIR] [--pidfile FILE]\n"
          "       tirvatsr --make-history DAYS [--dir DIR] [--source sim[:stress|:gb][:SEED]]\n"
@@ -408,6 +417,11 @@ const char* options_usage() {
          "                       serves Prometheus metrics at http://ADDR:PORT/metrics and\n"
          "                       the live page at http://ADDR:PORT/ (ADDR 127.0.0.1 unless\n"
          "                       given; 0.0.0.0 or [::] for every address)\n"
+         "  --grid-time-from DD.MM.YYYY\n"
+         "                       the metrics' grid time counts from the start of that day,\n"
+         "                       over the day files in DIR/D as tirvarep does (a gap adds\n"
+         "                       nothing), then on live; without it, from the start\n"
+         "                       of the recorder\n"
          "  --stop               stops the recorder serving DIR (or the one in --pidfile)\n"
          "  --make-history DAYS  writes DAYS simulated day files ending yesterday (from the\n"
          "                       --source profile, default sim), then exits; a day that\n"

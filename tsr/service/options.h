@@ -7,6 +7,7 @@
 
 #include "common/fleet_message.h"
 #include "common/resident_protocol.h"
+#include "common/time/calendar.h"
 #include "tsr/service/metrics_server.h"
 #include "tsr/sources/source.h"
 
@@ -29,6 +30,7 @@ struct Options {
   bool detach = false;
   std::string pidfile;
   std::optional<MetricsAddress> metrics;  // where the metrics page listens; none without --metrics
+  std::optional<CivilDate> gridTimeFrom;  // the live grid time counts from this day's files on
   int flushMs = 2000;
   int historyDays = 0;
   // --replace: history over day files already there, a recording over the readings of its span

@@ -25,6 +25,7 @@
 #include "pc/platform_config.h"
 #include "tsr/service/daemon.h"
 #include "tsr/service/functions.h"
+#include "tsr/service/grid_time_start.h"
 #include "tsr/service/history.h"
 #include "tsr/service/log.h"
 #include "tsr/service/metrics_server.h"
@@ -223,12 +224,37 @@ void record_loop(Recorder& rec, Source& src, RecorderClock& clock, mux::Server& 
   }
 }
 
+std::string dotted_day(CivilDate d) {
+  char t[16];
+  std::snprintf(t, sizeof t, "%02u.%02u.%04u", unsigned(d.day), unsigned(d.month), unsigned(d.year));
+  return t;
+}
+
 // 0 serving (or no metrics asked for), else the exit status.
-int start_metrics(const Options& o, MetricsServer& m, const std::string& dir, const std::string& dDir) {
+int start_metrics(const Options& o, MetricsServer& m, const std::string& dir, const std::string& dDir,
+                  const ResidentParams& params, const ParamsOrigin& origin) {
   if (!o.metrics) return 0;
   MetricsSite site;
   site.dDir = dDir;
   site.nominalHz = o.nominalHz;
+  if (o.gridTimeFrom) {
+    // The recorder's own rules, as the report takes them from TIRVA_.INI.
+    const HoldRule rule = hold_rule_of(params, origin.loaded == PARAMS_LOADED);
+    const int64_t nowUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(pc::clock_standard_now().time_since_epoch()).count();
+    GridTimeStart start;
+    std::string failed;
+    if (grid_time_from_files(dDir, *o.gridTimeFrom, nowUs, o.nominalHz, rule, &start, &failed) != 0) {
+      log_error("cannot read " + failed + ": " + std::strerror(errno));
+      return 2;
+    }
+    site.gridTimeGiven = start.known;
+    site.gridTimeStartUs = start.gainUs;
+    char gain[32];
+    std::snprintf(gain, sizeof gain, "%.6f", start.gainUs / double(US_PER_S));
+    log_info("grid time from " + std::to_string(start.files) + " day files since " + dotted_day(*o.gridTimeFrom) +
+             ": " + (start.known ? std::string(gain) + " s" : std::string("no readings")));
+  }
   char title[TITLE_MAX + 1];
   read_title((dir + "/name.txt").c_str(), title);
   site.station = cp866::to_utf8(title);
@@ -467,7 +493,7 @@ int serve(const Options& o, const std::string& dir, const ResidentParams& params
   RecorderClock clock;
   FlushAtEnd flush(rec);
   MetricsService metrics;
-  if (int status = start_metrics(o, metrics.server, dir, rec.dDir); status != 0) return status;
+  if (int status = start_metrics(o, metrics.server, dir, rec.dDir, params, origin); status != 0) return status;
   // Made after the flush at the end, so undone before it: the last readings reach both.
   FleetPublisher fleet;
   if (int status = start_publisher(o, fleet, dir, src); status != 0) return status;

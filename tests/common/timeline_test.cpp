@@ -1,6 +1,6 @@
 // The records of a day file laid out in bulk give the same slices and spans as laid out
 // one reading at a time.
-#include "report/timeline.h"
+#include "common/timeline.h"
 
 #include <gtest/gtest.h>
 

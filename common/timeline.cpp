@@ -1,4 +1,4 @@
-#include "report/timeline.h"
+#include "common/timeline.h"
 
 #include <algorithm>
 
@@ -74,6 +74,14 @@ inline void tick_window(Timeline* t, uint32_t ticks) {
 }
 
 }  // namespace
+
+HoldRule hold_rule_of(const ResidentParams& p, bool known) {
+  HoldRule h;
+  const uint32_t in = std::max<uint32_t>(p.rateInCycles, 1), out = std::max<uint32_t>(p.rateOutCycles, 1);
+  h.dueCycles = std::max(in, out);
+  h.skipsLike = !known || p.deviationUs > 0;
+  return h;
+}
 
 void timeline_begin(Timeline* t, TimelineSink* sink, int64_t startUs, HoldRule rule, uint16_t nominalPeriodUs) {
   *t = Timeline{};

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "common/grid_figures.h"
+#include "common/resident_protocol.h"
 #include "common/time/ticks.h"
 
 enum : uint8_t { SLICE_NO_VOLTAGE = 1, SLICE_MISSING = 2 };
@@ -48,6 +49,9 @@ struct HoldRule {
   uint32_t dueCycles = 1;  // the longest recording interval, cycles
   bool skipsLike = false;  // a deviation is set: like readings are not recorded
 };
+// The rule of the recorder's parameters; where they are not known (no settings file), a
+// silence up to LIKE_READINGS_HOLD_US is taken as like readings left out.
+HoldRule hold_rule_of(const ResidentParams& p, bool known);
 
 struct Timeline {
   TimelineSink* sink = nullptr;
