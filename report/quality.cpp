@@ -49,10 +49,10 @@ struct Quality final : TimelineSink {
   QualityConfig c;
   QualityRows* rows = nullptr;
   QualityResult r;
-  // The slices of the second so far after the ROCOF_HISTORY before it: cycles (0 for a
-  // slice that voids its windows) and duration. The second's RoCoF is worked out when it
-  // ends, window after window.
-  static constexpr int ROCOF_HISTORY = 2 * ROCOF_WINDOW_SLICES - 1;
+  // The slices of the second so far after the ROCOF_HISTORY before it (the windows of the
+  // last of them and one more): cycles (0 for a slice that voids its windows) and
+  // duration. The second's RoCoF is worked out when it ends, window after window.
+  static constexpr int ROCOF_HISTORY = 2 * ROCOF_WINDOW_SLICES;
   static constexpr int HISTORY_SLICES = ROCOF_HISTORY + int(SECOND_US / SLICE_US);
   uint32_t historyCycles[HISTORY_SLICES + 1] = {}, historyUs[HISTORY_SLICES + 1] = {};
   int historyN = ROCOF_HISTORY;
@@ -226,34 +226,33 @@ void Quality::second_rocof(const Accumulator& a) {
   // Where the second's largest rate is only compared with the threshold and the largest
   // so far, rates safely below both need not be known; in an event (or one this second
   // may open) every one is.
-  const bool valid = a.valid();
-  const bool exact = eventOpen || (a.flags & SLICE_NO_VOLTAGE) ||
-                     (valid && std::fabs((a.hz() - c.nominalHz) * 1000) > c.eventsBeyondMhz);
-  constexpr double MARGIN = 1 - 1e-9;  // far beyond the rounding of either side
-  const double boundNum = std::min(c.rocofBeyondHzPerS, std::fabs(r.maxRocofHzPerS)) * ROCOF_WINDOW_S * MARGIN;
+  // Beyond the events' limit, or so close to it that rounding could tell (no division).
+  constexpr double MARGIN = 1e-9;  // far beyond the rounding of either side
+  const double beyondHz = c.eventsBeyondMhz / 1000 * (1 - MARGIN), cyclesUs = double(a.cycles) * double(US_PER_S),
+               us0 = double(a.durationUs);
+  const bool mayBeEvent =
+      a.valid() && (cyclesUs >= (c.nominalHz + beyondHz) * us0 || cyclesUs <= (c.nominalHz - beyondHz) * us0);
+  const bool exact = eventOpen || (a.flags & SLICE_NO_VOLTAGE) || mayBeEvent;
+  const double boundNum = std::min(c.rocofBeyondHzPerS, std::fabs(r.maxRocofHzPerS)) * ROCOF_WINDOW_S * (1 - MARGIN);
   const uint32_t* cy = historyCycles;
   const uint32_t* us = historyUs;
-  // The windows before the first slice of the second: slices -2W .. -W and -W .. -1 of it.
-  const int first = ROCOF_HISTORY;
+  // The windows that end with the last slice before the second.
   uint64_t c0 = 0, d0 = 0, c1 = 0, d1 = 0;
   int voids = 0;
-  for (int k = first - 2 * W; k < first - W; ++k) {
-    c0 += k >= 0 ? cy[k] : 0;
-    d0 += k >= 0 ? us[k] : 0;
-    voids += k < 0 || cy[k] == 0;
+  for (int k = 0; k < W; ++k) {
+    c0 += cy[k];
+    d0 += us[k];
+    c1 += cy[W + k];
+    d1 += us[W + k];
+    voids += (cy[k] == 0) + (cy[W + k] == 0);
   }
-  for (int k = first - W; k < first; ++k) {
-    c1 += cy[k];
-    d1 += us[k];
-    voids += cy[k] == 0;
-  }
-  for (int j = first; j < historyN; ++j) {
-    const int out = j - 2 * W, mid = j - W;              // leaves the older window; moves into it
-    c0 += uint64_t(cy[mid]) - (out >= 0 ? cy[out] : 0);  // what leaves was added before
-    d0 += uint64_t(us[mid]) - (out >= 0 ? us[out] : 0);
+  for (int j = ROCOF_HISTORY; j < historyN; ++j) {
+    const int out = j - 2 * W, mid = j - W;  // leaves the older window; moves into it
+    c0 += uint64_t(cy[mid]) - cy[out];       // what leaves was added before
+    d0 += uint64_t(us[mid]) - us[out];
     c1 += uint64_t(cy[j]) - cy[mid];
     d1 += uint64_t(us[j]) - us[mid];
-    voids += (cy[j] == 0) - (out < 0 || cy[out] == 0);
+    voids += (cy[j] == 0) - (cy[out] == 0);
     if (voids) continue;
     const RocofQuotient q = rocof_quotient(c0, d0, c1, d1);
     if (!secondHasRocof) secondMaxRocof = 0;
