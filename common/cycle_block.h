@@ -20,10 +20,12 @@ constexpr uint32_t CYCLE_BLOCK_TICKS = 7;
 constexpr int CYCLE_BLOCK_CUTS = 8;
 constexpr int64_t CYCLE_BLOCK_MIN_STEP_US = 70000;
 
-// Where a block's cycles are counted: at firstUs + k * stepUs, k = 0, 1, ...
-struct CycleCuts {
-  int64_t firstUs;  // after the last end
-  int64_t stepUs;   // at least CYCLE_BLOCK_MIN_STEP_US
+// What a block counts beside the ends: the cycles before each cut at firstCutUs + k *
+// cutStepUs (k = 0, 1, ...), and those whose period lies in a band.
+struct CycleCounts {
+  int64_t firstCutUs;                               // after the last end
+  int64_t cutStepUs;                                // at least CYCLE_BLOCK_MIN_STEP_US
+  uint32_t bandLowUs = 0, bandSpanUs = UINT32_MAX;  // low <= period <= low + span
 };
 
 struct CycleBlock {
@@ -37,22 +39,23 @@ struct CycleBlock {
   // The cuts up to the last taken end, and how many taken cycles end before each.
   int cuts = 0;
   int before[CYCLE_BLOCK_CUTS];
+  int inBand = 0;  // taken readings whose periods lie in the band
 };
 
 // Lays out the first readings of CYCLE_BLOCK_RECORDS records in their disk form, after a
 // cycle that ended at endUs and lasted heldUs, on the day that starts at dayStartUs
 // (microseconds on one line).
-void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCuts cuts,
+void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts cuts,
                  CycleBlock* out);
 // The same one reading at a time: what hosts without wide vectors run.
-void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCuts cuts,
+void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts cuts,
                        CycleBlock* out);
 
 // Blocks one after another from recs (maxBlocks whole blocks), each from the last cycle of
 // the one before and its cuts on from there, until one takes fewer than all its readings:
 // the blocks filled in out.
-int cycle_blocks(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCuts cuts,
-                 CycleBlock* out);
+int cycle_blocks(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs, uint16_t heldUs,
+                 CycleCounts cuts, CycleBlock* out);
 
 // The summed periods of the first n taken readings.
 inline uint32_t cycle_block_period_sum(const CycleBlock& b, int n) { return n > 0 ? b.periodSumUs[n - 1] : 0; }

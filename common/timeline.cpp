@@ -173,15 +173,8 @@ inline void take_block(Timeline* t, const CycleBlock& b, Slice* cur, SliceBatch*
   }
   cur->cycles += uint32_t(b.taken - done);
   cur->durationUs += cycle_block_period_sum(b, b.taken) - doneUs;
-  // Inside the thresholds: low <= p <= high as one unsigned comparison; where the
-  // thresholds leave nothing inside, only the no-voltage mark is, which never gets here.
-  const bool anyInside = t->lowPeriodUs <= t->highPeriodUs;
-  const uint32_t low = anyInside ? t->lowPeriodUs : PERIOD_NO_VOLTAGE;
-  const uint32_t span = anyInside ? uint32_t(t->highPeriodUs - t->lowPeriodUs) : 0;
-  uint32_t inside = 0;
-  for (int k = 0; k < CYCLE_BLOCK_RECORDS; ++k) inside += (k < b.taken) & (b.periodUs[k] - low <= span);
-  t->cyclesInside += inside;
-  t->cyclesOutside += uint32_t(b.taken) - inside;
+  t->cyclesInside += uint32_t(b.inBand);
+  t->cyclesOutside += uint32_t(b.taken - b.inBand);
   t->endUs = lastEnd;
   t->heldUs = uint16_t(b.periodUs[b.taken - 1]);
 }
@@ -201,10 +194,15 @@ uint64_t timeline_readings(Timeline* t, const uint8_t* recs, uint32_t n) {
       CycleBlock blocks[BLOCKS_AT_ONCE];
       const uint8_t* took = nullptr;
       Slice cur = t->current;
+      // Inside the thresholds: the band of their periods; where the thresholds leave
+      // nothing inside, only the no-voltage mark is, which never gets here.
+      const bool anyInside = t->lowPeriodUs <= t->highPeriodUs;
+      const uint32_t low = anyInside ? t->lowPeriodUs : PERIOD_NO_VOLTAGE;
+      const uint32_t span = anyInside ? uint32_t(t->highPeriodUs - t->lowPeriodUs) : 0;
       for (bool whole = true; whole && last - at >= BLOCK_BYTES;) {
         const int most = int(std::min<ptrdiff_t>(BLOCKS_AT_ONCE, (last - at) / BLOCK_BYTES));
         const int filled = cycle_blocks(at, most, t->dayStartUs, t->endUs, t->heldUs,
-                                        CycleCuts{cur.startUs + SLICE_US, SLICE_US}, blocks);
+                                        CycleCounts{cur.startUs + SLICE_US, SLICE_US, low, span}, blocks);
         for (int k = 0; k < filled && blocks[k].taken; ++k) {
           take_block(t, blocks[k], &cur, &batch);
           took = at + (blocks[k].taken - 1) * sizeof(FreqRecord);

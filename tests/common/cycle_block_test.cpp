@@ -23,7 +23,11 @@ struct Model {
   std::vector<int64_t> ends;
   std::vector<uint32_t> sums;
   std::vector<int> before;  // at every cut up to the last end
+  int inBand = 0;
 };
+
+// The band the blocks count periods in: the drifting runs reach out of it both ways.
+constexpr uint16_t BAND_LOW = 19950, BAND_HIGH = 20050;
 
 // One reading after another, each checked on its own.
 Model model(const std::vector<FreqRecord>& recs, int64_t endUs, uint16_t heldUs, int64_t cutUs) {
@@ -49,6 +53,7 @@ Model model(const std::vector<FreqRecord>& recs, int64_t endUs, uint16_t heldUs,
     sum += r.periodUs;
     m.ends.push_back(end);
     m.sums.push_back(sum);
+    m.inBand += r.periodUs >= BAND_LOW && r.periodUs <= BAND_HIGH;
   }
   m.taken = int(m.ends.size());
   for (int64_t at = cutUs; m.taken && at <= m.ends.back(); at += STEP_US)
@@ -70,7 +75,8 @@ void expect_model(const std::vector<FreqRecord>& recs, int64_t endUs, uint16_t h
   const std::vector<uint8_t> b = bytes_of(recs);
   for (int kind = 0; kind < 2; ++kind) {
     CycleBlock got;
-    (kind ? cycle_block : cycle_block_plain)(b.data(), DAY, endUs, heldUs, CycleCuts{cut, STEP_US}, &got);
+    (kind ? cycle_block : cycle_block_plain)(b.data(), DAY, endUs, heldUs,
+                                             CycleCounts{cut, STEP_US, BAND_LOW, BAND_HIGH - BAND_LOW}, &got);
     SCOPED_TRACE(what + (kind ? " (vectors)" : " (plain)"));
     ASSERT_EQ(got.taken, m.taken);
     for (int k = 0; k < m.taken; ++k) {
@@ -78,6 +84,7 @@ void expect_model(const std::vector<FreqRecord>& recs, int64_t endUs, uint16_t h
       EXPECT_EQ(got.periodSumUs[k], m.sums[size_t(k)]) << k;
       EXPECT_EQ(got.periodUs[k], recs[size_t(k)].periodUs) << k;
     }
+    EXPECT_EQ(got.inBand, m.inBand);
     ASSERT_EQ(got.cuts, int(m.before.size()));
     for (int k = 0; k < got.cuts; ++k) EXPECT_EQ(got.before[k], m.before[size_t(k)]) << k;
   }
@@ -176,7 +183,8 @@ TEST(CycleBlock, MatchesTheModelOnDriftingDenseReadings) {
     int64_t end = DAY + start, cut = (end / STEP_US + 1) * STEP_US;
     uint16_t last = 20000;
     std::vector<CycleBlock> got(BLOCKS);
-    const int filled = cycle_blocks(bytes.data(), BLOCKS, DAY, end, last, CycleCuts{cut, STEP_US}, got.data());
+    const int filled = cycle_blocks(bytes.data(), BLOCKS, DAY, end, last,
+                                    CycleCounts{cut, STEP_US, BAND_LOW, BAND_HIGH - BAND_LOW}, got.data());
     int k = 0;
     for (; k < BLOCKS; ++k) {
       const std::vector<FreqRecord> recs(run.begin() + k * CYCLE_BLOCK_RECORDS,
