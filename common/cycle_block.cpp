@@ -32,8 +32,8 @@ void take_none(CycleBlock* out, int from) {
 }
 
 // The first cut from the base; false when there is none up to the last end.
-bool first_cut(const CycleBlock& b, CycleCounts cuts, int32_t* rel) {
-  const int64_t r = cuts.firstCutUs - b.baseUs;
+bool first_cut(const CycleBlock& b, CycleCounts counts, int32_t* rel) {
+  const int64_t r = counts.firstCutUs - b.baseUs;
   *rel = int32_t(r);
   return b.taken && r <= b.endUs[b.taken - 1];
 }
@@ -45,7 +45,7 @@ bool block_fits(uint32_t t0, int64_t endUs, int64_t baseUs) {
 
 }  // namespace
 
-void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts cuts,
+void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts counts,
                        CycleBlock* out) {
   const uint32_t t0 = ticks_at(recs);
   out->baseUs = dayStartUs + tick_start_us(t0);
@@ -72,10 +72,10 @@ void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, u
     }
   }
   take_none(out, taken);
-  for (int k = 0; k < taken; ++k) out->inBand += out->periodUs[k] - cuts.bandLowUs <= cuts.bandSpanUs;
+  for (int k = 0; k < taken; ++k) out->inBand += out->periodUs[k] - counts.bandLowUs <= counts.bandSpanUs;
   int32_t cut;
-  if (!first_cut(*out, cuts, &cut)) return;
-  for (int64_t at = cut; at <= out->endUs[taken - 1] && out->cuts < CYCLE_BLOCK_CUTS; at += cuts.cutStepUs) {
+  if (!first_cut(*out, counts, &cut)) return;
+  for (int64_t at = cut; at <= out->endUs[taken - 1] && out->cuts < CYCLE_BLOCK_CUTS; at += counts.cutStepUs) {
     int n = 0;
     while (n < taken && out->endUs[n] < at) ++n;
     out->before[out->cuts++] = n;
@@ -87,23 +87,23 @@ namespace {
 // Blocks one after another, each from the last cycle of the one before.
 template <typename Block>
 [[gnu::always_inline]] inline int blocks_with(Block block, const uint8_t* recs, int maxBlocks, int64_t dayStartUs,
-                                              int64_t endUs, uint16_t heldUs, CycleCounts cuts, CycleBlock* out) {
+                                              int64_t endUs, uint16_t heldUs, CycleCounts counts, CycleBlock* out) {
   int k = 0;
   while (k < maxBlocks) {
     CycleBlock& b = out[k++];
-    block(recs, dayStartUs, endUs, heldUs, cuts, &b);
+    block(recs, dayStartUs, endUs, heldUs, counts, &b);
     if (b.taken < CYCLE_BLOCK_RECORDS) break;
     endUs = b.baseUs + b.endUs[CYCLE_BLOCK_RECORDS - 1];
     heldUs = uint16_t(b.periodUs[CYCLE_BLOCK_RECORDS - 1]);
-    cuts.firstCutUs += b.cuts * cuts.cutStepUs;
+    counts.firstCutUs += b.cuts * counts.cutStepUs;
     recs += CYCLE_BLOCK_RECORDS * sizeof(FreqRecord);
   }
   return k;
 }
 
 [[maybe_unused]] int blocks_plain(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs,
-                                  uint16_t heldUs, CycleCounts cuts, CycleBlock* out) {
-  return blocks_with(cycle_block_plain, recs, maxBlocks, dayStartUs, endUs, heldUs, cuts, out);
+                                  uint16_t heldUs, CycleCounts counts, CycleBlock* out) {
+  return blocks_with(cycle_block_plain, recs, maxBlocks, dayStartUs, endUs, heldUs, counts, out);
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ alignas(16) const char PICK[3][3][16] = {
 // moves (a few in a block, often none) one after another.
 [[gnu::target("avx2"), gnu::always_inline]] inline void cycle_block_avx2(const uint8_t* recs, int64_t dayStartUs,
                                                                          int64_t endUs, uint16_t heldUs,
-                                                                         CycleCounts cuts, CycleBlock* out) {
+                                                                         CycleCounts counts, CycleBlock* out) {
   const uint32_t t0 = ticks_at(recs);
   const int64_t baseUs = dayStartUs + tick_start_us(t0);
   out->baseUs = baseUs;
@@ -249,15 +249,15 @@ alignas(16) const char PICK[3][3][16] = {
   unsigned inBand = 0;
   for (int h = 0; h < 2; ++h) {
     const __m256i off = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(per + 8 * h)),
-                                         _mm256_set1_epi32(int32_t(cuts.bandLowUs)));
-    const __m256i in = _mm256_cmpeq_epi32(_mm256_min_epu32(off, _mm256_set1_epi32(int32_t(cuts.bandSpanUs))), off);
+                                         _mm256_set1_epi32(int32_t(counts.bandLowUs)));
+    const __m256i in = _mm256_cmpeq_epi32(_mm256_min_epu32(off, _mm256_set1_epi32(int32_t(counts.bandSpanUs))), off);
     inBand |= lane_bits(in) << (8 * h);
   }
   out->inBand = std::popcount(inBand & ((1u << stop) - 1));
   int32_t cut;
-  if (!first_cut(*out, cuts, &cut)) return;
+  if (!first_cut(*out, counts, &cut)) return;
   const int32_t lastEnd = out->endUs[stop - 1];
-  for (int64_t at = cut; at <= lastEnd && out->cuts < CYCLE_BLOCK_CUTS; at += cuts.cutStepUs) {
+  for (int64_t at = cut; at <= lastEnd && out->cuts < CYCLE_BLOCK_CUTS; at += counts.cutStepUs) {
     const __m256i bound = _mm256_set1_epi32(int32_t(at));
     const unsigned before =
         lane_bits(_mm256_cmpgt_epi32(bound, ends[0])) | lane_bits(_mm256_cmpgt_epi32(bound, ends[1])) << 8;
@@ -266,13 +266,13 @@ alignas(16) const char PICK[3][3][16] = {
 }
 
 [[gnu::target("avx2")]] void one_block_avx2(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs,
-                                            CycleCounts cuts, CycleBlock* out) {
-  cycle_block_avx2(recs, dayStartUs, endUs, heldUs, cuts, out);
+                                            CycleCounts counts, CycleBlock* out) {
+  cycle_block_avx2(recs, dayStartUs, endUs, heldUs, counts, out);
 }
 
 [[gnu::target("avx2")]] int blocks_avx2(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs,
-                                        uint16_t heldUs, CycleCounts cuts, CycleBlock* out) {
-  return blocks_with(cycle_block_avx2, recs, maxBlocks, dayStartUs, endUs, heldUs, cuts, out);
+                                        uint16_t heldUs, CycleCounts counts, CycleBlock* out) {
+  return blocks_with(cycle_block_avx2, recs, maxBlocks, dayStartUs, endUs, heldUs, counts, out);
 }
 
 struct Kernels {
@@ -291,26 +291,26 @@ const Kernels& kernels() {
 
 }  // namespace
 
-void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts cuts,
+void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts counts,
                  CycleBlock* out) {
-  kernels().one(recs, dayStartUs, endUs, heldUs, cuts, out);
+  kernels().one(recs, dayStartUs, endUs, heldUs, counts, out);
 }
 
 int cycle_blocks(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs, uint16_t heldUs,
-                 CycleCounts cuts, CycleBlock* out) {
-  return kernels().many(recs, maxBlocks, dayStartUs, endUs, heldUs, cuts, out);
+                 CycleCounts counts, CycleBlock* out) {
+  return kernels().many(recs, maxBlocks, dayStartUs, endUs, heldUs, counts, out);
 }
 
 #else
 
-void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts cuts,
+void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts counts,
                  CycleBlock* out) {
-  cycle_block_plain(recs, dayStartUs, endUs, heldUs, cuts, out);
+  cycle_block_plain(recs, dayStartUs, endUs, heldUs, counts, out);
 }
 
 int cycle_blocks(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs, uint16_t heldUs,
-                 CycleCounts cuts, CycleBlock* out) {
-  return blocks_plain(recs, maxBlocks, dayStartUs, endUs, heldUs, cuts, out);
+                 CycleCounts counts, CycleBlock* out) {
+  return blocks_plain(recs, maxBlocks, dayStartUs, endUs, heldUs, counts, out);
 }
 
 #endif

@@ -45,17 +45,17 @@ struct CycleBlock {
 // Lays out the first readings of CYCLE_BLOCK_RECORDS records in their disk form, after a
 // cycle that ended at endUs and lasted heldUs, on the day that starts at dayStartUs
 // (microseconds on one line).
-void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts cuts,
+void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts counts,
                  CycleBlock* out);
 // The same one reading at a time: what hosts without wide vectors run.
-void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts cuts,
+void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts counts,
                        CycleBlock* out);
 
 // Blocks one after another from recs (maxBlocks whole blocks), each from the last cycle of
 // the one before and its cuts on from there, until one takes fewer than all its readings:
 // the blocks filled in out.
 int cycle_blocks(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs, uint16_t heldUs,
-                 CycleCounts cuts, CycleBlock* out);
+                 CycleCounts counts, CycleBlock* out);
 
 // The summed periods of the first n taken readings.
 inline uint32_t cycle_block_period_sum(const CycleBlock& b, int n) { return n > 0 ? b.periodSumUs[n - 1] : 0; }
