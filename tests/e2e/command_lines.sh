@@ -34,6 +34,12 @@ escp2png|usage: escp2png|2|--bogus
 tirvahub|usage: tirvahub|2|--bogus
 tirvahub|usage: tirvahub|2|--mqtt mqtt://h/p
 CASES
+# A wrong command line is told with the synopsis, not buried under every option's text.
+"$bin/tirvatsr" --reading quick >"$work/out" 2>"$work/err"
+check "tirvatsr wrong line: the error first, the synopsis, the way to --help" \
+  "tirvatsr: --reading takes clean or f|usage: tirvatsr|tirvatsr --help tells what each option does." \
+  "$(head -1 "$work/err" | cut -c1-36)|$(sed -n 2p "$work/err" | cut -c1-15)|$(tail -1 "$work/err")"
+[ "$(wc -l <"$work/err")" -le 15 ] || fail_later "tirvatsr's wrong-line text is $(wc -l <"$work/err") lines long"
 # TIRVAEXP takes one word as its pattern: a pattern that matches nothing writes nothing.
 "$work/TIRVAEXP" 'D\*' >"$work/out" 2>&1
 check "TIRVAEXP, no match" "0|" "$?|$(cat "$work/out")"

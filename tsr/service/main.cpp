@@ -13,11 +13,11 @@ int main(int argc, char** argv) {
   std::string err;
   if (tsr::options_parse(argc, argv, o, &err) != 0) {
     tsr::log_error(err);
-    std::fputs(tsr::options_usage(), stderr);
+    std::fprintf(stderr, "%stirvatsr --help tells what each option does.\n", tsr::options_synopsis());
     return 2;
   }
   switch (o.mode) {
-    case tsr::Options::HELP: std::fputs(tsr::options_usage(), stdout); return 0;
+    case tsr::Options::HELP: std::fputs(tsr::options_usage().c_str(), stdout); return 0;
     case tsr::Options::VERSION: program_print_version("tirvatsr"); return 0;
     case tsr::Options::WRITE_UNIT: return tsr::run_write_unit(o);
     case tsr::Options::STOP: return tsr::run_stop(o);

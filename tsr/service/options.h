@@ -56,6 +56,8 @@ constexpr int MAX_SPOOL_DAYS = 366;
 
 // 0 and the options, or -1 with a message for a command line that does not parse.
 int options_parse(int argc, const char* const* argv, Options& o, std::string* err);
-const char* options_usage();
+// The command lines the recorder takes, for a wrong one; with what each option does, for --help.
+const char* options_synopsis();
+std::string options_usage();
 
 }  // namespace tsr
