@@ -29,6 +29,7 @@
 // and of the restart hold the last period, so the moments run on without a hole.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -83,7 +84,7 @@ struct MainsMeter {
   double turnsPerSample = 0;
   // Mixer and the moving averages, the first one nominal cycle long (it gives the amplitude).
   double oscRe = 1, oscIm = 0, stepRe = 1, stepIm = 0;
-  MeterAverage average[METER_AVERAGES];
+  std::array<MeterAverage, METER_AVERAGES> average;
   int averages = 0;
   uint64_t filled = 0;  // samples since the last restart
   uint64_t n = 0;       // samples of the stream so far, gaps included
