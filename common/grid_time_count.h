@@ -15,8 +15,12 @@ struct GridTimeCount final : TimelineSink {
     cycles += s.cycles;
     durationUs += s.durationUs;
   }
-  void slices(const Slice* s, int n) override {
-    for (int k = 0; k < n; ++k) slice(s[k]);
+  void slices(int64_t startUs, const uint32_t* c, const uint32_t* us, int n) override {
+    for (int k = 0; k < n; ++k) {
+      if (startUs + k * SLICE_US < fromUs) continue;
+      cycles += c[k];
+      durationUs += us[k];
+    }
   }
   void span(SpanKind, int64_t, int64_t) override {}
 };

@@ -144,10 +144,11 @@ constexpr int BLOCKS_AT_ONCE = 32;
 constexpr int WHOLE_SLICES = 256;
 
 struct SliceBatch {
-  Slice s[WHOLE_SLICES];
+  int64_t startUs = 0;  // of the first
+  uint32_t cycles[WHOLE_SLICES], durationUs[WHOLE_SLICES];
   int n = 0;
   void flush(TimelineSink* sink) {
-    if (n) sink->slices(s, n);
+    if (n) sink->slices(startUs, cycles, durationUs, n);
     n = 0;
   }
 };
@@ -161,14 +162,18 @@ inline void take_block(Timeline* t, const CycleBlock& b, Slice* cur, SliceBatch*
   for (int m = 0; m < b.cuts; ++m) {
     const int n = b.before[m];
     const uint32_t us = cycle_block_period_sum(b, n);
-    Slice& whole = batch->s[batch->n++];
-    whole.startUs = cur->startUs;
-    whole.cycles = cur->cycles + uint32_t(n - done);
-    whole.durationUs = cur->durationUs + (us - doneUs);
-    whole.flags = cur->flags;
+    const uint64_t cycles = cur->cycles + uint32_t(n - done), durationUs = cur->durationUs + (us - doneUs);
     done = n;
     doneUs = us;
-    if (batch->n == WHOLE_SLICES) batch->flush(t->sink);
+    if (cur->flags) {  // a slice a span reached into: on its own
+      batch->flush(t->sink);
+      t->sink->slice(Slice{cur->startUs, cycles, durationUs, cur->flags});
+    } else {
+      if (batch->n == 0) batch->startUs = cur->startUs;
+      batch->cycles[batch->n] = uint32_t(cycles);
+      batch->durationUs[batch->n] = uint32_t(durationUs);
+      if (++batch->n == WHOLE_SLICES) batch->flush(t->sink);
+    }
     *cur = Slice{cur->startUs + SLICE_US};
   }
   cur->cycles += uint32_t(b.taken - done);

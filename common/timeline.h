@@ -35,9 +35,10 @@ enum class SpanKind : uint8_t { NoVoltage, Missing };
 
 struct TimelineSink {
   virtual void slice(const Slice& s) = 0;
-  // Whole slices one after another, as dense readings fill them.
-  virtual void slices(const Slice* s, int n) {
-    for (int k = 0; k < n; ++k) slice(s[k]);
+  // Whole slices one after another without a flag, as dense readings fill them: the
+  // cycles and duration of each, the first one starting at startUs.
+  virtual void slices(int64_t startUs, const uint32_t* cycles, const uint32_t* durationUs, int n) {
+    for (int k = 0; k < n; ++k) slice(Slice{startUs + k * SLICE_US, cycles[k], durationUs[k], 0});
   }
   // Spans come in time order, each before the slices it touches are complete.
   virtual void span(SpanKind kind, int64_t fromUs, int64_t toUs) = 0;

@@ -87,7 +87,7 @@ struct Quality final : TimelineSink {
   CurvePoint curveLatest{};
 
   void slice(const Slice& s) override;
-  void slices(const Slice* s, int n) override;
+  void slices(int64_t startUs, const uint32_t* cycles, const uint32_t* durationUs, int n) override;
   void end_of_second(int64_t end);
   void keep_slice(const Slice& s) {
     historyCycles[historyN] = s.flags ? 0 : uint32_t(s.cycles);
@@ -179,44 +179,39 @@ void Quality::end_of_second(int64_t end) {
   }
 }
 
-// Slice after slice as slice() takes them, the sums of the second held in locals so
-// that they stay in registers; the slice that ends a second and any jump of the line go
-// the general way.
-void Quality::slices(const Slice* s, int n) {
-  bool gap = minuteGap;
-  uint64_t gc = gridCycles, gd = gridDurationUs;
-  Accumulator sec = second;
-  const int64_t gridFromUs = c.gridFromUs;
-  auto store = [&] {
-    minuteGap = gap;
-    gridCycles = gc;
-    gridDurationUs = gd;
-    second = sec;
-  };
-  auto load = [&] {
-    gap = minuteGap;
-    gc = gridCycles;
-    gd = gridDurationUs;
-    sec = second;
-  };
-  for (int k = 0; k < n; ++k) {
-    const Slice& x = s[k];
-    const int64_t end = x.startUs + SLICE_US;
-    if (end >= nextSecondUs) {
-      store();
-      slice(x);
-      load();
+// The slices before the one that ends a second together: their sums as slice() makes
+// them, slice by slice; the slice that ends a second and any jump of the line go the
+// general way.
+void Quality::slices(int64_t startUs, const uint32_t* cy, const uint32_t* us, int n) {
+  for (int k = 0; k < n;) {
+    const int64_t start = startUs + k * SLICE_US;
+    if (start + SLICE_US >= nextSecondUs) {
+      slice(Slice{start, cy[k], us[k], 0});
+      ++k;
       continue;
     }
-    keep_slice(x);
-    if (x.startUs >= gridFromUs) {
-      gc += x.cycles;
-      gd += x.durationUs;
+    const int run = int(std::min<int64_t>(n - k, (nextSecondUs - start - 1) / SLICE_US));
+    const int64_t lastStart = start + (run - 1) * SLICE_US;
+    if (historyN + run > HISTORY_SLICES || (start < c.gridFromUs && lastStart >= c.gridFromUs)) {
+      for (int j = 0; j < run; ++j) slice(Slice{start + j * SLICE_US, cy[k + j], us[k + j], 0});
+      k += run;
+      continue;
     }
-    gap |= x.flags != 0;
-    sec.add(x.cycles, x.durationUs, x.flags);
+    uint64_t cycles = 0, durationUs = 0;
+    for (int j = 0; j < run; ++j) {
+      historyCycles[historyN + j] = cy[k + j];
+      historyUs[historyN + j] = us[k + j];
+      cycles += cy[k + j];
+      durationUs += us[k + j];
+    }
+    historyN += run;
+    if (start >= c.gridFromUs) {
+      gridCycles += cycles;
+      gridDurationUs += durationUs;
+    }
+    second.add(cycles, durationUs, 0);
+    k += run;
   }
-  store();
 }
 
 // The largest RoCoF of the windows that end with the slices of the second, the window
@@ -254,12 +249,15 @@ void Quality::second_rocof(const Accumulator& a) {
     d1 += uint64_t(us[j]) - us[mid];
     voids += (cy[j] == 0) - (cy[out] == 0);
     if (voids) continue;
-    const RocofQuotient q = rocof_quotient(c0, d0, c1, d1);
+    // The products of half-second sums are far below 2^53: in integers they are the
+    // very values the quotient's doubles hold, with two conversions instead of seven.
+    const int64_t diff = int64_t(c1 * d0 - c0 * d1);
+    const double den = double(int64_t(d0 * d1)), num = double(diff) * double(US_PER_S);
     if (!secondHasRocof) secondMaxRocof = 0;
     secondHasRocof = true;
     // A rate below the bound changes nothing: the division only for those that may.
-    if (!exact && std::fabs(q.num) < boundNum * q.den) continue;
-    const double rate = rocof_of(q);
+    if (!exact && std::fabs(num) < boundNum * den) continue;
+    const double rate = rocof_of(RocofQuotient{num, den});
     if (std::fabs(rate) > std::fabs(secondMaxRocof)) secondMaxRocof = rate;
   }
   for (int k = 0; k < ROCOF_HISTORY; ++k) {
