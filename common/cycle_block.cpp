@@ -265,6 +265,130 @@ alignas(16) const char PICK[3][3][16] = {
   }
 }
 
+// Byte picks of the 96 bytes of sixteen records into sixteen 32-bit lanes: the ticks,
+// and the period in the low half of each lane (the high half zeroed by PERIOD_LOW_HALF).
+struct Picks {
+  alignas(64) uint8_t ticks[64], period[64];
+};
+constexpr Picks PICKS_512 = [] {
+  Picks p{};
+  for (int k = 0; k < CYCLE_BLOCK_RECORDS; ++k)
+    for (int i = 0; i < 4; ++i) {
+      p.ticks[4 * k + i] = uint8_t(6 * k + i);
+      p.period[4 * k + i] = uint8_t(6 * k + 4 + (i & 1));
+    }
+  return p;
+}();
+constexpr uint64_t PERIOD_LOW_HALF = 0x3333333333333333;
+
+#define TIRVA_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi,avx2,bmi,popcnt"
+
+// The lanes from k on.
+[[gnu::target(TIRVA_AVX512)]] inline __mmask16 lanes_from(int k) { return __mmask16(0xFFFFu << k); }
+
+// Inclusive prefix sums of sixteen lanes.
+[[gnu::target(TIRVA_AVX512)]] inline __m512i prefix_sums_512(__m512i x) {
+  const __m512i z = _mm512_setzero_si512();
+  x = _mm512_mask_add_epi32(x, lanes_from(1), x, _mm512_maskz_alignr_epi32(0xFFFF, x, z, 15));
+  x = _mm512_mask_add_epi32(x, lanes_from(2), x, _mm512_maskz_alignr_epi32(0xFFFF, x, z, 14));
+  x = _mm512_mask_add_epi32(x, lanes_from(4), x, _mm512_maskz_alignr_epi32(0xFFFF, x, z, 12));
+  return _mm512_mask_add_epi32(x, lanes_from(8), x, _mm512_maskz_alignr_epi32(0xFFFF, x, z, 8));
+}
+
+// The same as cycle_block_avx2 with all sixteen lanes in one register and masks for the
+// checks.
+[[gnu::target(TIRVA_AVX512), gnu::always_inline]] inline void cycle_block_avx512(const uint8_t* recs,
+                                                                                 int64_t dayStartUs, int64_t endUs,
+                                                                                 uint16_t heldUs, CycleCounts counts,
+                                                                                 CycleBlock* out) {
+  const uint32_t t0 = ticks_at(recs);
+  const int64_t baseUs = dayStartUs + tick_start_us(t0);
+  out->baseUs = baseUs;
+  if (!block_fits(t0, endUs, baseUs)) return take_none(out, 0);
+  // Window starts of ticks t0 + k from that of t0 (lanes past CYCLE_BLOCK_TICKS unused).
+  const __m512i k16 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i rest = _mm512_add_epi32(_mm512_set1_epi32(int32_t((uint64_t(t0) * TICK_REST) % TIMER_HZ_NUM)),
+                                        _mm512_mullo_epi32(k16, _mm512_set1_epi32(TICK_REST)));
+  __m512i starts = _mm512_mullo_epi32(k16, _mm512_set1_epi32(TICK_WHOLE_US));
+  for (int32_t m = 1; m <= 4; ++m)
+    starts =
+        _mm512_mask_add_epi32(starts, _mm512_cmpgt_epi32_mask(rest, _mm512_set1_epi32(m * int32_t(TIMER_HZ_NUM) - 1)),
+                              starts, _mm512_set1_epi32(1));
+  const __m512i a = _mm512_loadu_si512(recs), b = _mm512_maskz_loadu_epi32(0x00FF, recs + 64);
+  const __m512i ticks = _mm512_permutex2var_epi8(a, _mm512_load_si512(PICKS_512.ticks), b);
+  const __m512i per = _mm512_maskz_permutex2var_epi8(PERIOD_LOW_HALF, a, _mm512_load_si512(PICKS_512.period), b);
+  const __m512i dt = _mm512_sub_epi32(ticks, _mm512_set1_epi32(int32_t(t0)));
+  const __mmask16 dtOk = _mm512_cmple_epu32_mask(dt, _mm512_set1_epi32(CYCLE_BLOCK_TICKS - 1));
+  const __mmask16 noValue = _mm512_cmpeq_epi32_mask(per, _mm512_setzero_si512()) |
+                            _mm512_cmpeq_epi32_mask(per, _mm512_set1_epi32(PERIOD_NO_VOLTAGE));
+  const __m512i sums = prefix_sums_512(per);
+  const __m512i lo = _mm512_maskz_permutexvar_epi32(0xFFFF, dt, starts);
+  const __m512i hi = _mm512_sub_epi32(
+      _mm512_maskz_permutexvar_epi32(0xFFFF, _mm512_add_epi32(dt, _mm512_set1_epi32(1)), starts), _mm512_set1_epi32(1));
+  int stop = std::countr_one(unsigned(dtOk & ~noValue));
+  const int32_t first = int32_t(endUs - baseUs);
+  int32_t offset = first;
+  __m512i offsets = _mm512_set1_epi32(first);
+  unsigned from = 0;  // lanes before it are placed
+  for (;;) {
+    const __m512i end = _mm512_add_epi32(sums, offsets);
+    unsigned moved = _mm512_cmpgt_epi32_mask(lo, end) | _mm512_cmpgt_epi32_mask(end, hi);
+    moved &= (~0u << from) & ((1u << stop) - 1);
+    if (!moved) break;
+    alignas(64) int32_t perA[CYCLE_BLOCK_RECORDS], sumA[CYCLE_BLOCK_RECORDS], loA[CYCLE_BLOCK_RECORDS],
+        hiA[CYCLE_BLOCK_RECORDS];
+    _mm512_store_si512(perA, per);
+    _mm512_store_si512(sumA, sums);
+    _mm512_store_si512(loA, lo);
+    _mm512_store_si512(hiA, hi);
+    const int k = std::countr_zero(moved);
+    const int32_t direct = sumA[k] + offset, last = k ? sumA[k - 1] + offset : first;
+    const int32_t held = k ? perA[k - 1] : heldUs;
+    int32_t end1;
+    if (direct < loA[k]) {
+      if (direct < loA[k] - held / 2) {  // left-out cycles go first
+        stop = k;
+        break;
+      }
+      end1 = loA[k];
+    } else {
+      end1 = hiA[k];
+      if (end1 <= last) {
+        stop = k;
+        break;
+      }
+    }
+    offset = end1 - sumA[k];
+    from = unsigned(k) + 1;
+    offsets = _mm512_mask_mov_epi32(offsets, lanes_from(k), _mm512_set1_epi32(offset));
+  }
+  const __m512i ends =
+      _mm512_mask_mov_epi32(_mm512_add_epi32(sums, offsets), lanes_from(stop), _mm512_set1_epi32(INT32_MAX));
+  _mm512_storeu_si512(out->endUs, ends);
+  _mm512_storeu_si512(out->periodSumUs, sums);
+  _mm512_storeu_si512(out->periodUs, per);
+  out->taken = stop;
+  out->cuts = 0;
+  const __m512i off = _mm512_sub_epi32(per, _mm512_set1_epi32(int32_t(counts.bandLowUs)));
+  const unsigned inBand = _mm512_cmple_epu32_mask(off, _mm512_set1_epi32(int32_t(counts.bandSpanUs)));
+  out->inBand = std::popcount(inBand & ((1u << stop) - 1));
+  int32_t cut;
+  if (!first_cut(*out, counts, &cut)) return;
+  const int32_t lastEnd = out->endUs[stop - 1];
+  for (int64_t at = cut; at <= lastEnd && out->cuts < CYCLE_BLOCK_CUTS; at += counts.cutStepUs)
+    out->before[out->cuts++] = std::popcount(unsigned(_mm512_cmpgt_epi32_mask(_mm512_set1_epi32(int32_t(at)), ends)));
+}
+
+[[gnu::target(TIRVA_AVX512)]] void one_block_avx512(const uint8_t* recs, int64_t dayStartUs, int64_t endUs,
+                                                    uint16_t heldUs, CycleCounts counts, CycleBlock* out) {
+  cycle_block_avx512(recs, dayStartUs, endUs, heldUs, counts, out);
+}
+
+[[gnu::target(TIRVA_AVX512)]] int blocks_avx512(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs,
+                                                uint16_t heldUs, CycleCounts counts, CycleBlock* out) {
+  return blocks_with(cycle_block_avx512, recs, maxBlocks, dayStartUs, endUs, heldUs, counts, out);
+}
+
 [[gnu::target("avx2")]] void one_block_avx2(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs,
                                             CycleCounts counts, CycleBlock* out) {
   cycle_block_avx2(recs, dayStartUs, endUs, heldUs, counts, out);
@@ -280,16 +404,39 @@ struct Kernels {
   int (*many)(const uint8_t*, int, int64_t, int64_t, uint16_t, CycleCounts, CycleBlock*);
 };
 
+// What the host runs, the widest first.
+const Kernels KERNELS[] = {
+    {one_block_avx512, blocks_avx512}, {one_block_avx2, blocks_avx2}, {cycle_block_plain, blocks_plain}};
+enum { KERNEL_AVX512, KERNEL_AVX2, KERNEL_PLAIN };
+
+bool host_runs(int kernel) {
+  __builtin_cpu_init();
+  switch (kernel) {
+    case KERNEL_AVX512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+             __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+    case KERNEL_AVX2: return __builtin_cpu_supports("avx2");
+    default: return true;
+  }
+}
+
 const Kernels& kernels() {
-  static const Kernels k = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? Kernels{one_block_avx2, blocks_avx2}
-                                          : Kernels{cycle_block_plain, blocks_plain};
+  static const Kernels& k = []() -> const Kernels& {
+    int best = KERNEL_AVX512;
+    while (!host_runs(best)) ++best;
+    return KERNELS[best];
   }();
   return k;
 }
 
 }  // namespace
+
+CycleBlockKernel cycle_block_kernel(int k) {
+  for (int v = KERNEL_AVX512; v <= KERNEL_PLAIN; ++v)
+    if (host_runs(v) && k-- == 0) return KERNELS[v].one;
+  return nullptr;
+}
 
 void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts counts,
                  CycleBlock* out) {
@@ -302,6 +449,8 @@ int cycle_blocks(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t
 }
 
 #else
+
+CycleBlockKernel cycle_block_kernel(int k) { return k == 0 ? cycle_block_plain : nullptr; }
 
 void cycle_block(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts counts,
                  CycleBlock* out) {

@@ -57,5 +57,10 @@ void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, u
 int cycle_blocks(const uint8_t* recs, int maxBlocks, int64_t dayStartUs, int64_t endUs, uint16_t heldUs,
                  CycleCounts counts, CycleBlock* out);
 
+// The versions of cycle_block this host runs, the widest first and the plain loop last;
+// nullptr past the last. Each lays out a block the same.
+using CycleBlockKernel = void (*)(const uint8_t*, int64_t, int64_t, uint16_t, CycleCounts, CycleBlock*);
+CycleBlockKernel cycle_block_kernel(int k);
+
 // The summed periods of the first n taken readings.
 inline uint32_t cycle_block_period_sum(const CycleBlock& b, int n) { return n > 0 ? b.periodSumUs[n - 1] : 0; }

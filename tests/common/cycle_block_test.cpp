@@ -73,11 +73,13 @@ void expect_model(const std::vector<FreqRecord>& recs, int64_t endUs, uint16_t h
   const int64_t cut = (endUs / STEP_US + 1) * STEP_US;
   const Model m = model(recs, endUs, heldUs, cut);
   const std::vector<uint8_t> b = bytes_of(recs);
-  for (int kind = 0; kind < 2; ++kind) {
+  // Every version the host runs, and the one it picks.
+  std::vector<CycleBlockKernel> kernels{cycle_block};
+  for (int k = 0; cycle_block_kernel(k); ++k) kernels.push_back(cycle_block_kernel(k));
+  for (size_t kind = 0; kind < kernels.size(); ++kind) {
     CycleBlock got;
-    (kind ? cycle_block : cycle_block_plain)(b.data(), DAY, endUs, heldUs,
-                                             CycleCounts{cut, STEP_US, BAND_LOW, BAND_HIGH - BAND_LOW}, &got);
-    SCOPED_TRACE(what + (kind ? " (vectors)" : " (plain)"));
+    kernels[kind](b.data(), DAY, endUs, heldUs, CycleCounts{cut, STEP_US, BAND_LOW, BAND_HIGH - BAND_LOW}, &got);
+    SCOPED_TRACE(what + " (version " + std::to_string(kind) + " of " + std::to_string(kernels.size()) + ")");
     ASSERT_EQ(got.taken, m.taken);
     for (int k = 0; k < m.taken; ++k) {
       EXPECT_EQ(got.baseUs + got.endUs[k], m.ends[size_t(k)]) << k;
