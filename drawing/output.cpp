@@ -4,6 +4,8 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -35,10 +37,13 @@ cairo_surface_t* surface_for(Format f, std::string* out) {
   return cairo_pdf_surface_create_for_stream(append, out, PAGE_WIDTH, PAGE_HEIGHT);
 }
 
-void render(const Sheet& sheet, cairo_surface_t* surface, Rendering* out) {
+// The frame, then, unless the job is abandoned, the rest; the surface finished.
+void render(const Sheet& sheet, cairo_surface_t* surface, const std::shared_future<bool>& whole, Rendering* out) {
   cairo_t* cr = cairo_create(surface);
-  render_sheet(cr, sheet);
-  bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  render_sheet_frame(cr, sheet);
+  bool drawn = whole.get();
+  if (drawn) render_sheet_readings(cr, sheet);
+  drawn = drawn && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   out->drawn = drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
@@ -71,26 +76,61 @@ bool publish(Unpublished* f) {
   return ok;
 }
 
-OutputResult write_both(const Sheet& sheet, const std::string& svgPath, const std::string& pdfPath,
-                        std::string* failedPath) {
+}  // namespace
+
+struct DrawingJob::Threads {
   Rendering svg, pdf;
+  std::promise<bool> whole;
+  std::thread svgRenderer, pdfRenderer;
+  bool finished = false;
+};
+
+DrawingJob::DrawingJob() = default;
+
+DrawingJob::~DrawingJob() {
+  if (!threads) return;
+  if (!threads->finished) threads->whole.set_value(false);
+  if (threads->svgRenderer.joinable()) threads->svgRenderer.join();
+  if (threads->pdfRenderer.joinable()) threads->pdfRenderer.join();
+}
+
+void drawing_begin(DrawingJob* job, const Sheet* sheet) {
+  job->threads = std::make_unique<DrawingJob::Threads>();
+  DrawingJob::Threads& t = *job->threads;
   // Both surfaces made here, one after the other: the SVG names its page after the number
   // cairo gives its surface, counting every surface the program makes.
-  cairo_surface_t* svgSurface = surface_for(Format::Svg, &svg.bytes);
-  cairo_surface_t* pdfSurface = surface_for(Format::Pdf, &pdf.bytes);
+  cairo_surface_t* svgSurface = surface_for(Format::Svg, &t.svg.bytes);
+  cairo_surface_t* pdfSurface = surface_for(Format::Pdf, &t.pdf.bytes);
+  std::shared_future<bool> whole = t.whole.get_future().share();
+  auto fonts = std::make_shared<std::promise<void>>();
+  std::shared_future<void> fontsReady = fonts->get_future().share();
+  // The PDF takes longer: it prepares the fonts and goes on at once.
+  t.pdfRenderer = std::thread([=, &t] {
+    render_prepare_fonts();
+    fonts->set_value();
+    render(*sheet, pdfSurface, whole, &t.pdf);
+  });
+  t.svgRenderer = std::thread([=, &t] {
+    fontsReady.wait();
+    render(*sheet, svgSurface, whole, &t.svg);
+  });
+}
+
+OutputResult drawing_finish(DrawingJob* job, const std::string& svgPath, const std::string& pdfPath,
+                            std::string* failedPath) {
+  DrawingJob::Threads& t = *job->threads;
+  t.finished = true;
+  t.whole.set_value(true);
   Unpublished svgFile, pdfFile;
-  OutputResult r;
-  {
-    // The PDF takes longer: the SVG is written while it is still being drawn.
-    std::jthread pdfRenderer([&] { render(sheet, pdfSurface, &pdf); });
-    render(sheet, svgSurface, &svg);
-    r = write_one(svg, svgPath, &svgFile);
-  }
+  // The SVG is written while the PDF is still being drawn.
+  t.svgRenderer.join();
+  OutputResult r = write_one(t.svg, svgPath, &svgFile);
+  t.pdfRenderer.join();
   if (r != OutputResult::Ok) {
     *failedPath = svgPath;
     return r;
   }
-  r = write_one(pdf, pdfPath, &pdfFile);
+  r = write_one(t.pdf, pdfPath, &pdfFile);
   if (r != OutputResult::Ok) {
     *failedPath = pdfPath;
     return r;
@@ -104,13 +144,4 @@ OutputResult write_both(const Sheet& sheet, const std::string& svgPath, const st
     return OutputResult::CannotCreate;
   }
   return OutputResult::Ok;
-}
-
-}  // namespace
-
-OutputResult write_drawing(const Sheet& sheet, const std::string& svgPath, const std::string& pdfPath,
-                           std::string* failedPath) {
-  OutputResult r = write_both(sheet, svgPath, pdfPath, failedPath);
-  render_release_caches();
-  return r;
 }

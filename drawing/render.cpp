@@ -117,7 +117,6 @@ void draw_heading(cairo_t* cr, const Sheet& sh) {
   colour(cr, BLACK);
   font(cr, 10);
   text(cr, sh.band, PAGE_WIDTH / 2, 86, Align::Centre);
-  text(cr, sh.extremes, PAGE_WIDTH / 2, 104, Align::Centre);
 }
 
 void draw_spans(cairo_t* cr, const std::vector<TickSpan>& spans, Rgb c, const Mapping& m) {
@@ -271,7 +270,6 @@ void draw_trace(cairo_t* cr, const Sheet& sh, const Mapping& m) {
   double bottom = sh.lower.present ? m.y_of_hz(sh.lower.hz) : PLOT_BOTTOM;
   top = std::clamp(top, PLOT_TOP, PLOT_BOTTOM);
   bottom = std::clamp(bottom, PLOT_TOP, PLOT_BOTTOM);
-  // Round ends and corners stay set for the key.
   cairo_set_line_width(cr, TRACE_WIDTH);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -297,11 +295,13 @@ void draw_trace(cairo_t* cr, const Sheet& sh, const Mapping& m) {
   cairo_restore(cr);
 }
 
-// A key for every colour of the plot, in a row under the count.
-void draw_footer(cairo_t* cr, const Sheet& sh) {
+// A key for every colour of the plot, in a row under the count; its lines end and turn
+// as the trace does.
+void draw_key(cairo_t* cr, const Sheet& sh) {
+  cairo_save(cr);
   font(cr, 9);
-  colour(cr, BLACK);
-  text(cr, sh.count, PLOT_LEFT, PLOT_BOTTOM + 27, Align::Left);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   constexpr double SWATCH_W = 18, SWATCH_H = 9, SWATCH_GAP = 6, ENTRY_GAP = 16;
   const double y = PLOT_BOTTOM + 36;
   double x = PLOT_LEFT;
@@ -336,18 +336,26 @@ void draw_footer(cairo_t* cr, const Sheet& sh) {
     cairo_text_extents(cr, cp866::to_utf8(*e.label).c_str(), &te);
     x += SWATCH_W + SWATCH_GAP + te.x_advance + ENTRY_GAP;
   }
+  cairo_restore(cr);
 }
 
 }  // namespace
 
-void render_sheet(cairo_t* cr, const Sheet& sh) {
-  const Mapping m = mapping_of(sh);
+// The heading and the key lie outside the plot's rectangle, so they may come first; the
+// plot is drawn in order from its background up. Labels of the axes and the grid come
+// each beside its own line, so the PDF places each of them on its own.
+void render_sheet_frame(cairo_t* cr, const Sheet& sh) {
   colour(cr, WHITE);
   cairo_paint(cr);
   draw_heading(cr, sh);
   colour(cr, BLACK);
   cairo_rectangle(cr, PLOT_LEFT, PLOT_TOP, PLOT_WIDTH, PLOT_HEIGHT);
   cairo_fill(cr);
+  draw_key(cr, sh);
+}
+
+void render_sheet_readings(cairo_t* cr, const Sheet& sh) {
+  const Mapping m = mapping_of(sh);
   draw_spans(cr, sh.selection->silences, SILENCE, m);
   draw_spans(cr, sh.selection->outages, OUTAGE, m);
   cairo_set_line_width(cr, GRID_WIDTH);
@@ -356,7 +364,16 @@ void render_sheet(cairo_t* cr, const Sheet& sh) {
   draw_thresholds(cr, sh, m, false);
   draw_trace(cr, sh, m);
   draw_thresholds(cr, sh, m, true);
-  draw_footer(cr, sh);
+  colour(cr, BLACK);
+  font(cr, 10);
+  text(cr, sh.extremes, PAGE_WIDTH / 2, 104, Align::Centre);
+  font(cr, 9);
+  text(cr, sh.count, PLOT_LEFT, PLOT_BOTTOM + 27, Align::Left);
+}
+
+void render_sheet(cairo_t* cr, const Sheet& sh) {
+  render_sheet_frame(cr, sh);
+  render_sheet_readings(cr, sh);
 }
 
 void render_prepare_fonts() {

@@ -11,6 +11,10 @@ constexpr double PLOT_LEFT = 70, PLOT_TOP = 130, PLOT_WIDTH = 740, PLOT_HEIGHT =
 constexpr int DRAW_COLUMNS = 740;  // one column per point of the plot's width
 
 void render_sheet(cairo_t* cr, const Sheet& sheet);
+// The same in two parts: what needs only the sheet's frame (build_sheet_frame), drawn
+// while the readings are still read, then the rest.
+void render_sheet_frame(cairo_t* cr, const Sheet& sheet);
+void render_sheet_readings(cairo_t* cr, const Sheet& sheet);
 // Finds and opens the drawing's fonts ahead of the first drawing; every drawing then uses
 // them until render_release_caches. On any thread (while the day is read), before drawing.
 void render_prepare_fonts();

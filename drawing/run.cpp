@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "common/day_file_reader.h"
 #include "common/freq_record.h"
@@ -41,13 +40,13 @@ std::string program_folder() {
 }
 
 // The whole day file through the selection; 0, or -1 when it cannot be opened or read.
-// Once it is open, the fonts are prepared on *fonts meanwhile.
-int read_day(const std::string& path, Selection* s, bool* opened, std::thread* fonts) {
+// Once it is open, the drawing of the sheet's frame begins meanwhile.
+int read_day(const std::string& path, Selection* s, bool* opened, const Sheet* sheet, DrawingJob* drawing) {
   auto reader = std::make_unique<DayFileReader>();
   // The recorder may be appending to today's file.
   *opened = day_reader_open(reader.get(), path.c_str(), dos::OPEN_READ | dos::SHARE_DENY_NONE) == 0;
   if (!*opened) return -1;
-  *fonts = std::thread(render_prepare_fonts);
+  drawing_begin(drawing, sheet);
   const uint8_t* recs;
   int32_t n;
   while ((n = day_reader_next_block(reader.get(), &recs)) > 0) selection_add(s, recs, uint32_t(n));
@@ -82,12 +81,14 @@ int tirvadrw_run(int argc, const char* const* argv) {
   const ThresholdPeriods thresholds = load_thresholds((folder + "TIRVA_.INI").c_str());
   auto selection = std::make_unique<Selection>();
   selection_begin(selection.get(), request, DRAW_COLUMNS, silence_seconds(thresholds));
+  char title[TITLE_MAX + 1];
+  read_title((folder + "name.txt").c_str(), title);
+  Sheet sheet;
+  build_sheet_frame(*selection, thresholds, title, &sheet);
   RenderCaches caches;
-  std::thread fonts;
+  DrawingJob drawing;
   bool opened = false;
-  int read = read_day(dayPath, selection.get(), &opened, &fonts);
-  if (fonts.joinable()) fonts.join();
-  if (read != 0) {
+  if (read_day(dayPath, selection.get(), &opened, &sheet, &drawing) != 0) {
     say(opened ? "Ошибка чтения файла %s.\n"_cp : "Не могу открыть файл %s.\n"_cp, dayPath);
     return DRAW_EXIT_FAILED;
   }
@@ -96,15 +97,12 @@ int tirvadrw_run(int argc, const char* const* argv) {
     return DRAW_EXIT_FAILED;
   }
 
-  char title[TITLE_MAX + 1];
-  read_title((folder + "name.txt").c_str(), title);
-  Sheet sheet;
-  build_sheet(*selection, thresholds, title, &sheet);
+  build_sheet_readings(&sheet);
 
   const std::string stem = folder + "D\\" + drawing_file_stem(request);
   const std::string svg = stem + ".svg", pdf = stem + ".pdf";
   std::string failed;
-  switch (write_drawing(sheet, svg, pdf, &failed)) {
+  switch (drawing_finish(&drawing, svg, pdf, &failed)) {
     case OutputResult::Ok: break;
     case OutputResult::CannotCreate: say("Не могу создать файл %s.\n"_cp, failed); return DRAW_EXIT_FAILED;
     case OutputResult::WriteError: say("Ошибка записи в файл %s.\n"_cp, failed); return DRAW_EXIT_FAILED;

@@ -74,7 +74,7 @@ FrequencyScale scale_for(const Selection& s, const Sheet& sheet) {
 
 }  // namespace
 
-void build_sheet(const Selection& s, const ThresholdPeriods& t, const char* title, Sheet* out) {
+void build_sheet_frame(const Selection& s, const ThresholdPeriods& t, const char* title, Sheet* out) {
   const DrawRequest& r = s.request;
   out->selection = &s;
   out->title = title;
@@ -85,10 +85,6 @@ void build_sheet(const Selection& s, const ThresholdPeriods& t, const char* titl
   out->band =
       format("Частоты от %s до %s Гц, пороги %s и %s Гц"_cp, mhz_text(r.lowMhz).c_str(), mhz_text(r.highMhz).c_str(),
              threshold_text(out->lower).c_str(), threshold_text(out->upper).c_str());
-  out->extremes =
-      format("Fmax=%s, Fmin=%s", extreme_text(span_highest(s), r).c_str(), extreme_text(span_lowest(s), r).c_str());
-  out->count = format("Отсчетов в полосе: %u, вне полосы: %u, без входного напряжения: %u"_cp, s.readings,
-                      s.outOfBandReadings, s.noVoltageReadings);
   out->withinLegend = "между порогами"_cp;
   out->outsideLegend = "за порогами"_cp;
   out->thresholdLegend = "пороги"_cp;
@@ -96,6 +92,20 @@ void build_sheet(const Selection& s, const ThresholdPeriods& t, const char* titl
   out->silenceLegend = "Нет отсчетов"_cp;
   out->hertz = "Гц"_cp;
   out->time = "Время"_cp;
-  out->frequency = scale_for(s, *out);
   out->timeStepSeconds = time_step_seconds(s.axis.lastSecond - s.axis.firstSecond);
+}
+
+void build_sheet_readings(Sheet* out) {
+  const Selection& s = *out->selection;
+  const DrawRequest& r = s.request;
+  out->extremes =
+      format("Fmax=%s, Fmin=%s", extreme_text(span_highest(s), r).c_str(), extreme_text(span_lowest(s), r).c_str());
+  out->count = format("Отсчетов в полосе: %u, вне полосы: %u, без входного напряжения: %u"_cp, s.readings,
+                      s.outOfBandReadings, s.noVoltageReadings);
+  out->frequency = scale_for(s, *out);
+}
+
+void build_sheet(const Selection& s, const ThresholdPeriods& t, const char* title, Sheet* out) {
+  build_sheet_frame(s, t, title, out);
+  build_sheet_readings(out);
 }

@@ -30,3 +30,7 @@ struct Sheet {
 
 // title: code page 866 bytes of name.txt (may be empty).
 void build_sheet(const Selection& s, const ThresholdPeriods& t, const char* title, Sheet* out);
+// The same in two steps: what needs only the request and the axis (s just begun, and
+// kept), then, once s holds the readings, what they give.
+void build_sheet_frame(const Selection& s, const ThresholdPeriods& t, const char* title, Sheet* out);
+void build_sheet_readings(Sheet* out);
