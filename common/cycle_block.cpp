@@ -35,7 +35,7 @@ void take_none(CycleBlock* out, int from) {
 bool first_cut(const CycleBlock& b, CycleCounts counts, int32_t* rel) {
   const int64_t r = counts.firstCutUs - b.baseUs;
   *rel = int32_t(r);
-  return b.taken && r <= b.endUs[b.taken - 1];
+  return b.taken && r <= b.lastEndUs;
 }
 
 // Whether a block can start here at all.
@@ -72,10 +72,14 @@ void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, u
     }
   }
   take_none(out, taken);
+  if (taken) {
+    out->lastEndUs = out->endUs[taken - 1];
+    out->lastPeriodUs = out->periodUs[taken - 1];
+  }
   for (int k = 0; k < taken; ++k) out->inBand += out->periodUs[k] - counts.bandLowUs <= counts.bandSpanUs;
   int32_t cut;
   if (!first_cut(*out, counts, &cut)) return;
-  for (int64_t at = cut; at <= out->endUs[taken - 1] && out->cuts < CYCLE_BLOCK_CUTS; at += counts.cutStepUs) {
+  for (int64_t at = cut; at <= out->lastEndUs && out->cuts < CYCLE_BLOCK_CUTS; at += counts.cutStepUs) {
     int n = 0;
     while (n < taken && out->endUs[n] < at) ++n;
     out->before[out->cuts++] = n;
@@ -93,8 +97,8 @@ template <typename Block>
     CycleBlock& b = out[k++];
     block(recs, dayStartUs, endUs, heldUs, counts, &b);
     if (b.taken < CYCLE_BLOCK_RECORDS) break;
-    endUs = b.baseUs + b.endUs[CYCLE_BLOCK_RECORDS - 1];
-    heldUs = uint16_t(b.periodUs[CYCLE_BLOCK_RECORDS - 1]);
+    endUs = b.baseUs + b.lastEndUs;
+    heldUs = uint16_t(b.lastPeriodUs);
     counts.firstCutUs += b.cuts * counts.cutStepUs;
     recs += CYCLE_BLOCK_RECORDS * sizeof(FreqRecord);
   }
@@ -254,9 +258,14 @@ alignas(16) const char PICK[3][3][16] = {
     inBand |= lane_bits(in) << (8 * h);
   }
   out->inBand = std::popcount(inBand & ((1u << stop) - 1));
+  // Lanes from the last move on hold the last offset; the arrays were stored long before.
+  if (stop) {
+    out->lastEndUs = sum[stop - 1] + offset;
+    out->lastPeriodUs = uint32_t(per[stop - 1]);
+  }
   int32_t cut;
   if (!first_cut(*out, counts, &cut)) return;
-  const int32_t lastEnd = out->endUs[stop - 1];
+  const int32_t lastEnd = out->lastEndUs;
   for (int64_t at = cut; at <= lastEnd && out->cuts < CYCLE_BLOCK_CUTS; at += counts.cutStepUs) {
     const __m256i bound = _mm256_set1_epi32(int32_t(at));
     const unsigned before =
@@ -372,9 +381,15 @@ constexpr uint64_t PERIOD_LOW_HALF = 0x3333333333333333;
   const __m512i off = _mm512_sub_epi32(per, _mm512_set1_epi32(int32_t(counts.bandLowUs)));
   const unsigned inBand = _mm512_cmple_epu32_mask(off, _mm512_set1_epi32(int32_t(counts.bandSpanUs)));
   out->inBand = std::popcount(inBand & ((1u << stop) - 1));
+  // Out of the registers: a load from the vectors just stored would wait for them.
+  if (stop) {
+    const __m512i last = _mm512_set1_epi32(stop - 1);
+    out->lastEndUs = _mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi32(0xFFFF, last, ends));
+    out->lastPeriodUs = uint32_t(_mm512_cvtsi512_si32(_mm512_maskz_permutexvar_epi32(0xFFFF, last, per)));
+  }
   int32_t cut;
   if (!first_cut(*out, counts, &cut)) return;
-  const int32_t lastEnd = out->endUs[stop - 1];
+  const int32_t lastEnd = out->lastEndUs;
   for (int64_t at = cut; at <= lastEnd && out->cuts < CYCLE_BLOCK_CUTS; at += counts.cutStepUs)
     out->before[out->cuts++] = std::popcount(unsigned(_mm512_cmpgt_epi32_mask(_mm512_set1_epi32(int32_t(at)), ends)));
 }

@@ -40,6 +40,9 @@ struct CycleBlock {
   int cuts = 0;
   int before[CYCLE_BLOCK_CUTS];
   int inBand = 0;  // taken readings whose periods lie in the band
+  // The last taken reading's end (from baseUs) and period, where the next block goes on.
+  int32_t lastEndUs = 0;
+  uint32_t lastPeriodUs = 0;
 };
 
 // Lays out the first readings of CYCLE_BLOCK_RECORDS records in their disk form, after a

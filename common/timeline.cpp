@@ -158,7 +158,7 @@ struct SliceBatch {
 inline void take_block(Timeline* t, const CycleBlock& b, Slice* cur, SliceBatch* batch) {
   int done = 0;
   uint32_t doneUs = 0;
-  const int64_t lastEnd = b.baseUs + b.endUs[b.taken - 1];
+  const int64_t lastEnd = b.baseUs + b.lastEndUs;
   for (int m = 0; m < b.cuts; ++m) {
     const int n = b.before[m];
     const uint32_t us = cycle_block_period_sum(b, n);
@@ -181,7 +181,7 @@ inline void take_block(Timeline* t, const CycleBlock& b, Slice* cur, SliceBatch*
   t->cyclesInside += uint32_t(b.inBand);
   t->cyclesOutside += uint32_t(b.taken - b.inBand);
   t->endUs = lastEnd;
-  t->heldUs = uint16_t(b.periodUs[b.taken - 1]);
+  t->heldUs = uint16_t(b.lastPeriodUs);
 }
 
 }  // namespace

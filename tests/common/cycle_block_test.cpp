@@ -86,6 +86,10 @@ void expect_model(const std::vector<FreqRecord>& recs, int64_t endUs, uint16_t h
       EXPECT_EQ(got.periodSumUs[k], m.sums[size_t(k)]) << k;
       EXPECT_EQ(got.periodUs[k], recs[size_t(k)].periodUs) << k;
     }
+    if (m.taken) {
+      EXPECT_EQ(got.baseUs + got.lastEndUs, m.ends.back());
+      EXPECT_EQ(got.lastPeriodUs, recs[size_t(m.taken - 1)].periodUs);
+    }
     EXPECT_EQ(got.inBand, m.inBand);
     ASSERT_EQ(got.cuts, int(m.before.size()));
     for (int k = 0; k < got.cuts; ++k) EXPECT_EQ(got.before[k], m.before[size_t(k)]) << k;
