@@ -60,9 +60,12 @@ struct Unpublished {
   }
 };
 
-OutputResult write_one(const Rendering& r, const std::string& path, Unpublished* out) {
+bool create(const std::string& path, Unpublished* out) {
   out->handle = dos::dos_create_unpublished(path.c_str());
-  if (out->handle < 0) return OutputResult::CannotCreate;
+  return out->handle >= 0;
+}
+
+OutputResult write_one(const Rendering& r, Unpublished* out) {
   // A full disk takes fewer bytes.
   bool written =
       r.drawn && dos::dos_write(out->handle, r.bytes.data(), uint32_t(r.bytes.size())) == int32_t(r.bytes.size());
@@ -122,15 +125,16 @@ OutputResult drawing_finish(DrawingJob* job, const std::string& svgPath, const s
   t.finished = true;
   t.whole.set_value(true);
   Unpublished svgFile, pdfFile;
-  // The SVG is written while the PDF is still being drawn.
+  // The SVG is written, and the PDF's file made, while the PDF is still being drawn.
   t.svgRenderer.join();
-  OutputResult r = write_one(t.svg, svgPath, &svgFile);
+  OutputResult r = create(svgPath, &svgFile) ? write_one(t.svg, &svgFile) : OutputResult::CannotCreate;
+  const bool pdfMade = r == OutputResult::Ok && create(pdfPath, &pdfFile);
   t.pdfRenderer.join();
   if (r != OutputResult::Ok) {
     *failedPath = svgPath;
     return r;
   }
-  r = write_one(t.pdf, pdfPath, &pdfFile);
+  r = pdfMade ? write_one(t.pdf, &pdfFile) : OutputResult::CannotCreate;
   if (r != OutputResult::Ok) {
     *failedPath = pdfPath;
     return r;
