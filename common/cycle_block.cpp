@@ -43,6 +43,20 @@ bool block_fits(uint32_t t0, int64_t endUs, int64_t baseUs) {
   return t0 <= LAST_FIRST_TICKS && endUs - baseUs < REACH_US && baseUs - endUs < REACH_US;
 }
 
+// Where a cycle ends that would end at direct, held inside its tick's window [lo, hi]
+// (hi its last µs); false when the block stops before it: cycles left out go first (the
+// end falls more than half a period before the window), or the end would not follow last
+// (an early one is moved to lo, which is after last as direct is).
+template <class T>
+bool held_end(T direct, T lo, T hi, T last, T held, T* end) {
+  if (direct < lo) {
+    *end = lo;
+    return direct >= lo - held / 2;
+  }
+  *end = std::min(direct, hi);
+  return *end > last;
+}
+
 }  // namespace
 
 void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts counts,
@@ -59,10 +73,8 @@ void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, u
       const uint16_t p = period_at(r);
       if (p == 0 || p == PERIOD_NO_VOLTAGE || ticks - t0 >= CYCLE_BLOCK_TICKS) break;
       const int64_t lo = dayStartUs + tick_start_us(ticks), hi = dayStartUs + tick_start_us(ticks + 1);
-      const int64_t direct = last + p;
-      if (direct < lo - held / 2) break;  // left-out cycles go first
-      const int64_t end = std::clamp(direct, lo, hi - 1);
-      if (end <= last) break;
+      int64_t end;
+      if (!held_end(last + p, lo, hi - 1, last, held, &end)) break;
       last = end;
       held = p;
       sum += p;
@@ -220,18 +232,9 @@ alignas(16) const char PICK[3][3][16] = {
     const int32_t direct = sum[k] + offset, last = k ? sum[k - 1] + offset : first;
     const int32_t held = k ? per[k - 1] : heldUs;
     int32_t end;
-    if (direct < lo[k]) {
-      if (direct < lo[k] - held / 2) {  // left-out cycles go first
-        stop = k;
-        break;
-      }
-      end = lo[k];
-    } else {
-      end = hi[k];
-      if (end <= last) {
-        stop = k;
-        break;
-      }
+    if (!held_end(direct, lo[k], hi[k], last, held, &end)) {
+      stop = k;
+      break;
     }
     offset = end - sum[k];
     from = unsigned(k) + 1;
@@ -354,18 +357,9 @@ constexpr uint64_t PERIOD_LOW_HALF = 0x3333333333333333;
     const int32_t direct = sumA[k] + offset, last = k ? sumA[k - 1] + offset : first;
     const int32_t held = k ? perA[k - 1] : heldUs;
     int32_t end1;
-    if (direct < loA[k]) {
-      if (direct < loA[k] - held / 2) {  // left-out cycles go first
-        stop = k;
-        break;
-      }
-      end1 = loA[k];
-    } else {
-      end1 = hiA[k];
-      if (end1 <= last) {
-        stop = k;
-        break;
-      }
+    if (!held_end(direct, loA[k], hiA[k], last, held, &end1)) {
+      stop = k;
+      break;
     }
     offset = end1 - sumA[k];
     from = unsigned(k) + 1;
