@@ -22,14 +22,12 @@
 #include <vector>
 
 #include "bench/mains_signal.h"
+#include "bench/naive_counter.h"
 #include "tsr/measure/mains_meter.h"
 
 namespace {
 
-struct Reading {
-  double end;  // s
-  double periodUs;
-};
+using bench::Reading;
 
 struct Score {
   double rmsUs = 0, worstMeanMhz = 0, settleSec = -1, transientMaxUs = 0;
@@ -103,19 +101,6 @@ std::vector<Reading> run_meter(const bench::Signal& sig, double* seconds) {
   return rs;
 }
 
-std::vector<Reading> run_naive(const bench::Signal& sig) {
-  std::vector<Reading> rs;
-  const long holdoff = long(48000 / 50 / 2);
-  long last = -1;
-  for (size_t i = 1; i < sig.samples.size(); ++i) {
-    if (!(sig.samples[i - 1] <= 0 && sig.samples[i] > 0)) continue;
-    if (last >= 0 && long(i) - last < holdoff) continue;
-    if (last >= 0) rs.push_back({double(i) / sig.trueRate, double(long(i) - last) / sig.trueRate * 1e6});
-    last = long(i);
-  }
-  return rs;
-}
-
 // Cramér-Rao bound of one cycle's period for a sinusoid observed over span samples.
 double crb_us(double snrDb, double span, double rate, double hz) {
   double eta = std::pow(10.0, snrDb / 10.0);
@@ -176,7 +161,7 @@ int main(int argc, char** argv) {
       bench::Signal sig = bench::make_signal(recipe);
       double took = 0;
       Score est = score(run_meter(sig, &took), sig, sc.transient);
-      Score nai = score(run_naive(sig), sig, sc.transient);
+      Score nai = score(bench::run_naive(sig, 50), sig, sc.transient);
       busy += took;
       audio += secs;
       bool met = est.rmsUs <= targets[k].rms && (targets[k].mean < 0 || est.worstMeanMhz <= targets[k].mean);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/mains_signal.h"
+#include "bench/naive_counter.h"
 #include "tsr/measure/mains_meter.h"
 #include "tsr/measure/source_cycle.h"
 
@@ -33,10 +34,7 @@ constexpr double STEP_AT = 5.0;
 constexpr double STEP_BAND_MHZ = 5.0;
 constexpr double MATCH_SEC = 0.005;
 
-struct Reading {
-  double end;  // s
-  double periodUs;
-};
+using bench::Reading;
 
 std::vector<Reading> run_meter(const bench::Signal& sig, double nominal, tsr::MeterReading mode) {
   tsr::MainsMeter m;
@@ -56,19 +54,6 @@ std::vector<Reading> day_file(const std::vector<Reading>& rs) {
   std::vector<Reading> out;
   for (const Reading& x : rs) out.push_back({x.end, double(tsr::sample_of_period(r, true, x.periodUs).periodUs)});
   return out;
-}
-
-std::vector<Reading> run_naive(const bench::Signal& sig, double nominal) {
-  std::vector<Reading> rs;
-  const long holdoff = long(48000 / nominal / 2);
-  long last = -1;
-  for (size_t i = 1; i < sig.samples.size(); ++i) {
-    if (!(sig.samples[i - 1] <= 0 && sig.samples[i] > 0)) continue;
-    if (last >= 0 && long(i) - last < holdoff) continue;
-    if (last >= 0) rs.push_back({double(i) / sig.trueRate, double(long(i) - last) / sig.trueRate * 1e6});
-    last = long(i);
-  }
-  return rs;
 }
 
 // The true period (µs) of the cycle ending nearest to end; < 0 when none is near.
@@ -299,7 +284,7 @@ int main(int argc, char** argv) {
     bench::Signal sig = bench::make_signal(recipe);
     std::vector<Reading> meter[MODE_COUNT];
     for (int k = 0; k < MODE_COUNT; ++k) meter[k] = run_meter(sig, c.nominal, MODES[k]);
-    std::vector<Reading> naive = run_naive(sig, c.nominal);
+    std::vector<Reading> naive = bench::run_naive(sig, c.nominal);
     if (c.kind == STEP) {
       double steady = recipe.hz(0);
       StepScore m[MODE_COUNT] = {step_score(meter[0], steady), step_score(meter[1], steady)};
