@@ -17,37 +17,11 @@
 
 namespace {
 
-// The context is the text before the number: the viewer hands it on as it was given.
-void line_text(char* buf, int index, void* prefix) {
-  snprintf(buf, ITEM_TEXT_SIZE, "%s %02d", static_cast<const char*>(prefix), index);
-}
 char g_linePrefix[] = "line";
 
-// Window at (2, 10), 7 x 30, framed: 5 inner rows from screen row 3, column 11.
-class ListViewTest : public TextUiTest {
+class ListViewTest : public FramedListTest {
  protected:
-  void SetUp() override {
-    TextUiTest::SetUp();
-    mouse_control(MOUSE_INIT);
-    strcpy(footer, "   <Esc>");
-    ASSERT_EQ(win_init(&w, {.wantSave = true,
-                            .height = 7,
-                            .width = 30,
-                            .attr = 0x30,
-                            .frameStyle = FRAME_SINGLE_SIDES,
-                            .frameAttr = 0x3F,
-                            .footer = footer,
-                            .footerAttr = 0x3F}),
-              0);
-    win_open(&w, 2, 10);
-  }
-  void TearDown() override {
-    win_close(&w);
-    TextUiTest::TearDown();
-  }
   std::string top_line() { return bytes(3, 11, 7); }
-  char footer[16];
-  TextWindow w;
 };
 
 TEST_F(ListViewTest, Paging) {
@@ -78,15 +52,16 @@ TEST_F(ListViewTest, Paging) {
   for (const Case& k : cases) {
     for (uint16_t key : k.keys) pc::script::keys({key});
     int top = -1;
-    EXPECT_EQ(list_view(&w, &w, k.count, 0x0F, &top, k.initialTop, line_text, g_linePrefix, "\x1B", "\x3C"), k.result)
+    EXPECT_EQ(list_view(&w, &w, k.count, 0x0F, &top, k.initialTop, numbered_text, g_linePrefix, "\x1B", "\x3C"),
+              k.result)
         << k.count << "/" << k.initialTop << "/" << k.keys.size();
     EXPECT_EQ(top, k.top);
     char expect[16];
-    line_text(expect, k.top, g_linePrefix);
+    numbered_text(expect, k.top, g_linePrefix);
     EXPECT_EQ(top_line(), expect);
     EXPECT_EQ(bytes(8, 32, 2), k.arrows) << k.count << "/" << k.initialTop << "/" << k.keys.size();
   }
-  EXPECT_EQ(list_view(&w, &w, 0, 0x0F, nullptr, 0, line_text, g_linePrefix, nullptr, nullptr), 0);
+  EXPECT_EQ(list_view(&w, &w, 0, 0x0F, nullptr, 0, numbered_text, g_linePrefix, nullptr, nullptr), 0);
 }
 
 TEST_F(ListViewTest, Clicks) {
@@ -106,7 +81,7 @@ TEST_F(ListViewTest, Clicks) {
       pc::script::wait_ms(5);
     }
     if (k.key) pc::script::keys({k.key});
-    EXPECT_EQ(list_view(&w, &w, 20, 0x0F, nullptr, 0, line_text, g_linePrefix, "\x1B", nullptr), k.result);
+    EXPECT_EQ(list_view(&w, &w, 20, 0x0F, nullptr, 0, numbered_text, g_linePrefix, "\x1B", nullptr), k.result);
     mouse_control(MOUSE_FORGET_CLICK);
   }
 }

@@ -10,37 +10,13 @@
 
 namespace {
 
-// The context is the text before the number: the list hands it on as it was given.
-void item_text(char* buf, int index, void* prefix) {
-  snprintf(buf, ITEM_TEXT_SIZE, "%s %02d", static_cast<const char*>(prefix), index);
-}
 char g_itemPrefix[] = "item";
 
-class PickListTest : public TextUiTest {
+class PickListTest : public FramedListTest {
  protected:
-  // Window at (2, 10), 7 x 30, framed: 5 inner rows from screen row 3, column 11.
-  void SetUp() override {
-    TextUiTest::SetUp();
-    mouse_control(MOUSE_INIT);
-    strcpy(footer, "   <Esc>");
-    ASSERT_EQ(win_init(&w, {.wantSave = true,
-                            .height = 7,
-                            .width = 30,
-                            .attr = 0x30,
-                            .frameStyle = FRAME_SINGLE_SIDES,
-                            .frameAttr = 0x3F,
-                            .footer = footer,
-                            .footerAttr = 0x3F}),
-              0);
-    win_open(&w, 2, 10);
-  }
-  void TearDown() override {
-    win_close(&w);
-    TextUiTest::TearDown();
-  }
   int run(int count, int initial, std::vector<uint16_t> keys) {
     for (uint16_t k : keys) pc::script::keys({k});
-    return pick_list(&w, &w, count, 0x0E, initial, item_text, g_itemPrefix, "\x1B", "\x84");
+    return pick_list(&w, &w, count, 0x0E, initial, numbered_text, g_itemPrefix, "\x1B", "\x84");
   }
   std::string row_item(int row) { return bytes(3 + row, 11, 7); }
   int highlighted_row() {
@@ -51,8 +27,6 @@ class PickListTest : public TextUiTest {
   }
   // The two arrow cells of the footer (outer columns 22 and 23).
   std::string arrows() { return bytes(8, 32, 2); }
-  char footer[16];
-  TextWindow w;
 };
 
 TEST_F(PickListTest, StartPageAndNavigation) {
@@ -89,7 +63,7 @@ TEST_F(PickListTest, StartPageAndNavigation) {
   for (const Case& k : cases) {
     EXPECT_EQ(run(k.count, k.initial, k.keys), k.result) << k.count << "/" << k.initial;
     char top[16];
-    item_text(top, k.top, g_itemPrefix);
+    numbered_text(top, k.top, g_itemPrefix);
     EXPECT_EQ(row_item(0), top) << k.count << "/" << k.initial;
     EXPECT_EQ(highlighted_row(), k.row) << k.count << "/" << k.initial;
   }
@@ -141,7 +115,7 @@ TEST_F(PickListTest, Clicks) {
       pc::script::wait_ms(5);
     }
     if (k.key) pc::script::keys({k.key});
-    EXPECT_EQ(pick_list(&w, &w, k.count, 0x0E, k.initial, item_text, g_itemPrefix, "\x1B", nullptr), k.result);
+    EXPECT_EQ(pick_list(&w, &w, k.count, 0x0E, k.initial, numbered_text, g_itemPrefix, "\x1B", nullptr), k.result);
     mouse_control(MOUSE_FORGET_CLICK);
   }
 }

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "pc/machine.h"
+#include "textui/input.h"
+#include "textui/pick_list.h"
 #include "textui/screen.h"
 #include "textui/textui_state.h"
 
@@ -44,4 +48,35 @@ class TextUiTest : public ::testing::Test {
     for (int c = col; c < col + len; ++c) s += static_cast<char>(ch(row, c));
     return s;
   }
+};
+
+// A list's window, open at (2, 10), 7 x 30, framed with "   <Esc>" in its footer: 5 inner
+// rows from screen row 3, column 11; the mouse is on.
+class FramedListTest : public TextUiTest {
+ protected:
+  void SetUp() override {
+    TextUiTest::SetUp();
+    mouse_control(MOUSE_INIT);
+    strcpy(footer, "   <Esc>");
+    ASSERT_EQ(win_init(&w, {.wantSave = true,
+                            .height = 7,
+                            .width = 30,
+                            .attr = 0x30,
+                            .frameStyle = FRAME_SINGLE_SIDES,
+                            .frameAttr = 0x3F,
+                            .footer = footer,
+                            .footerAttr = 0x3F}),
+              0);
+    win_open(&w, 2, 10);
+  }
+  void TearDown() override {
+    win_close(&w);
+    TextUiTest::TearDown();
+  }
+  // A list's item: the context is the text before the number, handed on as it was given.
+  static void numbered_text(char* buf, int index, void* prefix) {
+    snprintf(buf, ITEM_TEXT_SIZE, "%s %02d", static_cast<const char*>(prefix), index);
+  }
+  char footer[16];
+  TextWindow w;
 };
