@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "common/timeline.h"
 #include "drawing/selection.h"
 #include "pc/dos.h"
 
 namespace {
 constexpr int UPPER_OFFSET = offsetof(Settings, upperThrPeriod), LOWER_OFFSET = offsetof(Settings, lowerThrPeriod);
+constexpr int DEVIATION_OFFSET = offsetof(Settings, deviationUs);
 constexpr int RATE_IN_OFFSET = offsetof(Settings, rateInCycles), RATE_OUT_OFFSET = offsetof(Settings, rateOutCycles);
 constexpr uint32_t CYCLES_PER_SECOND = 50;
 constexpr uint32_t INTERVALS_BEFORE_SILENCE = 3;  // a reading or two may be left out as too like the last
@@ -19,6 +21,8 @@ void word_at(const uint8_t* bytes, int n, int offset, uint16_t* word) {
 
 ThresholdPeriods thresholds_from_ini(const uint8_t* bytes, int n) {
   ThresholdPeriods t;
+  t.known = n > 0;
+  word_at(bytes, n, DEVIATION_OFFSET, &t.deviationUs);
   word_at(bytes, n, UPPER_OFFSET, &t.upper);
   word_at(bytes, n, LOWER_OFFSET, &t.lower);
   word_at(bytes, n, RATE_IN_OFFSET, &t.rateInCycles);
@@ -28,7 +32,9 @@ ThresholdPeriods thresholds_from_ini(const uint8_t* bytes, int n) {
 
 uint32_t silence_seconds(const ThresholdPeriods& t) {
   uint32_t slower = std::max(t.rateInCycles, t.rateOutCycles);
-  return std::max(MIN_SILENCE_SECONDS, INTERVALS_BEFORE_SILENCE * slower / CYCLES_PER_SECOND);
+  const uint32_t least =
+      !t.known || t.deviationUs > 0 ? uint32_t(LIKE_READINGS_HOLD_US / US_PER_S) : MIN_SILENCE_SECONDS;
+  return std::max(least, INTERVALS_BEFORE_SILENCE * slower / CYCLES_PER_SECOND);
 }
 
 ThresholdPeriods load_thresholds(const char* iniDosPath) {
@@ -39,5 +45,7 @@ ThresholdPeriods load_thresholds(const char* iniDosPath) {
     n = dos::dos_read(h, buf, sizeof buf);
     dos::dos_close(h);
   }
-  return thresholds_from_ini(buf, n < 0 ? 0 : n);
+  ThresholdPeriods t = thresholds_from_ini(buf, n < 0 ? 0 : n);
+  t.known = h >= 0;
+  return t;
 }

@@ -47,14 +47,19 @@ TEST(DrawThresholds, TheSettingsFileGivesWhatItReaches) {
 }
 
 TEST(DrawThresholds, ReadingsStopWhenThreeOfTheSlowerIntervalsPassWithoutOne) {
-  // Words 3 and 4: the rates outside and inside the thresholds, in cycles of 20 ms.
+  // Word 0 the deviation in µs; words 3 and 4 the rates outside and inside the thresholds,
+  // in cycles of 20 ms. A deviation, or no settings file, lets a steady frequency go
+  // unrecorded for minutes.
   const struct {
     std::vector<uint8_t> bytes;
     uint32_t seconds;
   } cases[] = {
-      {{}, MIN_SILENCE_SECONDS},                                          // every cycle
+      {{}, 300},                                                          // rules not known
+      {{0, 0}, MIN_SILENCE_SECONDS},                                      // every cycle
       {{0, 0, 0, 0, 0, 0, 0xE8, 0x03, 0xF4, 0x01}, MIN_SILENCE_SECONDS},  // 20 s and 10 s
+      {{4, 0, 0, 0, 0, 0, 0xE8, 0x03, 0xF4, 0x01}, 300},                  // and a deviation
       {{0, 0, 0, 0, 0, 0, 0xE8, 0x03, 0x1E, 0xC3}, 2997},                 // 999 s inside
+      {{4, 0, 0, 0, 0, 0, 0xE8, 0x03, 0x1E, 0xC3}, 2997},
   };
   for (const auto& c : cases)
     EXPECT_EQ(silence_seconds(thresholds_from_ini(c.bytes.data(), int(c.bytes.size()))), c.seconds) << c.seconds;
