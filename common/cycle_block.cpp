@@ -57,6 +57,18 @@ bool held_end(T direct, T lo, T hi, T last, T held, T* end) {
   return *end > last;
 }
 
+// The vector kernels' one step in order: the first end they found outside its window, of
+// lane k, placed; the offset from the prefix sums that the lanes from k on take, or false
+// when the block stops before k.
+inline bool move_end(const int32_t* per, const int32_t* sum, const int32_t* lo, const int32_t* hi, int k, int32_t first,
+                     uint16_t heldUs, int32_t* offset) {
+  const int32_t direct = sum[k] + *offset, last = k ? sum[k - 1] + *offset : first;
+  int32_t end;
+  if (!held_end(direct, lo[k], hi[k], last, k ? per[k - 1] : int32_t(heldUs), &end)) return false;
+  *offset = end - sum[k];
+  return true;
+}
+
 }  // namespace
 
 void cycle_block_plain(const uint8_t* recs, int64_t dayStartUs, int64_t endUs, uint16_t heldUs, CycleCounts counts,
@@ -229,14 +241,10 @@ alignas(16) const char PICK[3][3][16] = {
     moved &= (~0u << from) & ((1u << stop) - 1);
     if (!moved) break;
     const int k = std::countr_zero(moved);
-    const int32_t direct = sum[k] + offset, last = k ? sum[k - 1] + offset : first;
-    const int32_t held = k ? per[k - 1] : heldUs;
-    int32_t end;
-    if (!held_end(direct, lo[k], hi[k], last, held, &end)) {
+    if (!move_end(per, sum, lo, hi, k, first, heldUs, &offset)) {
       stop = k;
       break;
     }
-    offset = end - sum[k];
     from = unsigned(k) + 1;
     for (int h = 0; h < 2; ++h)
       offsets[h] = _mm256_blendv_epi8(offsets[h], _mm256_set1_epi32(offset),
@@ -354,14 +362,10 @@ constexpr uint64_t PERIOD_LOW_HALF = 0x3333333333333333;
     _mm512_store_si512(loA, lo);
     _mm512_store_si512(hiA, hi);
     const int k = std::countr_zero(moved);
-    const int32_t direct = sumA[k] + offset, last = k ? sumA[k - 1] + offset : first;
-    const int32_t held = k ? perA[k - 1] : heldUs;
-    int32_t end1;
-    if (!held_end(direct, loA[k], hiA[k], last, held, &end1)) {
+    if (!move_end(perA, sumA, loA, hiA, k, first, heldUs, &offset)) {
       stop = k;
       break;
     }
-    offset = end1 - sumA[k];
     from = unsigned(k) + 1;
     offsets = _mm512_mask_mov_epi32(offsets, lanes_from(k), _mm512_set1_epi32(offset));
   }
